@@ -1,0 +1,36 @@
+# Set up, build, install into a project-local R library, test.
+RLIB     := $(CURDIR)/.rlib
+JOBS     ?= $(shell nproc)
+NATIVE   := $(CURDIR)/build/native
+SO       := $(RLIB)/kelvorantis/libs/kelvorantis.so
+export R_LIBS := $(RLIB)
+
+.PHONY: setup install native-build native rtest test example bench clean
+
+setup:
+	bash scripts/setup
+
+install: setup
+	mkdir -p $(RLIB)
+	MAKEFLAGS=-j$(JOBS) R CMD INSTALL --no-docs --no-multiarch -l $(RLIB) .
+
+native-build: install
+	cmake -S tests/native -B $(NATIVE) -DKELVORANTIS_SO=$(SO) -DCMAKE_BUILD_TYPE=Release > /dev/null
+	cmake --build $(NATIVE) -j $(JOBS)
+
+native: native-build
+	cd $(NATIVE) && ctest -j $(JOBS) --output-on-failure --timeout 600
+
+rtest: install
+	Rscript scripts/run-testthat.R
+
+test: native rtest
+
+example: install
+	@echo "The example fit arrives with the estimation routines; nothing to run yet."
+
+bench: install
+	@for f in bench/*.R; do [ -e "$$f" ] && Rscript "$$f"; done; true
+
+clean:
+	rm -rf $(RLIB) build src/*/*.o src/*.so

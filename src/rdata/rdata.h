@@ -1,0 +1,5 @@
+// R data exchange and posterior summaries: the public declarations of src/rdata/.
+#pragma once
+
+#include "rdata/convert.h"
+#include "rdata/named.h"

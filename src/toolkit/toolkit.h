@@ -1,0 +1,5 @@
+// Matrix and numerical toolkit: the public declarations of src/toolkit/.
+#pragma once
+
+#include "toolkit/vekreg.h"
+#include "toolkit/shapes.h"

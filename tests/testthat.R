@@ -1,0 +1,3 @@
+library(testthat)
+library(kelvorantis)
+test_check("kelvorantis")
