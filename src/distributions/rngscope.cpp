@@ -18,7 +18,16 @@ const scope_routines& routines() {
     return r;
 }
 
+// Scopes open on the R thread; zero between calls.
+unsigned long open_scopes = 0;
+
 }  // namespace
 
-rngscope::rngscope() { routines().enter(); }
-rngscope::~rngscope() { routines().exit(); }
+rngscope::rngscope() {
+    if (open_scopes == 0) routines().enter();
+    ++open_scopes;
+}
+
+rngscope::~rngscope() {
+    if (--open_scopes == 0) routines().exit();
+}
