@@ -16,9 +16,11 @@
 // counter updates.
 //
 // The guard leaves the scope in its destructor, so an exception that passes
-// through a draw routine leaves the nesting as it found it. Raw draws made
-// inside an open scope are stored when the outermost scope closes. R thread
-// only.
+// through a draw routine leaves the nesting as it found it; an R error that
+// long-jumps past it would not, so code inside a scope reaches R through
+// Rcpp's throwing wrappers (Rcpp::checkUserInterrupt, Rcpp_eval). Raw draws
+// made inside an open scope are stored when the outermost scope closes.
+// R thread only.
 #pragma once
 
 #include <RcppArmadillo.h>
