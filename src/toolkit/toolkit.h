@@ -7,3 +7,4 @@
 #include "toolkit/reshape.h"
 #include "toolkit/packed.h"
 #include "toolkit/groups.h"
+#include "toolkit/reductions.h"
