@@ -10,3 +10,4 @@
 #include "toolkit/reductions.h"
 #include "toolkit/selection.h"
 #include "toolkit/unique.h"
+#include "toolkit/linalg.h"
