@@ -9,3 +9,4 @@
 #include "distributions/tdens.h"
 #include "distributions/moments.h"
 #include "distributions/pdfavg.h"
+#include "distributions/cdf.h"
