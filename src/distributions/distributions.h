@@ -10,3 +10,4 @@
 #include "distributions/moments.h"
 #include "distributions/pdfavg.h"
 #include "distributions/cdf.h"
+#include "distributions/mvvariates.h"
