@@ -11,3 +11,4 @@
 #include "distributions/pdfavg.h"
 #include "distributions/cdf.h"
 #include "distributions/mvvariates.h"
+#include "distributions/discrete.h"
