@@ -1,0 +1,4 @@
+// Spline bases and the O-U smoothness prior: the public declarations of src/basis/.
+#pragma once
+
+#include "basis/spline.h"
