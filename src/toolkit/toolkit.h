@@ -3,3 +3,8 @@
 
 #include "toolkit/vekreg.h"
 #include "toolkit/shapes.h"
+#include "toolkit/joins.h"
+#include "toolkit/reshape.h"
+#include "toolkit/packed.h"
+#include "toolkit/groups.h"
+#include "toolkit/reductions.h"
