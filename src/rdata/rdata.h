@@ -3,3 +3,4 @@
 
 #include "rdata/convert.h"
 #include "rdata/named.h"
+#include "rdata/rcalls.h"
