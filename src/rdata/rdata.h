@@ -4,3 +4,4 @@
 #include "rdata/convert.h"
 #include "rdata/named.h"
 #include "rdata/rcalls.h"
+#include "rdata/nse.h"
