@@ -2,3 +2,5 @@
 #pragma once
 
 #include "basis/spline.h"
+#include "basis/knots.h"
+#include "basis/ouprior.h"
