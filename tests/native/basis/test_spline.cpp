@@ -23,7 +23,9 @@ bool close(const arma::mat& a, const arma::mat& b, double tol = 1e-10) {
 }  // namespace
 
 TEST(Spline, FullBasisIsRsNaturalSplineOfEachUnitVector) {
-    // random data inside the range, every knot, and the two ends
+    // random data inside the range and every knot; at a knot the second
+    // derivative is that of the interval to its right (the last interval's
+    // at the end knot), so it matches R there too
     rtest::eval("set.seed(7); x <- c(runif(40, -1, 3.6), -1, -0.2, 0.5, 1.9, 2.4, 3.6)");
     const arma::vec x = rtest::vec("x");
     rtest::assign("t", Rcpp::wrap(knots));
