@@ -8,3 +8,6 @@
 #include "toolkit/packed.h"
 #include "toolkit/groups.h"
 #include "toolkit/reductions.h"
+#include "toolkit/selection.h"
+#include "toolkit/unique.h"
+#include "toolkit/linalg.h"
