@@ -3,3 +3,5 @@
 
 #include "rdata/convert.h"
 #include "rdata/named.h"
+#include "rdata/rcalls.h"
+#include "rdata/nse.h"
