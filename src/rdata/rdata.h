@@ -5,3 +5,4 @@
 #include "rdata/named.h"
 #include "rdata/rcalls.h"
 #include "rdata/nse.h"
+#include "rdata/ghat.h"
