@@ -3,3 +3,11 @@
 
 #include "toolkit/vekreg.h"
 #include "toolkit/shapes.h"
+#include "toolkit/joins.h"
+#include "toolkit/reshape.h"
+#include "toolkit/packed.h"
+#include "toolkit/groups.h"
+#include "toolkit/reductions.h"
+#include "toolkit/selection.h"
+#include "toolkit/unique.h"
+#include "toolkit/linalg.h"

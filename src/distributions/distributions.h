@@ -1,0 +1,11 @@
+// Probability distributions: the public declarations of src/distributions/.
+#pragma once
+
+#include "distributions/rngscope.h"
+#include "distributions/uniform.h"
+#include "distributions/gammavariates.h"
+#include "distributions/normaldens.h"
+#include "distributions/gammadens.h"
+#include "distributions/tdens.h"
+#include "distributions/moments.h"
+#include "distributions/pdfavg.h"

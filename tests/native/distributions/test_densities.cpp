@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "checks.h"
+#include "distributions/distributions.h"
+
+using dtest::inf;
+using dtest::nan_;
+using dtest::near;
+using dtest::same;
+using dtest::thrown;
+
+namespace {
+
+const double tol = 1e-14;
+const double lnorm0 = -0.9189385332046727;
+
+// R's values at the points held in R's x, m, v (and a, b, s2, nu).
+arma::vec r(const char* code) { return rtest::vec(code); }
+
+}  // namespace
+
+TEST(NormalDensity, MatchesR) {
+    const arma::vec x{-3.2, -0.5, 0.0, 1.25, 7.0}, m{0.1, -0.5, 2.0, 1.0, -1.0},
+        v{0.01, 1.0, 4.0, 2.5, 100.0};
+    rtest::assign("x", Rcpp::wrap(x));
+    rtest::assign("m", Rcpp::wrap(m));
+    rtest::assign("v", Rcpp::wrap(v));
+    const arma::vec want = r("dnorm(x, m, sqrt(v), log = TRUE)");
+    EXPECT_TRUE(near(pdfnor1_(x, m, v), want, tol));
+    EXPECT_TRUE(near(pdfnor1_(x, m, 2.5), r("dnorm(x, m, sqrt(2.5), log = TRUE)"), tol));
+    EXPECT_TRUE(near(pdfnor1_(0.3, m, v), r("dnorm(0.3, m, sqrt(v), log = TRUE)"), tol));
+    EXPECT_TRUE(near(pdfnor11_(x, m, 0.4), r("dnorm(x, m, 1 / sqrt(0.4), log = TRUE)"), tol));
+    EXPECT_TRUE(near(pdfn1_(x), r("dnorm(x, log = TRUE)"), tol));
+    for (arma::uword i = 0; i < x.n_elem; ++i)
+        EXPECT_NEAR(pdfnor1_(x(i), m(i), v(i)), want(i), tol * 10);
+    // the literal constant, not the nearest double to -log(2 pi)/2
+    EXPECT_EQ(pdfn1_(0.0), lnorm0);
+    EXPECT_EQ(pdfnor1_(1.0, 1.0, 4.0), lnorm0 - std::log(2.0));
+    EXPECT_TRUE(
+        same(pdfnor11_(arma::vec{1.0}, arma::vec{1.0}, 0.25), arma::vec{lnorm0 - std::log(2.0)}));
+}
+
+TEST(NormalDensity, ShapesAndLineUp) {
+    const arma::mat X{{0.5, -1.0, 2.0}, {1.5, 0.0, -0.3}}, M{{0.0, 1.0, 0.5}, {-1.0, 0.2, 0.0}},
+        V{{1.0, 2.0, 0.5}, {3.0, 0.7, 1.1}};
+    const arma::vec x = X.col(0), m = M.col(1);
+    arma::mat cm(2, 3), mc(2, 3), cmm(2, 3), each(2, 3);
+    for (arma::uword j = 0; j < 3; ++j) {
+        cm.col(j) = pdfnor1_(x, arma::vec(M.col(j)), 0.8);
+        mc.col(j) = pdfnor1_(arma::vec(X.col(j)), m, 0.8);
+        cmm.col(j) = pdfnor1_(x, arma::vec(M.col(j)), arma::vec(V.col(j)));
+        for (arma::uword i = 0; i < 2; ++i) each(i, j) = pdfnor1_(X(i, j), M(i, j), V(i, j));
+    }
+    EXPECT_TRUE(near(pdfnor1_(x, M, 0.8), cm, tol));
+    EXPECT_TRUE(near(pdfnor1_(X, m, 0.8), mc, tol));
+    EXPECT_TRUE(near(pdfnor1_(x, M, V), cmm, tol));
+    EXPECT_TRUE(near(pdfnor1_(X, M, V), each, tol));
+    EXPECT_TRUE(
+        near(pdfnor1_(X, M, 0.8), pdfnor1_(X, M, arma::mat(2, 3, arma::fill::value(0.8))), tol));
+    EXPECT_TRUE(near(pdfn1_(X), pdfnor1_(X, arma::mat(2, 3, arma::fill::zeros), 1.0), tol));
+    const arma::rowvec xr = X.row(0);
+    EXPECT_TRUE(near(pdfn1_(xr), arma::rowvec(pdfn1_(arma::vec(xr.t())).t()), 0.0));
+    EXPECT_EQ(pdfnor1_(arma::vec(), arma::vec(), 1.0).n_elem, 0u);
+    EXPECT_EQ(arma::size(pdfnor1_(arma::vec(3), arma::mat(3, 0), 1.0)), arma::size(3, 0));
+}
+
+TEST(NormalDensity, IeeeEdges) {
+    EXPECT_TRUE(std::isnan(pdfnor1_(1.0, 0.0, 0.0)));
+    EXPECT_TRUE(std::isnan(pdfnor1_(0.0, 0.0, 0.0)));
+    EXPECT_TRUE(std::isnan(pdfnor1_(1.0, 0.0, -1.0)));
+    EXPECT_TRUE(std::isnan(pdfnor1_(1.0, 0.0, nan_)));
+    EXPECT_EQ(pdfnor1_(1.0, 0.0, inf), -inf);
+    EXPECT_EQ(pdfnor11_(arma::vec{1.0}, arma::vec{0.0}, 0.0)(0), -inf);
+    EXPECT_TRUE(std::isnan(pdfnor11_(arma::vec{1.0}, arma::vec{0.0}, -1.0)(0)));
+}
+
+TEST(NormalDensity, SizeErrorsInOrder) {
+    struct Case {
+        const char* what;
+        std::string got, want;
+    };
+    const arma::vec x3(3, arma::fill::ones), x2(2, arma::fill::ones);
+    const Case cases[] = {
+        {"x vs mean", thrown<std::logic_error>([&] { pdfnor1_(x3, x2, 1.0); }),
+         "subtraction: incompatible matrix dimensions: 3x1 and 2x1"},
+        {"mean before variance", thrown<std::logic_error>([&] { pdfnor1_(x3, x2, x2); }),
+         "subtraction: incompatible matrix dimensions: 3x1 and 2x1"},
+        {"variance", thrown<std::logic_error>([&] { pdfnor1_(x3, x3, x2); }),
+         "element-wise division: incompatible matrix dimensions: 3x1 and 2x1"},
+        {"single x", thrown<std::logic_error>([&] { pdfnor1_(0.0, x3, x2); }),
+         "element-wise division: incompatible matrix dimensions: 3x1 and 2x1"},
+        {"column x, matrix mean",
+         thrown<std::logic_error>([&] { pdfnor1_(x3, arma::mat(2, 2), 1.0); }),
+         "subtraction: incompatible matrix dimensions: 3x2 and 2x2"},
+        {"matrix variance", thrown<std::logic_error>([&] {
+             pdfnor1_(arma::mat(2, 2), arma::mat(2, 2), arma::mat(2, 1));
+         }),
+         "element-wise division: incompatible matrix dimensions: 2x2 and 2x1"},
+        {"precision", thrown<std::logic_error>([&] { pdfnor11_(x2, x3, 1.0); }),
+         "subtraction: incompatible matrix dimensions: 2x1 and 3x1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+TEST(LogGamma, MatchesR) {
+    const arma::vec x{0.5, 1.0, 2.0, 3.7, 100.0, 1e-8, -2.5, 0.0, -1.0};
+    rtest::assign("x", Rcpp::wrap(x));
+    const arma::vec want = r("suppressWarnings(lgamma(x))");
+    EXPECT_TRUE(same(lngammav_(x), want));
+    arma::vec scalar(x.n_elem);
+    for (arma::uword i = 0; i < x.n_elem; ++i) scalar(i) = lngamma_(x(i));
+    EXPECT_TRUE(same(scalar, want));
+    EXPECT_TRUE(same(lngamma_(arma::mat(arma::reshape(x.head(6), 2, 3))),
+                     arma::reshape(want.head(6), 2, 3)));
+    EXPECT_NEAR(lngammap_(x.head(5)), arma::accu(want.head(5)), tol);
+    EXPECT_EQ(lngammap_(arma::vec()), 0.0);
+    EXPECT_EQ(lngamma_(0.0), inf);
+    EXPECT_NEAR(lngamma_(0.5), 0.5 * std::log(M_PI), tol);
+}
+
+TEST(LogGamma, Multivariate) {
+    for (double x : {1.3, 4.0, 10.5}) {
+        EXPECT_EQ(lnmgamma_(1, x), lngamma_(x));
+        EXPECT_NEAR(lnmgamma_(2, x), 0.5 * std::log(M_PI) + lngamma_(x) + lngamma_(x - 0.5), tol);
+        rtest::assign("x", Rcpp::wrap(x));
+        EXPECT_NEAR(lnmgamma_(4, x), rtest::num("3 * log(pi) + sum(lgamma(x + (1 - 1:4) / 2))"),
+                    tol * 10);
+    }
+    EXPECT_EQ(lnmgamma_(0, 2.0), 0.0);
+    EXPECT_TRUE(std::isnan(lnmgamma_(-1, 2.0)));
+}
+
+TEST(GammaDensity, MatchesR) {
+    const arma::vec x{0.3, 1.0, 2.5, 10.0, 0.01}, a{0.5, 1.0, 2.0, 7.5, 3.0},
+        b{2.0, 1.0, 0.5, 1.5, 40.0};
+    rtest::assign("x", Rcpp::wrap(x));
+    rtest::assign("a", Rcpp::wrap(a));
+    rtest::assign("b", Rcpp::wrap(b));
+    const arma::vec g = r("dgamma(x, a, rate = b, log = TRUE)");
+    const arma::vec ig = r("dgamma(1 / x, a, rate = b, log = TRUE) - 2 * log(x)");
+    arma::vec gs(x.n_elem), igs(x.n_elem);
+    for (arma::uword i = 0; i < x.n_elem; ++i) {
+        gs(i) = pdfg1_(x(i), a(i), b(i));
+        igs(i) = pdfig1_(x(i), a(i), b(i));
+    }
+    EXPECT_TRUE(near(gs, g, tol));
+    EXPECT_TRUE(near(igs, ig, tol));
+    EXPECT_EQ(pdfg1_(1.0, 1.0, 1.0), -1.0);
+    EXPECT_EQ(pdfig1_(1.0, 1.0, 1.0), -1.0);
+}
+
+TEST(GammaDensity, VectorAndMatrixFormsAreElementWise) {
+    const arma::mat X{{0.3, 1.0, 2.5}, {4.0, 0.2, 1.1}}, A{{0.5, 1.0, 2.0}, {7.5, 3.0, 1.2}},
+        B{{2.0, 1.0, 0.5}, {1.5, 4.0, 0.9}};
+    const arma::vec x = X.col(0);
+    const double x0 = 0.7;
+    arma::mat g(2, 3), gc(2, 3), g0(2, 3), ig(2, 3), igc(2, 3), ig0(2, 3);
+    for (arma::uword j = 0; j < 3; ++j)
+        for (arma::uword i = 0; i < 2; ++i) {
+            g(i, j) = pdfg1_(X(i, j), A(i, j), B(i, j));
+            gc(i, j) = pdfg1_(x(i), A(i, j), B(i, j));
+            g0(i, j) = pdfg1_(x0, A(i, j), B(i, j));
+            ig(i, j) = pdfig1_(X(i, j), A(i, j), B(i, j));
+            igc(i, j) = pdfig1_(x(i), A(i, j), B(i, j));
+            ig0(i, j) = pdfig1_(x0, A(i, j), B(i, j));
+        }
+    const double t = 1e-15;
+    EXPECT_TRUE(near(pdfg1_(X, A, B), g, t));
+    EXPECT_TRUE(near(pdfg1_(x, A, B), gc, t));
+    EXPECT_TRUE(near(pdfg1_(x0, A, B), g0, t));
+    EXPECT_TRUE(near(pdfig1_(X, A, B), ig, t));
+    EXPECT_TRUE(near(pdfig1vmm_(x, A, B), igc, t));
+    EXPECT_TRUE(near(pdfig1_(x0, A, B), ig0, t));
+    const arma::vec a = A.col(1), b = B.col(1), xv = X.col(1);
+    EXPECT_TRUE(near(pdfg1_(xv, a, b), g.col(1), t));
+    EXPECT_TRUE(near(pdfig1vvv_(xv, a, b), ig.col(1), t));
+    EXPECT_TRUE(near(pdfg1_(x0, a, b), g0.col(1), t));
+    EXPECT_TRUE(near(pdfig1_(x0, a, b), ig0.col(1), t));
+    EXPECT_TRUE(near(pdfg1r_(x0, A.row(1), B.row(1)), g0.row(1), t));
+    EXPECT_TRUE(near(pdfig1r_(x0, A.row(1), B.row(1)), ig0.row(1), t));
+}
+
+TEST(GammaDensity, IeeeEdges) {
+    EXPECT_EQ(pdfg1_(0.0, 2.0, 1.0), -inf);
+    EXPECT_TRUE(std::isnan(pdfg1_(0.0, 1.0, 1.0)));
+    EXPECT_EQ(pdfg1_(0.0, 0.5, 1.0), inf);
+    EXPECT_TRUE(std::isnan(pdfg1_(-1.0, 2.0, 1.0)));
+    EXPECT_TRUE(std::isnan(pdfig1_(0.0, 2.0, 1.0)));
+    EXPECT_TRUE(std::isnan(pdfig1_(-1.0, 2.0, 1.0)));
+    EXPECT_EQ(pdfg1_(1.0, 2.0, 0.0), -inf);
+    EXPECT_EQ(pdfig1_(1.0, 2.0, 0.0), -inf);
+}
+
+TEST(GammaDensity, SizeErrorsInOrder) {
+    struct Case {
+        const char* what;
+        std::string got, want;
+    };
+    const arma::vec v3(3, arma::fill::ones), v2(2, arma::fill::ones);
+    const arma::mat m22(2, 2, arma::fill::ones), m23(2, 3, arma::fill::ones);
+    const Case cases[] = {
+        {"gamma a vs b", thrown<std::logic_error>([&] { pdfg1_(v3, v2, v3); }),
+         "element-wise multiplication: incompatible matrix dimensions: 2x1 and 3x1"},
+        {"gamma x vs b", thrown<std::logic_error>([&] { pdfg1_(v3, v2, v2); }),
+         "element-wise multiplication: incompatible matrix dimensions: 2x1 and 3x1"},
+        {"inverse gamma x vs b", thrown<std::logic_error>([&] { pdfig1vvv_(v3, v2, v2); }),
+         "element-wise division: incompatible matrix dimensions: 2x1 and 3x1"},
+        {"inverse gamma matrices", thrown<std::logic_error>([&] { pdfig1_(m23, m22, m22); }),
+         "element-wise division: incompatible matrix dimensions: 2x2 and 2x3"},
+        {"column x", thrown<std::logic_error>([&] { pdfg1_(v3, m22, m22); }),
+         "element-wise multiplication: incompatible matrix dimensions: 2x2 and 3x2"},
+        {"column x, inverse gamma", thrown<std::logic_error>([&] { pdfig1vmm_(v3, m22, m22); }),
+         "element-wise division: incompatible matrix dimensions: 2x2 and 3x2"},
+        {"row", thrown<std::logic_error>([&] { pdfg1r_(1.0, arma::rowvec(2), arma::rowvec(3)); }),
+         "element-wise multiplication: incompatible matrix dimensions: 1x2 and 1x3"},
+        {"dirichlet", thrown<std::logic_error>([&] { pdfdir_(v2, v3); }),
+         "element-wise multiplication: incompatible matrix dimensions: 3x1 and 2x1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+TEST(DirichletDensity, Values) {
+    const arma::vec x{0.2, 0.5, 0.3}, a{1.5, 2.0, 0.7};
+    rtest::assign("x", Rcpp::wrap(x));
+    rtest::assign("a", Rcpp::wrap(a));
+    EXPECT_NEAR(pdfdir_(x, a),
+                rtest::num("lgamma(sum(a)) - sum(lgamma(a)) + sum((a - 1) * log(x))"), tol);
+    EXPECT_EQ(pdfdir_(arma::vec{0.5, 0.5}, arma::vec{1.0, 1.0}), 0.0);
+    EXPECT_EQ(pdfdir_(arma::vec(), arma::vec()), inf);
+}
+
+TEST(StudentTDensity, MatchesR) {
+    const arma::vec x{-4.0, -0.3, 0.0, 1.2, 25.0, 0.9}, mu{0.0, 0.5, 0.0, -1.0, 2.0, 0.9},
+        s2{1.0, 0.25, 3.0, 9.0, 0.5, 2.0};
+    rtest::assign("x", Rcpp::wrap(x));
+    rtest::assign("mu", Rcpp::wrap(mu));
+    rtest::assign("s2", Rcpp::wrap(s2));
+    for (double nu : {1.0, 3.5, 30.0}) {
+        SCOPED_TRACE(nu);
+        rtest::assign("nu", Rcpp::wrap(nu));
+        const arma::vec want = r("dt((x - mu) / sqrt(s2), nu, log = TRUE) - 0.5 * log(s2)");
+        arma::vec scalar(x.n_elem);
+        for (arma::uword i = 0; i < x.n_elem; ++i) scalar(i) = pdft1_(x(i), mu(i), s2(i), nu);
+        EXPECT_TRUE(near(scalar, want, tol));
+        EXPECT_TRUE(near(pdft1vvv_(x, mu, s2, nu), want, tol));
+        const arma::vec one = r("dt((x - mu) / sqrt(2), nu, log = TRUE) - 0.5 * log(2)");
+        EXPECT_TRUE(near(pdft1_(x, mu, 2.0, nu), one, tol));
+        EXPECT_TRUE(near(pdft1vv_(x, mu, 2.0, nu), one, tol));
+        EXPECT_TRUE(near(pdft1v_(x, 0.4, 2.0, nu),
+                         r("dt((x - 0.4) / sqrt(2), nu, log = TRUE) - 0.5 * log(2)"), tol));
+    }
+}
+
+TEST(StudentTDensity, PropertiesAndEdges) {
+    EXPECT_NEAR(pdft1_(0.0, 0.0, 1.0, 1.0), -1.1447298858494002, 1e-15);
+    EXPECT_EQ(pdft1_(3.0, 2.0, 1.7, 4.0), pdft1_(1.0, 2.0, 1.7, 4.0));
+    EXPECT_NEAR(pdft1_(2.0 + 2.0 * 0.6, 2.0, 4.0 * 1.3, 5.0),
+                pdft1_(2.6, 2.0, 1.3, 5.0) - std::log(2.0), 1e-14);
+    const double k0 = lngamma_(3.0) - lngamma_(2.5) - 0.5 * std::log(M_PI * 5.0);
+    const arma::vec v =
+        pdft1vvv_(arma::vec{1.0, 2.0}, arma::vec{1.0, 2.0}, arma::vec{1.0, 4.0}, 5.0);
+    EXPECT_NEAR(v(0), k0, 1e-15);
+    EXPECT_NEAR(v(1), k0 - std::log(2.0), 1e-15);
+    EXPECT_TRUE(std::isnan(pdft1_(1.0, 0.0, 0.0, 3.0)));
+    EXPECT_TRUE(std::isnan(pdft1_(0.0, 0.0, 0.0, 3.0)));
+    EXPECT_TRUE(std::isnan(pdft1_(1.0, 0.0, -1.0, 3.0)));
+    EXPECT_TRUE(std::isnan(pdft1_(1.0, 0.0, 1.0, 0.0)));
+    EXPECT_EQ(pdft1_(arma::vec(), arma::vec(), 1.0, 3.0).n_elem, 0u);
+    EXPECT_EQ(pdft1v_(arma::vec(), 0.0, 1.0, 3.0).n_elem, 0u);
+}
+
+TEST(StudentTDensity, SizeErrors) {
+    const arma::vec v3(3, arma::fill::ones), v2(2, arma::fill::ones);
+    const std::string sub = "subtraction: incompatible matrix dimensions: 3x1 and 2x1";
+    EXPECT_EQ(thrown<std::logic_error>([&] { pdft1_(v3, v2, 1.0, 3.0); }), sub);
+    EXPECT_EQ(thrown<std::logic_error>([&] { pdft1vv_(v3, v2, 1.0, 3.0); }), sub);
+    EXPECT_EQ(thrown<std::logic_error>([&] { pdft1vvv_(v3, v2, v2, 3.0); }), sub);
+    EXPECT_EQ(thrown<std::logic_error>([&] { pdft1vvv_(v3, v3, v2, 3.0); }),
+              "element-wise division: incompatible matrix dimensions: 3x1 and 2x1");
+}

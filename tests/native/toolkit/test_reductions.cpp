@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include "expect_error.h"
+#include "rsession.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+const double inf = std::numeric_limits<double>::infinity();
+const double nan_ = std::numeric_limits<double>::quiet_NaN();
+
+void expect_near(const arma::mat& got, const arma::mat& want, double tol = 1e-13) {
+    ASSERT_EQ(got.n_rows, want.n_rows);
+    ASSERT_EQ(got.n_cols, want.n_cols);
+    EXPECT_TRUE(arma::approx_equal(got, want, "reldiff", tol)) << got << want;
+}
+}  // namespace
+
+TEST(Reductions, ColumnReductionsMatchR) {
+    rtest::eval("set.seed(7); X <- matrix(rnorm(24), 6); Y <- matrix(rnorm(12), 6);"
+                "x <- c(2.5, -1, 4, 0.5, 3)");
+    arma::mat X = rtest::mat("X"), Y = rtest::mat("Y");
+    arma::vec x = rtest::vec("x");
+    expect_near(sumc_(X), rtest::vec("colSums(X)"));
+    expect_near(meanc_(X), rtest::vec("colMeans(X)"));
+    expect_near(medianc_(X), rtest::vec("apply(X, 2, median)"));
+    expect_near(maxc_(X), rtest::vec("apply(X, 2, max)"));
+    expect_near(minc_(X), rtest::vec("apply(X, 2, min)"));
+    expect_near(stdc_(X), rtest::vec("apply(X, 2, sd)"));
+    expect_near(prodc_(X), rtest::mat("cbind(apply(X, 2, prod))"));
+    expect_near(cumsumc_(X), rtest::mat("apply(X, 2, cumsum)"));
+    expect_near(corr_(X, Y), rtest::mat("cor(X, Y)"));
+    EXPECT_NEAR(sumc_(x), rtest::num("sum(x)"), 1e-14);
+    EXPECT_EQ(medianc_(x), rtest::num("median(x)"));
+    EXPECT_EQ(maxc_(x), 4.0);
+    EXPECT_EQ(minc_(x), -1.0);
+    EXPECT_NEAR(stdc1_(x), rtest::num("sd(x)"), 1e-14);
+    expect_near(cumsumc_(x), rtest::vec("cumsum(x)"));
+    // a one-row argument is read as a column
+    expect_near(corr_(arma::mat(x.t()), arma::mat(arma::vec{1, 3, 2, 5, 4}.t())),
+                rtest::mat("cor(x, c(1, 3, 2, 5, 4))"));
+}
+
+TEST(Reductions, SmallCases) {
+    EXPECT_EQ(medianc_(arma::vec{3, 1, 2}), 2.0);
+    EXPECT_EQ(medianc_(arma::vec{4, 1, 3, 2}), 2.5);
+    expect_near(medianc_(arma::mat{{1, 2}, {5, 2}, {3, 8}}), arma::vec{3, 2});
+    EXPECT_DOUBLE_EQ(stdc1_(arma::vec{1, 2, 3, 4}), 1.2909944487358056);
+    EXPECT_EQ(stdc1_(arma::vec{5}), 0.0);
+    expect_near(stdc_(arma::mat{{1, 2, 3}}), arma::vec{0, 0, 0});
+    expect_near(cumsumc_(arma::vec{1, 2, 3}), arma::vec{1, 3, 6});
+    expect_near(prodc_(arma::mat{{1, 3}, {2, 4}}), arma::vec{2, 12});
+    EXPECT_EQ(sumc_(arma::vec()), 0.0);
+    expect_near(prodc_(arma::mat(0, 2)), arma::vec{1, 1});
+    expect_near(sumc_(arma::mat(0, 3)), arma::vec{0, 0, 0});
+    EXPECT_EQ(corr_(arma::mat(3, 0), arma::mat(3, 2)).n_elem, 0u);
+    EXPECT_EQ(corr_(arma::mat(), arma::mat()).n_elem, 0u);
+    // a constant column correlates as NaN; a column with itself as 1
+    rtest::eval("set.seed(3); Z <- cbind(rnorm(5), 1, rnorm(5))");
+    arma::mat C = corr_(rtest::mat("Z"), rtest::mat("Z"));
+    EXPECT_NEAR(C(0, 0), 1.0, 1e-14);
+    EXPECT_NEAR(C(2, 2), 1.0, 1e-14);
+    EXPECT_TRUE(std::isnan(C(1, 0)) && std::isnan(C(1, 1)) && std::isnan(C(2, 1)));
+}
+
+TEST(Reductions, IntegerSumsWrapAndExtremes) {
+    EXPECT_EQ(sumc_(arma::Col<int>{INT_MAX, 1}), INT_MIN);
+    EXPECT_EQ(sumc_(arma::Col<int>{INT_MIN, -1}), INT_MAX);
+    EXPECT_EQ(sumc_(arma::Col<int>{INT_MAX, INT_MAX, 2}), 0);
+    EXPECT_EQ(sumc_(arma::Col<int>{-3, 5, 7}), 9);
+    EXPECT_EQ(sumc_(arma::Col<int>()), 0);
+    EXPECT_EQ(maxc_(arma::Col<int>{-3, 5, 7}), 7);
+    EXPECT_EQ(minc_(arma::Col<int>{-3, 5, 7}), -3);
+    EXPECT_EQ(maxc_(arma::Col<int>{INT_MIN}), INT_MIN);
+    EXPECT_EQ(minc_(arma::Col<int>{INT_MAX}), INT_MAX);
+}
+
+TEST(Reductions, NaNHandlingOfExtremes) {
+    EXPECT_EQ(maxc_(arma::vec{1, nan_, 3}), 3.0);
+    EXPECT_EQ(minc_(arma::vec{nan_, 2, -1}), -1.0);
+    EXPECT_EQ(minc_(arma::vec{nan_}), inf);
+    EXPECT_EQ(maxc_(arma::vec{nan_, nan_}), -inf);
+    expect_near(maxc_(arma::mat{{nan_, 1}, {nan_, nan_}}), arma::vec{-inf, 1});
+    expect_near(minc_(arma::mat{{nan_, 1}, {nan_, nan_}}), arma::vec{inf, 1});
+    struct Pair { double a, b, want; };
+    for (const Pair& p : {Pair{2, 5, 5}, Pair{5, 2, 5}, Pair{nan_, 5, 5}, Pair{5, nan_, 5},
+                          Pair{nan_, nan_, -inf}, Pair{-inf, nan_, -inf}, Pair{-2, -7, -2}})
+        EXPECT_EQ(maxc_(p.a, p.b), p.want) << p.a << ", " << p.b;
+}
+
+TEST(Reductions, Errors) {
+    EXPECT_ERROR(maxc_(arma::vec()), std::logic_error, "max(): object has no elements");
+    EXPECT_ERROR(minc_(arma::vec()), std::logic_error, "min(): object has no elements");
+    EXPECT_ERROR(maxc_(arma::Col<int>()), std::logic_error, "max(): object has no elements");
+    EXPECT_ERROR(minc_(arma::Col<int>()), std::logic_error, "min(): object has no elements");
+    EXPECT_ERROR(medianc_(arma::vec()), std::logic_error, "median(): object has no elements");
+    EXPECT_ERROR(medianc_(arma::vec{1, nan_}), std::logic_error, "median(): detected NaN");
+    EXPECT_ERROR(medianc_(arma::mat{{1, 2}, {nan_, 3}}), std::logic_error, "median(): detected NaN");
+    EXPECT_ERROR(corr_(arma::mat(3, 2), arma::mat(4, 2)), std::logic_error,
+                 "cor(): incompatible matrix dimensions: 2x3 and 4x2");
+    const char* const layout = "Mat::init(): requested size is not compatible with column vector layout";
+    const arma::mat norows(0, 2);
+    EXPECT_ERROR(maxc_(norows), std::logic_error, layout);
+    EXPECT_ERROR(minc_(norows), std::logic_error, layout);
+    EXPECT_ERROR(meanc_(norows), std::logic_error, layout);
+    EXPECT_ERROR(medianc_(norows), std::logic_error, layout);
+    EXPECT_ERROR(stdc_(norows), std::logic_error, layout);
+}
