@@ -6,3 +6,4 @@
 #include "rdata/rcalls.h"
 #include "rdata/nse.h"
 #include "rdata/ghat.h"
+#include "rdata/summary.h"
