@@ -3,3 +3,7 @@
 
 #include "rdata/convert.h"
 #include "rdata/named.h"
+#include "rdata/rcalls.h"
+#include "rdata/nse.h"
+#include "rdata/ghat.h"
+#include "rdata/summary.h"

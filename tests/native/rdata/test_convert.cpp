@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "messages.h"
 #include "rdata/rdata.h"
 #include "rsession.h"
 
@@ -13,16 +14,6 @@ bool same(const arma::vec& a, const arma::vec& b) {
     for (arma::uword i = 0; i < a.n_elem; ++i)
         if (!(a(i) == b(i) || (std::isnan(a(i)) && std::isnan(b(i))))) return false;
     return true;
-}
-
-template <typename F>
-std::string message_of(F f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no exception";
 }
 
 const char* numeric_inputs[] = {

@@ -1,0 +1,11 @@
+// Numerical standard error of a sum of logs of averages over sweeps, by the
+// delta method on a triangular-kernel (Bartlett) long-run covariance.
+#pragma once
+
+#include <RcppArmadillo.h>
+
+// M: one row per averaged series (natural scale), one column per sweep;
+// L: number of lags, at most ncol(M) - 1. NSE of sum_k log(mean of row k).
+double margnse_(arma::mat M, int L);
+// NSE of sum_k s(k) * log(mean of row k).
+double margmhnse_(arma::mat M, arma::Col<int> s, int L);

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "basis/basis.h"
+#include "rsession.h"
+
+namespace {
+
+bool close(const arma::mat& a, const arma::mat& b, double tol = 1e-9) {
+    return a.n_rows == b.n_rows && a.n_cols == b.n_cols &&
+           arma::approx_equal(a, b, "both", tol, tol);
+}
+
+bool same(const arma::mat& a, const arma::mat& b) {
+    return a.n_rows == b.n_rows && a.n_cols == b.n_cols && arma::all(arma::vectorise(a == b));
+}
+
+// Random additive-model data: X = [1, x], Z = a grid column (8 knots), a
+// linear column (4 knots), a quantile column (6 knots).
+struct Data {
+    arma::mat X, Z;
+    arma::Col<int> nknots{8, 4, 6}, knottype{0, 1, 1};
+    arma::vec pmean{0.5, -1, 0.2, 0.3, 0.7, -0.1, 0.4, 99};  // the last is not read
+    Data() {
+        X = rtest::mat("set.seed(21); n <- 200; cbind(1, rnorm(n))");
+        Z = rtest::mat("cbind(runif(n, -2, 3), rnorm(n, 1), rexp(n))");
+    }
+};
+
+template <typename F>
+void expect_error(F f, const std::string& msg) {
+    try {
+        f();
+        ADD_FAILURE() << "no error, expected " << msg;
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), msg);
+    }
+}
+
+// Checks that the stacked members are the per-block ones and that every
+// block's covariance, precision and Cholesky factor agree.
+void expect_consistent_blocks(const vekreg& r) {
+    const arma::uword J = r.Bf.n_elem;
+    ASSERT_EQ(r.bsizes.n_elem, J);
+    const arma::uword k = arma::accu(r.bsizes);
+    ASSERT_EQ(r.B.n_cols, k);
+    ASSERT_EQ(r.A0_.n_rows, k);
+    ASSERT_EQ(r.A0inv_.n_cols, k);
+    ASSERT_EQ(r.beta0r_.n_elem, k);
+    arma::uword at = 0;
+    for (arma::uword j = 0; j < J; ++j) {
+        SCOPED_TRACE("block " + std::to_string(j));
+        const arma::uword q = r.bsizes(j), end = at + q - 1;
+        EXPECT_EQ(r.Bf(j).n_cols, q);
+        EXPECT_TRUE(same(r.B.cols(at, end), r.Bf(j)));
+        EXPECT_TRUE(same(r.A0_.submat(at, at, end, end), r.A0f(j)));
+        EXPECT_TRUE(same(r.A0inv_.submat(at, at, end, end), r.A0invf(j)));
+        EXPECT_TRUE(same(r.beta0r_.rows(at, end), r.beta0f(j)));
+        EXPECT_TRUE(close(r.A0f(j) * r.A0invf(j), arma::eye(q, q)));
+        EXPECT_TRUE(close(r.L0pf_(j).t() * r.L0pf_(j), r.A0invf(j)));
+        EXPECT_TRUE(r.L0pf_(j).is_trimatu());
+        EXPECT_TRUE(r.A0invf(j).is_symmetric());
+        EXPECT_TRUE(r.A0f(j).is_symmetric());
+        at += q;
+    }
+    // nothing outside the diagonal blocks
+    arma::mat off = r.A0_, offinv = r.A0inv_;
+    at = 0;
+    for (arma::uword j = 0; j < J; ++j) {
+        const arma::uword end = at + r.bsizes(j) - 1;
+        off.submat(at, at, end, end).zeros();
+        offinv.submat(at, at, end, end).zeros();
+        at = end + 1;
+    }
+    EXPECT_TRUE(arma::all(arma::vectorise(off) == 0));
+    EXPECT_TRUE(arma::all(arma::vectorise(offinv) == 0));
+}
+
+}  // namespace
+
+TEST(OUPrior, DesignAndPriorOfAnAdditiveModel) {
+    Data d;
+    vekreg r = makebasisdatOU_(d.X, d.Z, d.nknots, d.knottype, d.pmean);
+    const double n = 200;
+    ASSERT_EQ(r.Bf.n_elem, 4u);
+    ASSERT_EQ(r.Kf.n_elem, 3u);
+    for (const auto* f : {&r.A0f, &r.A0invf, &r.L0pf_}) EXPECT_EQ(f->n_elem, 4u);
+    EXPECT_EQ(r.beta0f.n_elem, 4u);
+    expect_consistent_blocks(r);
+
+    // knots: the data-driven grid, none, and R's quantiles
+    EXPECT_TRUE(same(r.Kf(0), seqa1mixed0_(d.Z.col(0), d.Z.col(0).min(), d.Z.col(0).max(), 8, 1)));
+    EXPECT_EQ(r.Kf(1).n_elem, 0u);
+    rtest::assign("z", Rcpp::wrap(arma::vec(d.Z.col(2))));
+    EXPECT_TRUE(close(r.Kf(2), rtest::vec("quantile(z, seq(0, 1, length.out = 6))"), 1e-14));
+    const arma::Col<int> sizes = {2, static_cast<int>(r.Kf(0).n_elem) - 1, 1, 5};
+    EXPECT_TRUE(arma::all(r.bsizes == sizes));
+
+    // block 0 and the linear column: unit-information priors
+    EXPECT_TRUE(same(r.Bf(0), d.X));
+    EXPECT_TRUE(close(r.A0invf(0), d.X.t() * d.X / n));
+    EXPECT_TRUE(same(r.beta0f(0), d.pmean.head(2)));
+    EXPECT_TRUE(same(r.Bf(2), d.Z.col(1)));
+    EXPECT_TRUE(close(r.A0invf(2), d.Z.col(1).t() * d.Z.col(1) / n));
+    EXPECT_EQ(r.beta0f(2)(0), 0.7);
+
+    // spline blocks: the reduced basis, and innovations D theta with mean
+    // (pmean pair, 0, ...) and covariance blockdiag(S2, I)
+    struct Spline { arma::uword block, column; double m0, m1; };
+    for (const Spline& s : {Spline{1, 0, 0.2, 0.3}, Spline{3, 2, -0.1, 0.4}}) {
+        SCOPED_TRACE("block " + std::to_string(s.block));
+        veksplinemakedat sp = makesplinedat_(d.Z.col(s.column), r.Kf(s.column), 1, 0, 1);
+        EXPECT_TRUE(same(r.Bf(s.block), sp.B));
+        const arma::mat& D = sp.OUf;
+        const arma::uword q = sp.B.n_cols;
+        arma::vec mu(q, arma::fill::zeros);
+        mu(0) = s.m0;
+        mu(1) = s.m1;
+        EXPECT_TRUE(close(D * r.beta0f(s.block), mu));
+        rtest::assign("G", Rcpp::wrap(sp.B));
+        const arma::mat S2 = rtest::mat("solve(crossprod(G) / nrow(G))[1:2, 1:2]");
+        arma::mat cov(q, q, arma::fill::eye);
+        cov.submat(0, 0, 1, 1) = S2;
+        EXPECT_TRUE(close(D * r.A0f(s.block) * D.t(), cov));
+        EXPECT_TRUE(close(D.t() * arma::inv(cov) * D, r.A0invf(s.block)));
+    }
+}
+
+TEST(OUPrior, LinearOrSplineAndKnotTypes) {
+    Data d;
+    // without smooth columns only block 0 remains
+    vekreg r0 = makebasisdatOU_(d.X, arma::mat(200, 0), arma::Col<int>(), arma::Col<int>(),
+                                d.pmean);
+    EXPECT_TRUE(same(r0.B, d.X));
+    EXPECT_TRUE(arma::all(r0.bsizes == arma::Col<int>{2}));
+    EXPECT_EQ(r0.Bf.n_elem, 1u);
+    EXPECT_EQ(r0.L0pf_.n_elem, 1u);
+    EXPECT_EQ(r0.Kf.n_elem, 0u);
+
+    // four knots: linear with one mean; five: a spline block of at most four
+    // ordinates with two means, whatever follows is read after them
+    const arma::mat Z = d.Z.cols(0, 1);
+    vekreg four = makebasisdatOU_(d.X, Z, arma::Col<int>{4, 4}, arma::Col<int>{0, 0}, d.pmean);
+    EXPECT_TRUE(arma::all(four.bsizes == arma::Col<int>{2, 1, 1}));
+    EXPECT_EQ(four.beta0f(2)(0), 0.3);
+    vekreg five = makebasisdatOU_(d.X, Z, arma::Col<int>{5, 4}, arma::Col<int>{0, 0}, d.pmean);
+    EXPECT_LE(five.bsizes(1), 4);
+    EXPECT_GE(five.bsizes(1), 3);
+    EXPECT_EQ(five.beta0f(2)(0), 0.7);
+    expect_consistent_blocks(five);
+
+    // only knot type 1 selects quantiles
+    for (int type : {0, 2, -1}) {
+        vekreg g = makebasisdatOU_(d.X, Z, arma::Col<int>{7, 4}, arma::Col<int>{type, 0}, d.pmean);
+        EXPECT_TRUE(same(g.Kf(0), seqa1mixed0_(Z.col(0), Z.col(0).min(), Z.col(0).max(), 7, 1)));
+    }
+    vekreg q = makebasisdatOU_(d.X, Z, arma::Col<int>{7, 4}, arma::Col<int>{1, 0}, d.pmean);
+    EXPECT_EQ(q.Kf(0).n_elem, 7u);
+    rtest::assign("z", Rcpp::wrap(arma::vec(Z.col(0))));
+    EXPECT_TRUE(close(q.Kf(0), rtest::vec("quantile(z, seq(0, 1, length.out = 7))"), 1e-14));
+
+    // a grid of exactly four knots still makes a block: D has one
+    // autoregressive row
+    const arma::vec gap = arma::join_cols(arma::regspace(0, 19) * 0.05,
+                                          arma::regspace(1, 39) * 0.05 + 2);
+    const arma::mat X1 = arma::ones(gap.n_elem, 1);
+    ASSERT_EQ(seqa1mixed0_(gap, 0, gap.max(), 5, 1).n_elem, 4u);
+    vekreg g4 = makebasisdatOU_(X1, gap, arma::Col<int>{5}, arma::Col<int>{0}, arma::vec{0, 0, 0});
+    EXPECT_EQ(g4.bsizes(1), 3);
+    expect_consistent_blocks(g4);
+}
+
+TEST(OUPrior, Failures) {
+    Data d;
+    const std::string rows = "Col::rows(): indices out of bounds or incorrectly used";
+    const std::string elem = "Mat::operator(): index out of bounds";
+    const std::string singular = "inv(): matrix is singular";
+    const arma::Col<int> nk = d.nknots, kt = d.knottype;
+    expect_error([&] { makebasisdatOU_(arma::mat(200, 0), d.Z, nk, kt, d.pmean); }, rows);
+    expect_error([&] { makebasisdatOU_(d.X, d.Z, nk, kt, arma::vec{1.0}); }, rows);
+    expect_error([&] { makebasisdatOU_(d.X, d.Z, nk, kt, d.pmean.head(3)); }, rows);  // spline
+    expect_error([&] { makebasisdatOU_(d.X, d.Z, nk, kt, d.pmean.head(4)); }, elem);  // linear
+    expect_error([&] { makebasisdatOU_(d.X, d.Z, nk.head(2), kt, d.pmean); }, elem);
+    expect_error([&] { makebasisdatOU_(d.X, d.Z, nk, kt.head(2), d.pmean); }, elem);
+    // the knot type of a linear column is not read
+    EXPECT_NO_THROW(makebasisdatOU_(d.X, d.Z.cols(1, 1), arma::Col<int>{3}, arma::Col<int>(),
+                                    d.pmean));
+    arma::mat Z0 = d.Z;
+    Z0.col(1).zeros();
+    expect_error([&] { makebasisdatOU_(d.X, Z0, nk, kt, d.pmean); }, singular);
+    arma::mat X2 = d.X;
+    X2.col(1) = X2.col(0);
+    expect_error([&] { makebasisdatOU_(X2, d.Z, nk, kt, d.pmean); }, singular);
+    EXPECT_THROW(makebasisdatOU_(d.X.rows(0, 99), d.Z, nk, kt, d.pmean), std::logic_error);
+    // a grid of three knots cannot carry the O-U prior
+    const arma::vec gap = arma::join_cols(arma::regspace(0, 19) * 0.05,
+                                          arma::regspace(1, 20) * 0.05 + 3);
+    ASSERT_EQ(seqa1mixed0_(gap, 0, gap.max(), 5, 1).n_elem, 3u);
+    expect_error([&] {
+        makebasisdatOU_(arma::ones(gap.n_elem, 1), gap, arma::Col<int>{5}, arma::Col<int>{0},
+                        arma::vec{0, 0, 0});
+    }, "Mat::submat(): indices out of bounds or incorrectly used");
+    // tied quantile knots
+    const arma::vec ties = arma::join_cols(arma::zeros(50), arma::linspace(1, 2, 10));
+    expect_error([&] {
+        makebasisdatOU_(arma::ones(60, 1), ties, arma::Col<int>{6}, arma::Col<int>{1},
+                        arma::vec{0, 0, 0});
+    }, "makesplinedat_(): knots must be finite and strictly increasing");
+}
+
+TEST(OUPrior, BuildersWithoutALinearBlockAndForAGivenDesign) {
+    Data d;
+    // the smooth columns alone: same spline blocks, linear precision z'z
+    const arma::vec pm = d.pmean.tail(d.pmean.n_elem - 2);
+    vekreg all = makebasisdatOU_(d.X, d.Z, d.nknots, d.knottype, d.pmean);
+    vekreg z = makebasisdatOU_(d.Z, d.nknots, d.knottype, pm);
+    ASSERT_EQ(z.Bf.n_elem, 3u);
+    EXPECT_EQ(z.Kf.n_elem, 3u);
+    expect_consistent_blocks(z);
+    for (arma::uword j : {0u, 2u}) {
+        EXPECT_TRUE(same(z.Bf(j), all.Bf(j + 1)));
+        EXPECT_TRUE(same(z.A0invf(j), all.A0invf(j + 1)));
+        EXPECT_TRUE(same(z.beta0f(j), all.beta0f(j + 1)));
+        EXPECT_TRUE(same(z.Kf(j), all.Kf(j)));
+    }
+    EXPECT_TRUE(close(z.A0invf(1), d.Z.col(1).t() * d.Z.col(1)));
+    vekreg one = makebasisdatOU_(d.Z.cols(1, 1), arma::Col<int>{2}, arma::Col<int>{0}, pm);
+    EXPECT_TRUE(same(one.B, d.Z.col(1)));
+    EXPECT_TRUE(arma::all(one.bsizes == arma::Col<int>{1}));
+
+    // a given design is block 0 of the reference builder
+    vekreg g = makebasisdatOU_(d.X, d.pmean);
+    EXPECT_TRUE(arma::all(g.bsizes == arma::Col<int>{2}));
+    EXPECT_TRUE(same(g.B, d.X));
+    EXPECT_TRUE(same(g.A0inv_, all.A0invf(0)));
+    EXPECT_TRUE(same(g.A0_, all.A0f(0)));
+    EXPECT_TRUE(same(g.L0pf_(0), all.L0pf_(0)));
+    EXPECT_TRUE(same(g.beta0r_, all.beta0f(0)));
+    EXPECT_EQ(g.Kf.n_elem, 0u);
+    expect_error([&] { makebasisdatOU_(arma::mat(5, 0), d.pmean); },
+                 "Col::rows(): indices out of bounds or incorrectly used");
+    expect_error([&] { makebasisdatOU_(d.X, arma::vec{1.0}); },
+                 "Col::rows(): indices out of bounds or incorrectly used");
+}
+
+TEST(OUPrior, ScalingTheBlockPrecisions) {
+    Data d;
+    vekreg r = makebasisdatOU_(d.X, d.Z, d.nknots, d.knottype, d.pmean);
+    const arma::mat& P = r.A0inv_;
+    const int k = static_cast<int>(P.n_rows);
+    const arma::vec s = {2.0, 0.25, 3.0, 1.5};
+    arma::mat want = P;
+    arma::uword at = 0;
+    for (arma::uword j = 0; j < 4; ++j) {
+        const arma::uword end = at + r.bsizes(j) - 1;
+        want.submat(at, at, end, end) *= s(j);
+        at = end + 1;
+    }
+    EXPECT_TRUE(same(makeB0inv_(P, s, r.bsizes, k, 4), want));
+    EXPECT_TRUE(same(makeB0inv_(P, arma::ones(4), r.bsizes, k, 4), P));
+    // only the first K blocks are scaled, also on a full matrix
+    const arma::mat F = rtest::mat("set.seed(2); matrix(rnorm(36), 6)");
+    arma::mat partial = F;
+    partial.submat(0, 0, 1, 1) *= 2;
+    partial.submat(2, 2, 4, 4) *= 3;
+    EXPECT_TRUE(same(makeB0inv_(F, arma::vec{2, 3, 5}, arma::Col<int>{2, 3, 1}, 6, 2), partial));
+    EXPECT_TRUE(same(makeB0inv_(F, arma::vec(), arma::Col<int>(), 6, 0), F));
+
+    const std::string sub = "Mat::submat(): indices out of bounds or incorrectly used";
+    const std::string elem = "Mat::operator(): index out of bounds";
+    expect_error([&] { makeB0inv_(F, arma::vec{1, 1}, arma::Col<int>{0, 6}, 6, 2); }, sub);
+    expect_error([&] { makeB0inv_(F, arma::vec{1, 1}, arma::Col<int>{3, 4}, 6, 2); }, sub);
+    expect_error([&] { makeB0inv_(F, arma::vec{1}, arma::Col<int>{3, 3}, 6, 2); }, elem);
+    expect_error([&] { makeB0inv_(F, arma::vec{1, 1}, arma::Col<int>{3}, 6, 2); }, elem);
+    EXPECT_THROW(makeB0inv_(F, arma::vec{1}, arma::Col<int>{6}, 5, 1), std::logic_error);
+}
