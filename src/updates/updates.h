@@ -1,4 +1,5 @@
 // Likelihoods and conditional updates: the public declarations of src/updates/.
 #pragma once
 
+#include "updates/loglik.h"
 #include "updates/scaledraws.h"
