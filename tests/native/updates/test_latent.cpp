@@ -10,44 +10,48 @@ using utest::near;
 using utest::put;
 using utest::seed_as_after;
 
-TEST(Latent, ProbitUtilitiesReplayInverseCdfInR) {
-    const arma::vec y{1, 0, 1, 0, 1, 0};
-    const arma::vec m{0.3, -1.2, 2.0, 0.8, -0.5, 0.0};
-    const arma::vec w{1.0, 0.5, 2.0, 1.5, 0.8, 1.0};
+namespace {
+
+// Probit utilities drawn after set.seed(seed), with y, m, w and the
+// uniforms u that the draw consumed left in R.
+arma::vec probit_draw(const arma::vec& y, const arma::vec& m, const arma::vec& w, int seed) {
     put("y", y);
     put("m", m);
     put("w", w);
-    rtest::eval("set.seed(41)");
-    const arma::vec z = zgenbinprobit_(y, 6, m, w);
-    EXPECT_TRUE(seed_as_after("set.seed(41); u <- runif(6)"));
+    const std::string set = "set.seed(" + std::to_string(seed) + ")";
+    rtest::eval(set);
+    const arma::vec z = zgenbinprobit_(y, static_cast<int>(y.n_elem), m, w);
+    EXPECT_TRUE(seed_as_after(set + "; u <- runif(length(y))"));
+    return z;
+}
+
+}  // namespace
+
+TEST(Latent, ProbitUtilitiesReplayInverseCdfInR) {
+    const arma::vec y{1, 0, 1, 0, 1, 0};
+    const arma::vec z =
+        probit_draw(y, {0.3, -1.2, 2.0, 0.8, -0.5, 0.0}, {1.0, 0.5, 2.0, 1.5, 0.8, 1.0}, 41);
     EXPECT_TRUE(
         near(z, rtest::vec("F <- pnorm(-m * w); qnorm(u * F * (1 - 2 * y) + (F + u) * y) / w + m"),
              1e-12));
     EXPECT_TRUE(arma::all((z > 0) == (y == 1)));
 
     // every response 1 at m = 0, w = 1: half-normal draws
-    rtest::eval("set.seed(42)");
-    const arma::vec h =
-        zgenbinprobit_(arma::vec(4, arma::fill::ones), 4, arma::vec(4, arma::fill::zeros),
-                       arma::vec(4, arma::fill::ones));
-    EXPECT_TRUE(near(h, rtest::vec("set.seed(42); qnorm(0.5 + 0.5 * runif(4))"), 1e-14));
+    const arma::vec h = probit_draw(arma::vec(4, arma::fill::ones), arma::vec(4, arma::fill::zeros),
+                                    arma::vec(4, arma::fill::ones), 42);
+    EXPECT_TRUE(near(h, rtest::vec("qnorm(0.5 + 0.5 * u)"), 1e-14));
 }
 
 TEST(Latent, FarPredictorsGiveFiniteUtilitiesOnTheRightSide) {
     // m * w far on the other side of zero from the response: Phi(-m w) rounds
     // to 1 (y = 1) or to 0 (y = 0); the moderate ones stay on the formula
     const arma::vec y{1, 1, 0, 0, 1, 0};
-    const arma::vec m{-10.0, -20.0, 45.0, 30.0, -1.0, 0.5};
-    const arma::vec w{1.0, 2.0, 1.0, 2.0, 1.0, 1.0};
-    put("y", y);
-    put("m", m);
-    put("w", w);
-    rtest::eval("set.seed(43)");
-    const arma::vec z = zgenbinprobit_(y, 6, m, w);
+    const arma::vec z =
+        probit_draw(y, {-10.0, -20.0, 45.0, 30.0, -1.0, 0.5}, {1.0, 2.0, 1.0, 2.0, 1.0, 1.0}, 43);
     EXPECT_TRUE(z.is_finite());
     EXPECT_TRUE(arma::all((z > 0) == (y == 1)));
     rtest::eval(
-        "set.seed(43); u <- runif(6); t <- m * w; F <- pnorm(-t);"
+        "t <- m * w; F <- pnorm(-t);"
         "part <- qnorm(u * F * (1 - 2 * y) + (F + u) * y) / w + m;"
         "tail <- ifelse(y == 1, qnorm(log1p(-u) + pnorm(t, log.p = TRUE), lower.tail = FALSE, "
         "log.p = TRUE),"
