@@ -12,3 +12,5 @@
 #include "distributions/cdf.h"
 #include "distributions/mvvariates.h"
 #include "distributions/discrete.h"
+#include "distributions/truncnormal.h"
+#include "distributions/mvdens.h"

@@ -24,6 +24,8 @@ SEXP package_env(const char* pkg) {
 // Calls the function bound to fun in the frame of package pkg with args
 // (Rcpp::Named for tagged ones) in the global environment; the head of the
 // call is the function object itself, so no name is looked up when it runs.
+// The arguments are C++ values, made into R objects only while the call is
+// built, so that no unprotected R object lives across the look-ups.
 template <typename... Args>
 Rcpp::RObject rcall(const char* pkg, const char* fun, const Args&... args) {
     Rcpp::Environment env(package_env(pkg));
@@ -35,7 +37,7 @@ Rcpp::RObject rcall(const char* pkg, const char* fun, const Args&... args) {
 
 // qt(p, nu), both arguments positional.
 arma::vec qt_values(const arma::vec& p, double nu) {
-    return rtoaclone_(rcall("package:stats", "qt", Rcpp::wrap(p), nu));
+    return rtoaclone_(rcall("package:stats", "qt", p, nu));
 }
 
 // [q, quantile(x, q)] at q = (0, n - 2 points from 0.1 to 0.9, 1). A count
@@ -56,11 +58,11 @@ arma::mat quantile_table(const arma::vec& x, int n, const char* fun) {
 // na.rm is passed as logical TRUE: mean.default tests it with isTRUE(), so
 // an integer 1 would leave missing values in and return NA.
 double meancna_(arma::vec x) {
-    return rtodouble_(rcall("package:base", "mean", Rcpp::wrap(x), Rcpp::Named("na.rm") = true));
+    return rtodouble_(rcall("package:base", "mean", x, Rcpp::Named("na.rm") = true));
 }
 
 double sdcna_(arma::vec x) {
-    return rtodouble_(rcall("package:stats", "sd", Rcpp::wrap(x), Rcpp::Named("na.rm") = true));
+    return rtodouble_(rcall("package:stats", "sd", x, Rcpp::Named("na.rm") = true));
 }
 
 arma::vec meanmatcna_(arma::mat M) {
@@ -76,13 +78,13 @@ arma::vec sdmatcna_(arma::mat M) {
 }
 
 arma::vec quantile_(arma::vec x, arma::vec p) {
-    return rtoaclone_(rcall("package:stats", "quantile", Rcpp::wrap(x),
-                            Rcpp::Named("probs") = Rcpp::wrap(p), Rcpp::Named("na.rm") = true));
+    return rtoaclone_(rcall("package:stats", "quantile", x,
+                            Rcpp::Named("probs") = p, Rcpp::Named("na.rm") = true));
 }
 
 double quantiles_(arma::vec x, double p) {
     return rtodouble_(
-        rcall("package:stats", "quantile", Rcpp::wrap(x), Rcpp::Named("probs") = p));
+        rcall("package:stats", "quantile", x, Rcpp::Named("probs") = p));
 }
 
 arma::mat quantilem_(arma::mat M, arma::vec p) {
@@ -107,14 +109,14 @@ arma::vec qtg_(double mu, double s, double nu, arma::vec p) {
 }
 
 arma::vec ineff_(arma::mat M) {
-    const arma::vec e = rtoaclone_(rcall("package:coda", "effectiveSize", Rcpp::wrap(M)));
+    const arma::vec e = rtoaclone_(rcall("package:coda", "effectiveSize", M));
     arma::vec G(M.n_cols);
     G.fill(static_cast<double>(M.n_rows));
     return G / e;
 }
 
 Rcpp::NumericMatrix mcmc_(arma::mat M) {
-    return Rcpp::NumericMatrix(rcall("package:coda", "mcmc", Rcpp::wrap(arma::mat(M.t())),
+    return Rcpp::NumericMatrix(rcall("package:coda", "mcmc", arma::mat(M.t()),
                                      Rcpp::Named("start") = 1,
                                      Rcpp::Named("end") = static_cast<int>(M.n_cols),
                                      Rcpp::Named("thin") = 1));

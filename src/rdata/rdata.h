@@ -5,3 +5,5 @@
 #include "rdata/named.h"
 #include "rdata/rcalls.h"
 #include "rdata/nse.h"
+#include "rdata/ghat.h"
+#include "rdata/summary.h"

@@ -1,0 +1,112 @@
+#include "rdata/ghat.h"
+
+namespace {
+
+using arma::uword;
+
+// The smooth part of the layout: with P the sum of the first m block sizes and
+// k the sum of all, qs = q(m ...) and D = rows P ... k - 1 of draws.
+uword smooth_blocks(const arma::Col<int>& q, uword m, const arma::mat& draws, arma::Col<int>& qs,
+                    arma::mat& D) {
+    int P = 0;
+    for (uword i = 0; i < m; ++i) P += q(i);
+    const int k = arma::accu(q);
+    qs = q.rows(m, q.n_elem - 1);
+    D = draws.rows(P, k - 1);
+    return P;
+}
+
+// Mean and standard deviation of design(j, r, qs(j)) * beta over the columns
+// of D, block j's coefficients at rows r ... r + qs(j) - 1, by running sums.
+// Rounding can make the mean square fall a hair below the squared mean of a
+// (nearly) constant function; that variance is 0, not a NaN root.
+template <class Design>
+arma::mat accumulate(const arma::mat& D, const arma::Col<int>& qs, uword N, Design design,
+                     arma::mat& gsd) {
+    const uword G = D.n_cols, K = qs.n_elem;
+    const double dG = static_cast<double>(G);
+    arma::mat ghat(N, K, arma::fill::zeros);
+    gsd.zeros(N, K);
+    arma::vec s(N), ss(N), g(N);
+    uword r = 0;
+    for (uword j = 0; j < K; ++j) {
+        const uword qj = qs(j);
+        const auto& Bj = design(j, r, qj);
+        s.zeros();
+        ss.zeros();
+        for (uword t = 0; t < G; ++t) {
+            g = Bj * D(arma::span(r, r + qj - 1), t);
+            s += g;
+            ss += arma::square(g);
+        }
+        ghat.col(j) = s / dG;
+        arma::vec var = ss / dG - arma::square(ghat.col(j));
+        var.transform([](double v) { return v < 0.0 ? 0.0 : v; });
+        gsd.col(j) = arma::sqrt(var);
+        r += qj;
+    }
+    return ghat;
+}
+
+// Cell variant: m parametric blocks, designs of cells top and bottom stacked.
+arma::mat cell_ghat(const arma::field<arma::mat>& W, const arma::Col<int>& q,
+                    const arma::mat& draws, uword m, uword top_r, uword top_c, uword bot_r,
+                    uword bot_c, arma::mat& gsd) {
+    arma::Col<int> qs;
+    arma::mat D;
+    const uword P = smooth_blocks(q, m, draws, qs, D);
+    const arma::mat J = arma::join_cols(W(top_r, top_c), W(bot_r, bot_c));
+    const arma::mat Z = J.cols(P, P + D.n_rows - 1);
+    return accumulate(D, qs, Z.n_rows,
+                      [&Z](uword, uword r, uword qj) { return Z.cols(r, r + qj - 1); }, gsd);
+}
+
+}  // namespace
+
+arma::mat calculateghatgsd_(arma::field<arma::mat> W, arma::Col<int> q, arma::mat draws, int n,
+                            arma::mat& gsd) {
+    arma::Col<int> qs;
+    arma::mat D;
+    smooth_blocks(q, 1, draws, qs, D);
+    return accumulate(D, qs, n,
+                      [&W](uword j, uword, uword) -> const arma::mat& { return W(j + 1); }, gsd);
+}
+
+arma::mat calculateWcghatgsd_(arma::field<arma::mat> W, arma::Col<int> q, arma::mat draws,
+                              arma::mat& gsd) {
+    return cell_ghat(W, q, draws, 3, 0, 0, 1, 1, gsd);
+}
+
+arma::mat calculateWnghatgsd_(arma::field<arma::mat> W, arma::Col<int> q, arma::mat draws,
+                              arma::mat& gsd) {
+    return cell_ghat(W, q, draws, 2, 0, 0, 1, 0, gsd);
+}
+
+arma::mat calculateWnnozghatgsd_(arma::field<arma::mat> W, arma::Col<int> q, arma::mat draws,
+                                 arma::mat& gsd) {
+    return cell_ghat(W, q, draws, 1, 0, 0, 1, 0, gsd);
+}
+
+arma::mat calculateWaghatgsd_(arma::field<arma::mat> W, arma::Col<int> q, arma::mat draws,
+                              arma::mat& gsd) {
+    return cell_ghat(W, q, draws, 2, 0, 1, 1, 1, gsd);
+}
+
+arma::mat calculateWanozghatgsd_(arma::field<arma::mat> W, arma::Col<int> q, arma::mat draws,
+                                 arma::mat& gsd) {
+    return cell_ghat(W, q, draws, 1, 0, 1, 1, 1, gsd);
+}
+
+arma::mat calculateghatgsdycia_(arma::field<arma::mat> W, arma::Col<int> q, arma::mat draws,
+                                arma::field<int> nn, int which, arma::mat& gsd) {
+    arma::Col<int> qs;
+    arma::mat D;
+    smooth_blocks(q, 1, draws, qs, D);
+    const uword na = nn(0, 0), nb = nn(1, 0);
+    const uword lo = which == 1 ? 0 : na, N = which == 1 ? na : nb;
+    return accumulate(D, qs, N,
+                      [&W, lo, N](uword j, uword, uword) -> arma::mat {
+                          return W(j + 1).rows(lo, lo + N - 1);
+                      },
+                      gsd);
+}
