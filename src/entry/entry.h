@@ -1,0 +1,6 @@
+// R entry points and estimation drivers: the public declarations of src/entry/.
+#pragma once
+
+#include "entry/frame.h"
+#include "entry/args.h"
+#include "entry/results.h"
