@@ -1,0 +1,6 @@
+// Semiparametric additive-model samplers: the public declarations of src/semipar/.
+#pragma once
+
+#include "semipar/chain.h"
+#include "semipar/gaussreg.h"
+#include "semipar/treg.h"
