@@ -9,3 +9,7 @@
 #include "distributions/tdens.h"
 #include "distributions/moments.h"
 #include "distributions/pdfavg.h"
+#include "distributions/cdf.h"
+#include "distributions/mvvariates.h"
+#include "distributions/discrete.h"
+#include "distributions/truncnormal.h"
