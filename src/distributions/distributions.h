@@ -13,3 +13,4 @@
 #include "distributions/mvvariates.h"
 #include "distributions/discrete.h"
 #include "distributions/truncnormal.h"
+#include "distributions/mvdens.h"

@@ -1,0 +1,109 @@
+#include "updates/loglik.h"
+
+#include <cmath>
+
+#include "distributions/distributions.h"
+
+namespace {
+
+// Sum of the log probabilities of binary responses: logp(m, true) is
+// log P(y = 1 | m) and logp(m, false) log P(y = 0 | m); a response other
+// than 0 or 1 contributes other(y, m).
+template <class LogP, class Other>
+double binary_loglik(const arma::vec& y, const arma::vec& m, LogP logp, Other other) {
+    arma::arma_assert_same_size(m, y, "element-wise multiplication");
+    double sum = 0.0;
+    for (arma::uword i = 0; i < y.n_elem; ++i) {
+        const double yi = y[i];
+        if (yi == 1.0 || yi == 0.0)
+            sum += logp(m[i], yi == 1.0);
+        else
+            sum += other(yi, m[i]);
+    }
+    return sum;
+}
+
+// log((1 - P)(1 - y) + P y) for a distribution function with both tails
+// given by cdf(x, lower).
+template <class Cdf>
+double binary_formula(double y, double m, Cdf cdf) {
+    return std::log(cdf(m, false) * (1.0 - y) + cdf(m, true) * y);
+}
+
+}  // namespace
+
+double likreg_(const arma::vec& y, const arma::mat& X, const arma::vec& beta, double v) {
+    return arma::accu(pdfnor1_(y, arma::vec(X * beta), v));
+}
+
+double likreg1_(const arma::vec& y, const arma::mat& X, const arma::vec& beta, double h) {
+    return arma::accu(pdfnor11_(y, arma::vec(X * beta), h));
+}
+
+double likregv_(const arma::vec& y, const arma::mat& X, const arma::vec& beta, const arma::vec& v) {
+    return arma::accu(pdfnor1_(y, arma::vec(X * beta), v));
+}
+
+double likreg_(const arma::vec& y1, const arma::vec& y2, const arma::mat& X1, const arma::mat& X2,
+               const arma::vec& beta, double vA, double vB) {
+    return likreg_(y1, X1, beta, vA) + likreg_(y2, X2, beta, vB);
+}
+
+double likregt_(const arma::vec& y, const arma::mat& X, const arma::vec& beta, double s2,
+                double nu) {
+    return arma::accu(pdft1_(y, arma::vec(X * beta), s2, nu));
+}
+
+double likregtv_(const arma::vec& y, const arma::mat& X, const arma::vec& beta, const arma::vec& s2,
+                 double nu) {
+    return arma::accu(pdft1vvv_(y, arma::vec(X * beta), s2, nu));
+}
+
+double likregt_(const arma::vec& y1, const arma::vec& y2, const arma::mat& X1, const arma::mat& X2,
+                const arma::vec& beta, double sA, double sB, double nu) {
+    return likregt_(y1, X1, beta, sA, nu) + likregt_(y2, X2, beta, sB, nu);
+}
+
+double likbinprob_(const arma::vec& y, const arma::mat& X, const arma::vec& beta) {
+    const auto cdf = [](double x, bool lower) { return R::pnorm(x, 0.0, 1.0, lower, 0); };
+    return binary_loglik(
+        y, arma::vec(X * beta), [](double m, bool one) { return R::pnorm(m, 0.0, 1.0, one, 1); },
+        [&cdf](double yi, double m) { return binary_formula(yi, m, cdf); });
+}
+
+double likbinregt_(const arma::vec& y, const arma::mat& X, const arma::vec& beta, double nu) {
+    const auto cdf = [nu](double x, bool lower) { return R::pt(x, nu, lower, 0); };
+    return binary_loglik(
+        y, arma::vec(X * beta), [nu](double m, bool one) { return R::pt(m, nu, one, 1); },
+        [&cdf](double yi, double m) { return binary_formula(yi, m, cdf); });
+}
+
+double likbinprobl_(const arma::vec& y, const arma::mat& X, const arma::vec& beta) {
+    return binary_loglik(
+        y, arma::vec(X * beta), [](double m, bool one) { return -log1pexp(one ? -m : m); },
+        [](double yi, double m) { return yi * m - log1pexp(m); });
+}
+
+double likpoissnc_(const arma::vec& y, const arma::mat& X, const arma::vec& o,
+                   const arma::vec& beta) {
+    const arma::vec eta = X * beta + o;
+    return arma::accu(y % eta - arma::exp(eta));
+}
+
+double likpoiss_(const arma::vec& y, const arma::mat& X, const arma::vec& o,
+                 const arma::vec& beta) {
+    return likpoissnc_(y, X, o, beta) - arma::accu(lngammav_(y + 1.0));
+}
+
+double likregsn_(const arma::vec& y, const arma::mat& X, const arma::vec& theta, double s2) {
+    const arma::uword k = X.n_cols;
+    const double delta = theta(k);
+    const arma::vec m = X * theta.rows(0, k - 1);
+    const double w = s2 + delta * delta;
+    const double normal = arma::accu(pdfnor1_(y, m, w));
+    const double c = (delta / w) / std::sqrt(1.0 - delta * delta / w);
+    // log Phi on the log scale, finite far in the lower tail
+    double skew = 0.0;
+    for (arma::uword i = 0; i < y.n_elem; ++i) skew += R::pnorm(c * (y[i] - m[i]), 0.0, 1.0, 1, 1);
+    return normal + y.n_elem * 0.6931471805599453 + skew;
+}

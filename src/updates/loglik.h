@@ -1,0 +1,43 @@
+// Log-likelihoods of single-equation regressions: the sum over observations
+// of the log density (or log probability) of y_i given the linear predictor
+// m_i = x_i'beta. Nothing is drawn; responses are used as given.
+#pragma once
+
+#include <RcppArmadillo.h>
+
+// Normal errors with variance v, precision h, or one variance per observation.
+double likreg_(const arma::vec& y, const arma::mat& X, const arma::vec& beta, double v);
+double likreg1_(const arma::vec& y, const arma::mat& X, const arma::vec& beta, double h);
+double likregv_(const arma::vec& y, const arma::mat& X, const arma::vec& beta, const arma::vec& v);
+// Two samples sharing beta, with variances vA and vB.
+double likreg_(const arma::vec& y1, const arma::vec& y2, const arma::mat& X1, const arma::mat& X2,
+               const arma::vec& beta, double vA, double vB);
+
+// Student-t errors with squared scale s2 (one, or one per observation) and
+// nu degrees of freedom.
+double likregt_(const arma::vec& y, const arma::mat& X, const arma::vec& beta, double s2,
+                double nu);
+double likregtv_(const arma::vec& y, const arma::mat& X, const arma::vec& beta, const arma::vec& s2,
+                 double nu);
+double likregt_(const arma::vec& y1, const arma::vec& y2, const arma::mat& X1, const arma::mat& X2,
+                const arma::vec& beta, double sA, double sB, double nu);
+
+// Binary responses with P(y = 1) = Phi(m), T_nu(m) or exp(m)/(1 + exp(m)).
+// For y of 0 or 1 the log probabilities are computed on the log scale of
+// the tail concerned, so that a far predictor gives the finite value and not
+// log 0; any other y enters the model's formula as written.
+double likbinprob_(const arma::vec& y, const arma::mat& X, const arma::vec& beta);
+double likbinregt_(const arma::vec& y, const arma::mat& X, const arma::vec& beta, double nu);
+double likbinprobl_(const arma::vec& y, const arma::mat& X, const arma::vec& beta);
+
+// Poisson counts with log link and offset o: terms y eta - exp(eta) -
+// lgamma(y + 1), eta = X beta + o; likpoissnc_ leaves out lgamma(y + 1).
+double likpoiss_(const arma::vec& y, const arma::mat& X, const arma::vec& o, const arma::vec& beta);
+double likpoissnc_(const arma::vec& y, const arma::mat& X, const arma::vec& o,
+                   const arma::vec& beta);
+
+// Skew-normal errors, theta = (beta, delta) with beta the first k = cols(X)
+// elements (further elements are ignored): with e = y - X beta and
+// w = s2 + delta^2, the density 2/sqrt(w) phi(e/sqrt(w)) Phi(delta e /
+// (sqrt(s2) sqrt(w))).
+double likregsn_(const arma::vec& y, const arma::mat& X, const arma::vec& theta, double s2);

@@ -1,0 +1,7 @@
+// Likelihoods and conditional updates: the public declarations of src/updates/.
+#pragma once
+
+#include "updates/betadraws.h"
+#include "updates/latent.h"
+#include "updates/loglik.h"
+#include "updates/scaledraws.h"
