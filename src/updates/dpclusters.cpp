@@ -54,9 +54,9 @@ void urnpass(Mix& mix, arma::uword n, double alpha, arma::vec& counts, arma::Col
 struct scalemix {
     const arma::vec &y, &m, &e;
     double s2, nu;
-    arma::vec var;  // s2/lam_k of each list entry, as 1/((1/s2) lam_k)
-    void enter(arma::uword k, double lam) { var(k) = 1.0 / (1.0 / s2 * lam); }
-    double lognew(arma::uword i) const { return pdft1_(y(i), m(i), s2, nu); }
+    arma::vec var;  // s2/lam_k of each list entry
+    void enter(arma::uword k, double lam) { var(k) = s2 / lam; }
+    double lognew(arma::uword i) const { return pdfmvt1_(y(i), m(i), 1.0 / s2, nu); }
     double logold(arma::uword i, arma::uword k) const { return pdfnor1_(y(i), m(i), var(k)); }
     void open(arma::uword i, arma::uword k) {
         const double v = e(i) * e(i) / s2;
@@ -68,7 +68,7 @@ struct locscalemix {
     const arma::vec &y, &m, &e;
     double tau, nu0, d0, hnew;  // hnew: precision of the new-cluster t
     arma::vec mu, s2;
-    double lognew(arma::uword i) const { return pdft1_(y(i), m(i), 1.0 / hnew, nu0); }
+    double lognew(arma::uword i) const { return pdfmvt1_(y(i), m(i), hnew, nu0); }
     double logold(arma::uword i, arma::uword k) const {
         return pdfnor1_(y(i), m(i) + mu(k), s2(k));
     }
