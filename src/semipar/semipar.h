@@ -4,3 +4,4 @@
 #include "semipar/chain.h"
 #include "semipar/gaussreg.h"
 #include "semipar/treg.h"
+#include "semipar/dpmixture.h"
