@@ -4,3 +4,5 @@
 #include "entry/frame.h"
 #include "entry/args.h"
 #include "entry/results.h"
+#include "entry/est0.h"
+#include "entry/routines.h"
