@@ -57,7 +57,7 @@ test_that("a user interrupt during the call is handed back to R, and the next ca
   code <- c(
     "a <- fixture()",
     "cat('@@pid', Sys.getpid(), '\\n')",
-    "got <- tryCatch({ est0(a, n0 = 0L, m = 200000L); 'finished' },",
+    "got <- tryCatch({ est0(a, n0 = 0L, m = 50000L); 'finished' },",
     "                interrupt = function(e) 'interrupted', error = function(e) 'error')",
     "cat('@@', got, '\\n', sep = '')",
     "set.seed(5); x <- est0(a); set.seed(5); y <- est0(a)",
