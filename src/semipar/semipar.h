@@ -4,4 +4,5 @@
 #include "semipar/chain.h"
 #include "semipar/gaussreg.h"
 #include "semipar/treg.h"
+#include "semipar/dpmixture.h"
 #include "semipar/binprob.h"
