@@ -1,4 +1,7 @@
 // Semiparametric additive-model samplers: the public declarations of src/semipar/.
 #pragma once
 
+#include "semipar/chain.h"
 #include "semipar/dpmixture.h"
+#include "semipar/gaussreg.h"
+#include "semipar/treg.h"

@@ -113,7 +113,7 @@ TEST_F(DpClusters, SweepsReplayInR) {
                 o <- one(v, alpha)
                 opened <- opened + o$s$opened; emptied <- emptied + o$s$emptied
                 eta <- rbeta(1, alpha + 1, 7)
-                alpha <- ref_alpha(7, o$K, eta, 2, 1.5)
+                alpha <- ref_alpha(7, o$K, eta, 2, 1.5)$a
                 hist[[t]] <- list(labels = o$s$labels, v = as.matrix(o$v), alpha = alpha)
                 v <- o$v
             }
@@ -232,7 +232,7 @@ TEST_F(DpClusters, ConcentrationMatchesQuadrature) {
         for (double& d : draws) d = alphadpmgen_(arma::vec(y), arma::rowvec(c.k), c.eta, c.a0, c.b0, 0, 1.0, ord);
         rtest::assign("draws", Rcpp::wrap(draws));
         EXPECT_GT(rtest::num("ks.test(draws, cdf)$p.value"), 0.001);
-        rtest::eval("set.seed(9); first <- ref_alpha(n, k, eta, a0, b0)");
+        rtest::eval("set.seed(9); first <- ref_alpha(n, k, eta, a0, b0)$a");
         EXPECT_NEAR(draws(0), rtest::num("first"), 1e-13 * draws(0));
     }
 }

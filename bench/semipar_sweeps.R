@@ -1,0 +1,23 @@
+# Time per sweep of the Gaussian and Student-t additive-model samplers for
+# n = 500, 5000 and 50000 with the same basis (an intercept and two smooth
+# covariates with 20 knots each). The Gaussian sampler works from B'B and
+# B'y formed once, so its cost should grow with n only through the O(nk)
+# residual; the t sampler forms its weighted cross-product once per sweep.
+so <- system.file("libs", "kelvorantis.so", package = "kelvorantis")
+if (!nzchar(so)) stop("install the package first (make install)")
+Sys.setenv(PKG_CPPFLAGS = paste0("-I", normalizePath("src")),
+           PKG_LIBS = paste0(so, " -Wl,-rpath,", dirname(so)))
+suppressPackageStartupMessages({ library(Rcpp); library(coda) })
+sourceCpp("bench/semipar_sweeps.cpp", rebuild = TRUE, verbose = FALSE)
+
+set.seed(1)
+res <- t(sapply(c(500, 5000, 50000), function(n) {
+  z <- matrix(runif(2 * n), n, 2)
+  y <- 1 + sin(2 * pi * z[, 1]) + z[, 2]^2 + rnorm(n, sd = 0.3)
+  m <- c(400, 100, 40)[match(n, c(500, 5000, 50000))]
+  c(n = n, sweeptimes(y, matrix(1, n, 1), z, matrix(c(20L, 20L)), c(1, 0, 0, 0, 0), m))
+}))
+cat("seconds per sweep (k = coefficients; BtB = one product B'B, for scale)\n")
+print(signif(res, 3))
+cat("growth from n = 500 to n = 50000: gaussian x", signif(res[3, "gauss"] / res[1, "gauss"], 3),
+    ", t x", signif(res[3, "t"] / res[1, "t"], 3), "\n")

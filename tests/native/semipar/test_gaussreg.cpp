@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "../toolkit/expect_error.h"
+#include "fixture.h"
+#include "rreference.h"
+
+namespace {
+
+class GaussReg : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { define_reference(); }
+};
+
+// The whole chain, its reduced run and the last ordinate draw replayed in R:
+// same draws, same terms, same number of variates taken from the stream.
+TEST_F(GaussReg, ReplaysInR) {
+    const Problem p = tiny_problem();
+    export_problem(p);
+    const vekreg r = run_gauss(p, 5, 25, 11);
+    const double next = rtest::num("rnorm(1)");
+    rtest::eval("set.seed(11); ref <- gauss_ref(y, B, b0, b0f, P0, L0f, bs, s2m, s2sd, lm, lsd, "
+                "cc, 5, 25)");
+    expect_replayed(r, next,
+                    {{"loglik", r.loglik}, {"priorbeta", r.priorbeta}, {"priors2", r.priors2},
+                     {"priorlamst", r.priorlamst}, {"pdflamst", r.pdflamst}, {"pdfs2", r.pdfs2},
+                     {"pdfb", r.pdfb}, {"logmarg", r.logmarg}});
+
+    // the stored prior pairs are those the driver turns back into moments
+    EXPECT_NEAR(r.nu0, rtest::num("priors(s2m, s2sd, lm, lsd)$nu0"), 1e-12);
+    EXPECT_NEAR(r.d0, rtest::num("priors(s2m, s2sd, lm, lsd)$d0"), 1e-12);
+    EXPECT_TRUE(close(r.lamstnu0, rtest::vec("priors(s2m, s2sd, lm, lsd)$lnu0"), 1e-12));
+    EXPECT_TRUE(close(r.lamstd0, rtest::vec("priors(s2m, s2sd, lm, lsd)$ld0"), 1e-12));
+    // members this sampler does not write
+    EXPECT_TRUE(r.tau2.is_empty());
+    EXPECT_TRUE(std::isnan(r.priortau2) && std::isnan(r.pdftau2));
+}
+
+// The log marginal likelihood is its stated sum of terms; the run is
+// reproducible from the seed; n0 = 0 keeps the first sweep.
+TEST_F(GaussReg, TermsAndReproducibility) {
+    const Problem p = tiny_problem();
+    const vekreg a = run_gauss(p, 0, 30, 3), b = run_gauss(p, 0, 30, 3);
+    EXPECT_EQ(a.logmarg, ((a.loglik + a.priorbeta) + a.priorlamst + a.priors2) -
+                             ((a.pdflamst + a.pdfs2) + a.pdfb));
+    EXPECT_TRUE(std::isfinite(a.nse) && a.nse > 0);
+    EXPECT_EQ(a.logmarg, b.logmarg);
+    EXPECT_EQ(a.nse, b.nse);
+    EXPECT_TRUE(arma::all(arma::vectorise(a.beta == b.beta)));
+    EXPECT_TRUE(arma::all(arma::vectorise(a.beta.col(0) != 0)));
+}
+
+// Progress at the 10000th sweep counted from the first burn-in sweep, then
+// the posterior-mean block; c = 1 makes lambda* equal lambda.
+TEST_F(GaussReg, PrintsProgressAndPosteriorMeans) {
+    Problem p = tiny_problem();
+    p.c.ones();
+    testing::internal::CaptureStdout();
+    const vekreg r = run_gauss(p, 9979, 21, 5);
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    std::ostringstream want;
+    const arma::vec lam = r.lam.col(20);
+    want << "this is g10000\nthis is beta1\n" << r.beta.col(20).t() << "\nthis is s2\n"
+         << r.s2(0, 20) << "\nthis is lamst1\n" << lam.t() << "\nthis is lam1\n" << lam.t()
+         << "\n****************\n";
+    want << "POSTERIOR MEAN\ns2\n" << arma::mean(r.s2.row(0)) << "\nlambast\n"
+         << r.lambar.t() << "\nlambda\n" << r.lambar.t() << "\n****************\n"
+         << "starting marginal likelihood calculation by Tarv (1995)\n";
+    EXPECT_EQ(out, want.str());
+}
+
+TEST_F(GaussReg, RejectsBadRunLengths) {
+    const Problem p = tiny_problem();
+    const std::string msg = "gaussregnclamk_(): needs n0 >= 0 burn-in and m >= 1 kept sweeps";
+    for (const auto& [n0, m] : {std::pair{-1, 30}, {0, 0}, {5, -3}}) {
+        rtest::eval("set.seed(1); s0 <- .Random.seed");
+        testing::internal::CaptureStdout();
+        EXPECT_ERROR(run_gauss(p, n0, m, 1), std::invalid_argument, msg);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(rtest::num("identical(s0, .Random.seed)"), 1.0);
+    }
+    // the standard error needs more kept sweeps than its 20 lags; the run itself completes
+    testing::internal::CaptureStdout();
+    EXPECT_ERROR(run_gauss(p, 0, 20, 1), std::logic_error,
+                 "Mat::submat(): indices out of bounds or incorrectly used");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Tarv (1995)"), std::string::npos);
+}
+
+}  // namespace
