@@ -47,8 +47,7 @@ void urnpass(Mix& mix, arma::uword n, double alpha, arma::vec& counts, arma::Col
             labels(i) = static_cast<int>(++K);
         }
     }
-    const arma::Col<int> used = labels;
-    matuniq_(used, counts, labels);
+    matuniq_(labels, counts, labels);
 }
 
 struct scalemix {
