@@ -61,8 +61,8 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
     // b_alpha) of alpha, each with the given mean and sd
     double nu0, d0;
     arma::vec lamstnu0, lamstd0;
-    lamchain L = chainpriors(s2mean, s2sd, lamstmean, lamstsd, cvec, J, m, nu0, d0, lamstnu0,
-                             lamstd0);
+    lamchain L =
+        chainpriors(s2mean, s2sd, lamstmean, lamstsd, cvec, J, m, nu0, d0, lamstnu0, lamstd0);
     const double a_alpha = alphamean * alphamean / (alphasd * alphasd);
     const double b_alpha = alphamean / (alphasd * alphasd);
 

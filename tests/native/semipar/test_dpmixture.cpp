@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../distributions/checks.h"
 #include "dpmreference.h"
 #include "fixture.h"
 
@@ -29,8 +30,8 @@ run dpm(const Problem& p, double kappa, double alphamean, double alphasd, int n0
     r.R = seeded(seed, [&] {
         const vekreg& S = p.S;
         return dpmmuis2ireglamk_(p.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
-                                 S.L0pf_, S.bsizes, kappa, p.s2mean, p.s2sd, p.lamstmean,
-                                 p.lamstsd, p.c, alphamean, alphasd, n0, m);
+                                 S.L0pf_, S.bsizes, kappa, p.s2mean, p.s2sd, p.lamstmean, p.lamstsd,
+                                 p.c, alphamean, alphasd, n0, m);
     });
     return r;
 }
@@ -43,10 +44,10 @@ size_t count(const std::string& text, const std::string& s) {
 
 // y = 1 + 0.5 x + sin(z) + e, n = 100, with the errors e drawn by `errors`.
 Problem additive(int seed, const std::string& errors) {
-    return make_problem("set.seed(" + std::to_string(seed) +
-                            "); n <- 100; x <- runif(n); z <- runif(n, -2, 2)",
-                        "1 + 0.5 * x + sin(z) + " + errors, "cbind(1, x)", "cbind(z)", {8},
-                        arma::vec(4, arma::fill::zeros));
+    return make_problem(
+        "set.seed(" + std::to_string(seed) + "); n <- 100; x <- runif(n); z <- runif(n, -2, 2)",
+        "1 + 0.5 * x + sin(z) + " + errors, "cbind(1, x)", "cbind(z)", {8},
+        arma::vec(4, arma::fill::zeros));
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -73,12 +74,17 @@ TEST(DpMixture, ReplaysInR) {
     export_problem(p);
     const run r = dpm(p, 1.5, 2.0, 1.5, 3, 25, 31);
     const double next = rndn_();
-    rtest::eval("set.seed(31); ref <- dpm_ref(y, B, b0, b0f, P0, L0f, bs, 1.5, s2m, s2sd, lm, lsd, "
-                "cc, 2, 1.5, 3, 25)");
+    rtest::eval(
+        "set.seed(31); ref <- dpm_ref(y, B, b0, b0f, P0, L0f, bs, 1.5, s2m, s2sd, lm, lsd, "
+        "cc, 2, 1.5, 3, 25)");
     const vekreg& R = r.R;
-    expect_replayed(R, next, {{"loglik", R.loglik}, {"priorbeta", R.priorbeta},
-                              {"priorlamst", R.priorlamst}, {"pdflamst", R.pdflamst},
-                              {"pdfb", R.pdfb}, {"logmarg", R.logmarg}});
+    expect_replayed(R, next,
+                    {{"loglik", R.loglik},
+                     {"priorbeta", R.priorbeta},
+                     {"priorlamst", R.priorlamst},
+                     {"pdflamst", R.pdflamst},
+                     {"pdfb", R.pdfb},
+                     {"logmarg", R.logmarg}});
     EXPECT_EQ(lines(r.out)[0], "POSTERIOR MEAN");
 }
 
@@ -105,9 +111,17 @@ TEST(DpMixture, ProgressResultAndReproducibility) {
     }
     const long pm = find(v, "POSTERIOR MEAN");
     ASSERT_GT(pm, g1000);
-    const std::vector<std::string> summary = {"lambast", "", "", "lambda", "", "", "alpha", "",
-                                              "****************",
-                                              "starting marginal likelihood calculation by Tarv (1995)"};
+    const std::vector<std::string> summary = {
+        "lambast",
+        "",
+        "",
+        "lambda",
+        "",
+        "",
+        "alpha",
+        "",
+        "****************",
+        "starting marginal likelihood calculation by Tarv (1995)"};
     for (size_t i = 0; i < summary.size(); ++i)
         if (!summary[i].empty()) EXPECT_EQ(v[pm + 1 + i], summary[i]) << i;
     const double alphabar = std::stod(v[pm + 8]);
@@ -128,8 +142,9 @@ TEST(DpMixture, ProgressResultAndReproducibility) {
     EXPECT_TRUE(arma::all(arma::vectorise(R.s2 == R.beta)));
     EXPECT_EQ(arma::size(R.lam), arma::size(J, m));
     EXPECT_TRUE(arma::approx_equal(R.lambar, arma::mean(R.lam, 1), "absdiff", 0.0));
-    EXPECT_TRUE(arma::approx_equal(
-        R.B0invbar, makeB0inv_(p.S.A0inv_, arma::mean(R.lam, 1), p.S.bsizes, k, J), "absdiff", 0.0));
+    EXPECT_TRUE(arma::approx_equal(R.B0invbar,
+                                   makeB0inv_(p.S.A0inv_, arma::mean(R.lam, 1), p.S.bsizes, k, J),
+                                   "absdiff", 0.0));
     EXPECT_TRUE(close(R.lamstnu0, 2.0 * arma::square(p.lamstmean / p.lamstsd), 1e-14));
     EXPECT_TRUE(close(R.lamstd0, 2.0 * p.lamstmean / arma::square(p.lamstsd), 1e-14));
     for (double zero : {R.priortau2, R.pdftau2, R.nu0, R.d0}) EXPECT_EQ(zero, 0.0);
@@ -246,4 +261,15 @@ TEST(DpMixture, Errors) {
     for (const auto& [n0, m] : {std::pair{-1, 30}, {0, 0}}) EXPECT_EQ(message(c, n0, m), runs);
     // fewer kept sweeps than the 20 lags of the standard error
     EXPECT_EQ(message(c, 2, 10), "Mat::submat(): indices out of bounds or incorrectly used");
+    // no starting coefficients from a singular system
+    const arma::field<arma::mat> none;
+    const arma::vec one{1.0};
+    const arma::mat zero(1, 1, arma::fill::zeros);
+    EXPECT_EQ(dtest::thrown<std::runtime_error>([&] {
+                  dpmmuis2ireglamk_(arma::vec(4, arma::fill::ones),
+                                    arma::mat(4, 1, arma::fill::zeros), arma::vec{0.0},
+                                    arma::field<arma::vec>(1), zero, none, zero, none, none,
+                                    arma::Col<int>{1}, 1, 1, 1, one, one, one, 1, 1, 2, 30);
+              }),
+              "matrix multiplication: problem with matrix inverse; suggest to use solve() instead");
 }
