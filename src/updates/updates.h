@@ -2,6 +2,8 @@
 #pragma once
 
 #include "updates/betadraws.h"
+#include "updates/dpclusters.h"
 #include "updates/latent.h"
+#include "updates/likdp.h"
 #include "updates/loglik.h"
 #include "updates/scaledraws.h"

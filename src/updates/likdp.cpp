@@ -1,0 +1,106 @@
+#include "updates/likdp.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "distributions/distributions.h"
+
+namespace {
+
+// The sequential estimator over R orderings. The predictive model `pred`
+// holds the per-cluster sums (room for n clusters, rewritten as each opens), gives the log density
+// of (y, m) under a new cluster and under cluster k, and opens or extends cluster k with an error
+// e. Buffers are sized once per call.
+template <class Pred>
+arma::rowvec sequential(const arma::vec& y, const arma::vec& m, double alpha, int R, Pred& pred) {
+    arma::rowvec out(static_cast<arma::uword>(std::max(R, 0)), arma::fill::zeros);
+    if (R <= 0) return out;
+    const arma::uword n = y.n_elem;
+    arma::vec w(n + 1);
+    arma::Col<int> values = arma::regspace<arma::Col<int>>(0, static_cast<int>(n));
+    rngscope scope;
+    for (int r = 0; r < R; ++r) {
+        const arma::mat P = rndper_(arma::join_rows(y, m));
+        double yi = P(0, 1), mi = P(0, 2);
+        double logf = pred.lognew(yi, mi);
+        pred.open(0, yi - mi);
+        arma::uword K = 1;
+        for (arma::uword i = 1; i < n; ++i) {
+            yi = P(i, 1);
+            mi = P(i, 2);
+            const double a = i + alpha;
+            w(0) = alpha / a * std::exp(pred.lognew(yi, mi));
+            double f = w(0);
+            for (arma::uword k = 0; k < K; ++k) {
+                w(k + 1) = pred.nk(k) / a * std::exp(pred.logold(k, yi, mi));
+                f += w(k + 1);
+            }
+            for (arma::uword k = 0; k <= K; ++k) w(k) /= f;
+            const arma::Col<int> x(values.memptr(), K + 1, false, true);
+            const arma::vec p(w.memptr(), K + 1, false, true);
+            const int c = discret1_(x, p);
+            if (c == 0)
+                pred.open(K++, yi - mi);
+            else
+                pred.add(c - 1, yi - mi);
+            logf += std::log(f);
+        }
+        out(r) = logf;
+    }
+    return out;
+}
+
+struct scalepred {
+    double s2, nu;
+    arma::vec nk, S;  // members and sum of e^2/s2 of each cluster
+    double lognew(double y, double m) const { return pdft1_(y, m, s2, nu); }
+    double logold(arma::uword k, double y, double m) const {
+        const double h = (nu + nk(k)) / (nu + S(k)) * (1.0 / s2);
+        return pdft1_(y, m, 1.0 / h, nu + nk(k));
+    }
+    void add(arma::uword k, double e) {
+        nk(k) += 1.0;
+        S(k) += 1.0 / s2 * (e * e);
+    }
+    void open(arma::uword k, double e) {
+        nk(k) = 1.0;
+        S(k) = 1.0 / s2 * (e * e);
+    }
+};
+
+struct locscalepred {
+    double tau, nu0, d0;
+    arma::vec nk, Q, T;  // members, sum of e^2 and sum of e of each cluster
+    double lognew(double y, double m) const { return pdft1_(y, m, (1.0 + tau) * d0 / nu0, nu0); }
+    double logold(arma::uword k, double y, double m) const {
+        const double v = 1.0 / (1.0 / tau + nk(k));
+        const double nuk = nu0 + nk(k);
+        const double delta = d0 + Q(k) - tau * T(k) * T(k) / (tau * nk(k) + 1.0);
+        const double h = nuk / ((1.0 + v) * delta);
+        return pdft1_(y, m + v * T(k), 1.0 / h, nuk);
+    }
+    void add(arma::uword k, double e) {
+        nk(k) += 1.0;
+        Q(k) += e * e;
+        T(k) += e;
+    }
+    void open(arma::uword k, double e) {
+        nk(k) = 1.0;
+        Q(k) = e * e;
+        T(k) = e;
+    }
+};
+
+}  // namespace
+
+arma::rowvec likdp3_(const arma::vec& y, const arma::vec& m, double s2, double alpha, double nu,
+                     int R) {
+    scalepred pred{s2, nu, arma::vec(y.n_elem), arma::vec(y.n_elem)};
+    return sequential(y, m, alpha, R, pred);
+}
+
+arma::rowvec likdp3muis2i_(const arma::vec& y, const arma::vec& m, double alpha, double tau,
+                           double nu0, double d0, int R) {
+    locscalepred pred{tau, nu0, d0, arma::vec(y.n_elem), arma::vec(y.n_elem), arma::vec(y.n_elem)};
+    return sequential(y, m, alpha, R, pred);
+}

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "../distributions/checks.h"
+#include "distributions/distributions.h"
+#include "dpreference.h"
+#include "rsession.h"
+#include "updates/likdp.h"
+
+using dtest::near;
+using dtest::seed_as_after;
+using dtest::thrown;
+
+namespace {
+
+const arma::vec y6 = {-2.2, 1.3, 0.4, 2.9, -0.6, 1.1};
+const arma::vec m6 = {-0.5, 0.2, 0.1, 0.6, 0.0, 0.3};
+
+class LikDp : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { dptest::define_reference(); }
+};
+
+}  // namespace
+
+TEST_F(LikDp, OrderingsAndClusterDrawsReplayInR) {
+    rtest::assign("y", Rcpp::wrap(y6));
+    rtest::assign("m", Rcpp::wrap(m6));
+    rtest::eval("set.seed(21)");
+    const arma::rowvec a = likdp3_(y6, m6, 0.9, 1.4, 3.0, 4);
+    const arma::rowvec b = likdp3muis2i_(y6, m6, 0.7, 2.0, 5.0, 3.0, 4);
+    rtest::eval(
+        "set.seed(21); a <- ref_lik_sc(y, m, 0.9, 1.4, 3, 4); b <- ref_lik_ls(y, m, 0.7, 2, 5, 3, "
+        "4)");
+    EXPECT_TRUE(near(a.t(), rtest::vec("a"), 1e-12));
+    EXPECT_TRUE(near(b.t(), rtest::vec("b"), 1e-12));
+    // orderings drawn afresh: the entries differ and a second call from the
+    // same seed repeats the row
+    EXPECT_GT(arma::max(a) - arma::min(a), 1e-6);
+    rtest::eval("set.seed(21)");
+    EXPECT_TRUE(arma::all(likdp3_(y6, m6, 0.9, 1.4, 3.0, 4) == a));
+}
+
+// For small n the log of the mean of the exponentiated entries is the exact
+// likelihood, the sum over all set partitions, within Monte Carlo error.
+TEST_F(LikDp, AverageMatchesEnumeration) {
+    const struct {
+        bool scale;
+        int n;
+        double alpha;
+    } cases[] = {{true, 4, 1.0}, {true, 5, 0.4}, {false, 4, 2.0}, {false, 5, 0.8}};
+    const int R = 20000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scale ? "scale" : "location and scale") +
+                     ", n = " + std::to_string(c.n));
+        const arma::vec y = y6.head(c.n), m = m6.head(c.n);
+        rtest::eval("set.seed(" + std::to_string(c.n) + ")");
+        const arma::rowvec L = c.scale ? likdp3_(y, m, 0.8, c.alpha, 4.0, R)
+                                       : likdp3muis2i_(y, m, c.alpha, 1.5, 6.0, 2.5, R);
+        arma::rowvec w;
+        const double est = pdfavg_(L, w);
+        const double se = arma::stddev(w) / std::sqrt(double(R)) / arma::mean(w);
+        rtest::assign("e", Rcpp::wrap(arma::vec(y - m)));
+        rtest::assign("alpha", Rcpp::wrap(c.alpha));
+        const double exact = rtest::num(
+            std::string("lse(part_lpost(partitions(length(e)), e, alpha, ") +
+            (c.scale ? "function(x) lmarg_sc(x, 0.8, 4)" : "function(x) lmarg_ls(x, 1.5, 6, 2.5)") +
+            "))");
+        EXPECT_NEAR(est, exact, 4 * se);
+        EXPECT_LT(se, 0.01);
+    }
+}
+
+TEST_F(LikDp, EdgeCases) {
+    rtest::eval("set.seed(4)");
+    // one observation: log g_0 for every ordering, one uniform per ordering
+    const arma::rowvec one = likdp3muis2i_({1.7}, {0.2}, 1.0, 2.0, 5.0, 3.0, 3);
+    EXPECT_TRUE(seed_as_after("set.seed(4); runif(3)"));
+    const double g0 = rtest::num("ldt(1.7, 0.2, 3 * 3 / 5, 5)");
+    for (double v : one) EXPECT_NEAR(v, g0, 1e-13);
+    const arma::rowvec one_sc = likdp3_({1.7}, {0.2}, 0.6, 1.0, 3.0, 2);
+    for (double v : one_sc) EXPECT_NEAR(v, rtest::num("ldt(1.7, 0.2, 0.6, 3)"), 1e-13);
+    // no orderings: an empty row and no draw, whatever the data
+    rtest::eval("set.seed(4)");
+    EXPECT_EQ(likdp3_(arma::vec(), arma::vec(2), 1, 1, 1, 0).n_elem, 0u);
+    EXPECT_EQ(likdp3muis2i_(y6, m6, 1, 1, 1, 1, 0).n_elem, 0u);
+    EXPECT_TRUE(seed_as_after("set.seed(4)"));
+    // very large nu: every predictive is N(m_i, s2), whatever the clustering
+    const arma::rowvec big = likdp3_(y6, m6, 1.0, 1.0, 1e6, 5);
+    rtest::assign("y", Rcpp::wrap(y6));
+    rtest::assign("m", Rcpp::wrap(m6));
+    const double gauss = rtest::num("sum(dnorm(y, m, 1, log = TRUE))");
+    for (double v : big) EXPECT_NEAR(v, gauss, 1e-4);
+}
+
+TEST_F(LikDp, Errors) {
+    const arma::vec y3(3), y2(2);
+    const std::string join = "join_rows() / join_horiz(): number of rows must be the same";
+    EXPECT_EQ(thrown<std::logic_error>([&] { likdp3_(y3, y2, 1, 1, 4, 1); }), join);
+    EXPECT_EQ(thrown<std::logic_error>([&] { likdp3muis2i_(y3, y2, 1, 1, 4, 1, 1); }), join);
+    const std::string index = "Mat::operator(): index out of bounds";
+    EXPECT_EQ(thrown<std::logic_error>([&] { likdp3_(arma::vec(), arma::vec(), 1, 1, 4, 2); }),
+              index);
+    EXPECT_EQ(
+        thrown<std::logic_error>([&] { likdp3muis2i_(arma::vec(), arma::vec(), 1, 1, 4, 1, 1); }),
+        index);
+}
