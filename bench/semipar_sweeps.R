@@ -3,12 +3,8 @@
 # covariates with 20 knots each). The Gaussian sampler works from B'B and
 # B'y formed once, so its cost should grow with n only through the O(nk)
 # residual; the t sampler forms its weighted cross-product once per sweep.
-so <- system.file("libs", "kelvorantis.so", package = "kelvorantis")
-if (!nzchar(so)) stop("install the package first (make install)")
-Sys.setenv(PKG_CPPFLAGS = paste0("-I", normalizePath("src")),
-           PKG_LIBS = paste0(so, " -Wl,-rpath,", dirname(so)))
-suppressPackageStartupMessages({ library(Rcpp); library(coda) })
-sourceCpp("bench/semipar_sweeps.cpp", rebuild = TRUE, verbose = FALSE)
+source("bench/lib/linked.R")
+source_linked("bench/semipar_sweeps.cpp")
 
 set.seed(1)
 res <- t(sapply(c(500, 5000, 50000), function(n) {
