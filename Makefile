@@ -27,7 +27,7 @@ rtest: install
 test: native rtest
 
 example: install
-	@echo "The example fit arrives with the estimation routines; nothing to run yet."
+	@for f in examples/*.R; do Rscript "$$f" out || exit 1; done
 
 bench: install
 	@for f in bench/*.R; do [ -e "$$f" ] && Rscript "$$f"; done; true

@@ -1,0 +1,93 @@
+#include "entry/results.h"
+#include "distributions/distributions.h"
+#include "rdata/rdata.h"
+#include "toolkit/toolkit.h"
+
+#include <iostream>
+
+namespace {
+
+// A named list of f(draws(i)), one element per name.
+template <class F>
+Rcpp::List drawsls(const std::vector<std::string>& names, const arma::field<arma::mat>& draws,
+                   F f) {
+    Rcpp::List L(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) L[i] = f(draws(i));
+    L.names() = Rcpp::wrap(names);
+    return L;
+}
+
+}  // namespace
+
+void say_(const std::string& line) { std::cout << line << std::endl; }
+
+Rcpp::List datls_(SEXP y, const arma::mat& V0, const arma::mat& W, const vekreg& S,
+                  bool cholesky) {
+    using Rcpp::Named;
+    if (cholesky)
+        return Rcpp::List::create(Named("y") = y, Named("V0") = V0, Named("W") = W,
+                                  Named("B") = S.B, Named("Bf") = S.Bf, Named("Kf") = S.Kf,
+                                  Named("L0pf_") = S.L0pf_);
+    return Rcpp::List::create(Named("y") = y, Named("V0") = V0, Named("W") = W, Named("B") = S.B,
+                              Named("Bf") = S.Bf, Named("Kf") = S.Kf);
+}
+
+Rcpp::List datintls_(int n, int n0, int m) {
+    return Rcpp::List::create(Rcpp::Named("n") = n, Rcpp::Named("n0") = n0,
+                              Rcpp::Named("m") = m);
+}
+
+Rcpp::List datgls_(const arma::mat& W, const vekreg& S, const arma::mat& beta, int n) {
+    say_(" calculating function estimates...");
+    arma::mat gsd;
+    const arma::mat ghat =
+        calculateghatgsd_(S.Bf, S.bsizes, beta, n, gsd);
+    return Rcpp::List::create(Rcpp::Named("W") = W, Rcpp::Named("ghat") = ghat,
+                              Rcpp::Named("gsd") = gsd);
+}
+
+Rcpp::List thetasummaryls_(const std::vector<std::string>& names,
+                           const arma::field<arma::mat>& draws) {
+    return drawsls(names, draws,
+                   [](const arma::mat& D) { return nummatwithcolnames_(summary_(D)); });
+}
+
+Rcpp::List thetamls_(const std::vector<std::string>& names, const arma::field<arma::mat>& draws) {
+    return drawsls(names, draws, [](const arma::mat& D) { return mcmc_(D); });
+}
+
+arma::mat lamprior_(const arma::vec& lamstnu0, const arma::vec& lamstd0, const arma::vec& cvec) {
+    arma::vec sd;
+    const arma::vec mean = gammsdv_(lamstnu0, cvec % lamstd0, sd);
+    return cbind_(mean, sd);
+}
+
+arma::mat betaprior_(const vekreg& S, const arma::vec& lammean) {
+    arma::vec sd;
+    for (arma::uword j = 0; j < S.bsizes.n_elem; ++j)
+        sd = rbind_(sd, arma::vec(arma::sqrt(diag_(S.A0f(j)) / lammean(j))));
+    return cbind_(S.beta0r_, sd);
+}
+
+Rcpp::List scalarls_(const std::vector<std::string>& names, const std::vector<double>& values) {
+    Rcpp::List L(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) L[i] = Rcpp::NumericVector::create(values.at(i));
+    L.names() = Rcpp::wrap(names);
+    return L;
+}
+
+Rcpp::List kelvorantisls_(const Rcpp::List& datls, const Rcpp::List& datintls,
+                          const Rcpp::List& datgls, const Rcpp::List& thetasummaryls,
+                          const Rcpp::List& thetamls, const Rcpp::List& priormsdls,
+                          const Rcpp::List& logmargls) {
+    using Rcpp::Named;
+    const Rcpp::CharacterVector method = {" TARV-MARLOWICK (2014) APPROACH ",
+                                          " O-U REGULARIZATION PRIOR ", " SAMPLE SIZE = "};
+    Rcpp::List L = Rcpp::List::create(
+        Named("estimationmethod") = method, Named("datls") = datls, Named("datintls") = datintls,
+        Named("datgls") = datgls, Named("thetasummaryls") = thetasummaryls,
+        Named("thetamls") = thetamls, Named("priormsdls") = priormsdls,
+        Named("logmargls") = logmargls);
+    L.attr("class") = "kelvorantis";
+    return L;
+}

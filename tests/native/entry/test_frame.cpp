@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "entry/entry.h"
+#include "rsession.h"
+
+namespace {
+
+// Runs the frame in a top-level context of its own, so that the R error it
+// raises ends there; returns true when it completed without an R error and
+// writes R's last error message to msg otherwise.
+bool runframe(const std::function<SEXP()>& body, std::string& msg) {
+    auto run = [](void* data) {
+        rframe_(Rf_install("stop"), *static_cast<const std::function<SEXP()>*>(data));
+    };
+    const bool completed = R_ToplevelExec(run, const_cast<std::function<SEXP()>*>(&body));
+    msg = completed ? "" : Rcpp::as<std::string>(rtest::eval("geterrmessage()"));
+    return completed;
+}
+
+struct flag_on_exit {
+    bool& flag;
+    ~flag_on_exit() { flag = true; }
+};
+
+}  // namespace
+
+TEST(Frame, ExceptionsBecomeRErrorsWithTheirMessages) {
+    std::string msg;
+    EXPECT_TRUE(runframe([] { return R_NilValue; }, msg));
+    const struct {
+        std::function<SEXP()> body;
+        std::string message;
+    } cases[] = {
+        {[]() -> SEXP { throw std::invalid_argument("bad sweeps"); }, "bad sweeps"},
+        {[]() -> SEXP { throw Rcpp::not_compatible("Not a matrix."); }, "Not a matrix."},
+        {[]() -> SEXP { throw 42; }, "c++ exception (unknown reason)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(runframe(c.body, msg));
+        EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
+    }
+}
+
+TEST(Frame, AnInnerFrameLeavesTheErrorToTheOutermostAfterUnwinding) {
+    bool released = false, after_inner = false;
+    std::string msg;
+    const bool completed = runframe(
+        [&]() -> SEXP {
+            flag_on_exit guard{released};
+            rframe_(Rf_install("stop"), []() -> SEXP { throw std::runtime_error("inner"); });
+            after_inner = true;
+            return R_NilValue;
+        },
+        msg);
+    EXPECT_FALSE(completed);
+    EXPECT_NE(msg.find("inner"), std::string::npos) << msg;
+    EXPECT_TRUE(released);
+    EXPECT_FALSE(after_inner);
+
+    // the frame count is back at zero: a lone frame raises by itself again
+    EXPECT_FALSE(runframe([]() -> SEXP { throw std::runtime_error("again"); }, msg));
+    EXPECT_NE(msg.find("again"), std::string::npos) << msg;
+}

@@ -1,0 +1,164 @@
+# The classed result list of the continuous routine, for the three models.
+
+a <- fixture()
+J <- 4L
+q <- 3L
+n <- length(a$y)
+set.seed(21)
+fits <- list(gaussian = est0(a), t = est0(a, model = "t"), dpm = est0(a, model = "dpm"))
+
+summary_table <- function(D) {
+  D <- unclass(D)
+  attr(D, "mcpar") <- NULL
+  cbind(colMeans(D), apply(D, 2, sd),
+        t(apply(D, 2, quantile, probs = c(0.5, 0.025, 0.975), names = FALSE)),
+        nrow(D) / coda::effectiveSize(D))
+}
+
+test_that("the list has its eight elements, class and element shapes for every model", {
+  for (model in names(fits)) {
+    r <- fits[[model]]
+    k <- ncol(r$datls$B)
+    expect_s3_class(r, "kelvorantis")
+    expect_identical(names(r), c("estimationmethod", "datls", "datintls", "datgls",
+                                 "thetasummaryls", "thetamls", "priormsdls", "logmargls"))
+    expect_identical(r$estimationmethod,
+                     c(" TARV-MARLOWICK (2014) APPROACH ", " O-U REGULARIZATION PRIOR ",
+                       " SAMPLE SIZE = "))
+
+    d <- r$datls
+    expect_identical(names(d), c("y", "V0", "W", "B", "Bf", "Kf", "L0pf_"))
+    expect_identical(d$y, a$y)
+    expect_identical(d$V0, a$V0)
+    expect_identical(d$W, a$W)
+    expect_identical(dim(d$B), c(n, k))
+    expect_identical(dim(d$Bf), c(J, 1L))
+    expect_identical(dim(d$Kf), c(q, 1L))
+    expect_identical(dim(d$L0pf_), c(J, 1L))
+    bs <- vapply(d$Bf, ncol, 1L)
+    expect_identical(bs, c(2L, 7L, 5L, 1L))
+    expect_equal(do.call(cbind, d$Bf), d$B, tolerance = 0)
+    expect_identical(vapply(d$Kf, length, 1L), c(8L, 6L, 0L))
+    for (j in 1:J) {
+      L <- d$L0pf_[[j]]
+      expect_identical(dim(L), c(bs[j], bs[j]))
+      expect_true(all(L[lower.tri(L)] == 0))
+    }
+
+    expect_identical(r$datintls, list(n = n, n0 = 5L, m = 30L))
+
+    g <- r$datgls
+    expect_identical(names(g), c("W", "ghat", "gsd"))
+    expect_identical(g$W, a$W)
+    expect_identical(dim(g$ghat), c(n, q))
+    expect_identical(dim(g$gsd), c(n, q))
+
+    s2rows <- if (model == "dpm") k else 1L
+    cn <- c("postmean", "postsd", "postmedian", "lower", "upper", "ineff")
+    ts <- r$thetasummaryls
+    expect_identical(names(ts), c("beta", "s2", "lam"))
+    expect_identical(lapply(ts, dim), list(beta = c(k, 6L), s2 = c(s2rows, 6L), lam = c(4L, 6L)))
+    for (tab in ts) expect_identical(dimnames(tab), list(NULL, cn))
+
+    tm <- r$thetamls
+    expect_identical(names(tm), c("beta", "s2", "lam"))
+    expect_identical(lapply(tm, dim), list(beta = c(30L, k), s2 = c(30L, s2rows), lam = c(30L, 4L)))
+    for (x in tm) {
+      expect_s3_class(x, "mcmc")
+      expect_identical(attr(x, "mcpar"), c(1, 30, 1))
+    }
+    if (model == "dpm") expect_identical(unclass(tm$s2), unclass(tm$beta))
+
+    p <- r$priormsdls
+    expect_identical(names(p), c("beta", "s2", "lam", "beta0r_", "A0_", "A0inv_"))
+    expect_identical(lapply(p, dim), list(beta = c(k, 2L), s2 = c(1L, 2L), lam = c(4L, 2L),
+                                          beta0r_ = c(k, 1L), A0_ = c(k, k), A0inv_ = c(k, k)))
+    for (tab in p[1:3]) expect_identical(dimnames(tab), list(NULL, c("priormean", "priorsd")))
+
+    l <- r$logmargls
+    expect_identical(names(l), c("nu", "logmarg", "loglik", "priors2", "priorbeta",
+                                 "priorlamst", "pdfb", "pdfs2", "pdflamst", "nse"))
+    for (x in l) expect_true(is.double(x) && length(x) == 1)
+  }
+})
+
+test_that("summaries, function estimates and prior tables agree with their draws and inputs", {
+  for (r in fits) {
+    tm <- r$thetamls
+    for (nm in names(tm))
+      expect_equal(unname(r$thetasummaryls[[nm]]), unname(summary_table(tm[[nm]])),
+                   tolerance = 1e-12)
+
+    D <- unclass(tm$beta)
+    bs <- vapply(r$datls$Bf, ncol, 1L)
+    last <- cumsum(bs)
+    for (j in 2:J) {
+      G <- r$datls$Bf[[j]] %*% t(D[, (last[j] - bs[j] + 1):last[j], drop = FALSE])
+      expect_equal(r$datgls$ghat[, j - 1], rowMeans(G), tolerance = 1e-12)
+      expect_equal(r$datgls$gsd[, j - 1], sqrt(pmax(rowMeans(G^2) - rowMeans(G)^2, 0)),
+                   tolerance = 1e-8)
+    }
+
+    p <- r$priormsdls
+    lammean <- a$lamstmean / a$cvec
+    expect_equal(unname(p$lam), unname(cbind(lammean, a$lamstsd / a$cvec)), tolerance = 1e-14)
+    expect_identical(unname(p$s2), cbind(a$s2mean, a$s2sd))
+    expect_identical(unname(p$beta[, 1]), drop(p$beta0r_))
+    expect_equal(unname(p$beta[, 2]), sqrt(diag(p$A0_) / rep(lammean, bs)), tolerance = 1e-14)
+    expect_equal(p$A0inv_ %*% p$A0_, diag(ncol(p$A0_)), tolerance = 1e-8)
+  }
+})
+
+test_that("the marginal-likelihood list holds NA where a model has no such term", {
+  l <- fits$gaussian$logmargls
+  expect_identical(l$nu, NA_real_)
+  expect_equal(l$logmarg, l$loglik + l$priorbeta + l$priorlamst + l$priors2 -
+                 (l$pdflamst + l$pdfs2 + l$pdfb), tolerance = 1e-12)
+  expect_true(all(is.finite(unlist(l[-1]))))
+  for (model in c("t", "dpm")) {
+    l <- fits[[model]]$logmargls
+    expect_identical(l$priors2, NA_real_)
+    expect_identical(l$pdfs2, NA_real_)
+    expect_true(all(is.finite(unlist(l[c("logmarg", "loglik", "priorbeta", "priorlamst",
+                                         "pdfb", "pdflamst", "nse")]))))
+  }
+  expect_identical(fits$t$logmargls$nu, 5)
+  expect_identical(fits$dpm$logmargls$nu, NA_real_)
+})
+
+test_that("the same seed gives the same fit and the generator's state advances", {
+  for (model in c("gaussian", "t", "dpm")) {
+    set.seed(3)
+    x <- est0(a, model = model)
+    after <- .Random.seed
+    set.seed(3)
+    s0 <- .Random.seed
+    y <- est0(a, model = model)
+    expect_identical(x, y)
+    expect_identical(.Random.seed, after)
+    expect_false(identical(after, s0))
+  }
+})
+
+test_that("the response stays the R object passed; matrices become plain doubles", {
+  b <- a
+  b$y <- setNames(as.integer(round(10 * a$y)), paste0("o", seq_along(a$y)))
+  b$V0 <- a$V0
+  dimnames(b$V0) <- list(NULL, c("one", "x"))
+  storage.mode(b$V0) <- "double"
+  b$W <- a$W
+  colnames(b$W) <- c("w1", "w2", "w3")
+  set.seed(2)
+  r <- est0(b, n0 = 2.9, m = 100.7, s2mean = c(0.5, 7), s2sd = c(1, 8))
+  expect_identical(r$datls$y, b$y)
+  expect_identical(r$datls$V0, unname(b$V0))
+  expect_identical(r$datls$W, unname(b$W))
+  expect_identical(r$datgls$W, unname(b$W))
+  expect_identical(r$datintls, list(n = n, n0 = 2L, m = 100L))
+  expect_identical(dim(r$thetamls$beta)[1], 100L)
+  expect_equal(unname(r$priormsdls$s2), matrix(c(0.5, 1), 1))
+  set.seed(2)
+  d <- est0(a, y = as.double(b$y), n0 = 2L, m = 100L, s2mean = 0.5, s2sd = 1)
+  d$datls$y <- b$y
+  expect_identical(r, d)
+})
