@@ -5,12 +5,8 @@
 # n only through O(nk) products (and, for the probit, the n latent
 # utilities); the t samplers form their weighted cross-product once per
 # sweep.
-so <- system.file("libs", "kelvorantis.so", package = "kelvorantis")
-if (!nzchar(so)) stop("install the package first (make install)")
-Sys.setenv(PKG_CPPFLAGS = paste0("-I", normalizePath("src")),
-           PKG_LIBS = paste0(so, " -Wl,-rpath,", dirname(so)))
-suppressPackageStartupMessages({ library(Rcpp); library(coda) })
-sourceCpp("bench/semipar_sweeps.cpp", rebuild = TRUE, verbose = FALSE)
+source("bench/lib/linked.R")
+source_linked("bench/semipar_sweeps.cpp")
 
 set.seed(1)
 res <- t(sapply(c(500, 5000, 50000), function(n) {

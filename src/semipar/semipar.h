@@ -2,7 +2,7 @@
 #pragma once
 
 #include "semipar/chain.h"
+#include "semipar/dpmixture.h"
 #include "semipar/gaussreg.h"
 #include "semipar/treg.h"
-#include "semipar/dpmixture.h"
 #include "semipar/binprob.h"

@@ -47,8 +47,7 @@ void urnpass(Mix& mix, arma::uword n, double alpha, arma::vec& counts, arma::Col
             labels(i) = static_cast<int>(++K);
         }
     }
-    const arma::Col<int> used = labels;
-    matuniq_(used, counts, labels);
+    matuniq_(labels, counts, labels);
 }
 
 struct scalemix {
@@ -96,8 +95,8 @@ arma::uword clustersums(const arma::vec& x, const arma::Col<int>& labels, arma::
     return K;
 }
 
-double alphadraw(double n, double k, double eta, double a0, double b0, int flag,
-                 double alphastar, double& ord) {
+double alphadraw(double n, double k, double eta, double a0, double b0, int flag, double alphastar,
+                 double& ord) {
     const double r = b0 - std::log(eta);
     const double odds = (a0 + k - 1.0) / (n * r);
     const double pi = odds / (1.0 + odds);
@@ -135,8 +134,8 @@ arma::vec sregdpmuis2igen_(const arma::vec& y, const arma::vec& m, const arma::m
     const arma::uword n = y.n_elem;
     const arma::mat start = matuniqm_(theta, counts, labels);
     const arma::uword K = start.n_rows;
-    locscalemix mix{y, m, e, tau, nu0, d0, nu0 / ((tau + 1.0) * d0),
-                    arma::vec(K + n), arma::vec(K + n)};
+    locscalemix mix{
+        y, m, e, tau, nu0, d0, nu0 / ((tau + 1.0) * d0), arma::vec(K + n), arma::vec(K + n)};
     mix.mu.head(K) = start.col(0);
     mix.s2.head(K) = start.col(1);
     urnpass(mix, n, alpha, counts, labels);
@@ -199,7 +198,7 @@ double alphadpmgen_(const arma::vec& y, const arma::rowvec& clusters, double eta
                     double b0, int flag, double alphastar, double& ord) {
     return alphadraw(y.n_rows, clusters.n_cols, eta, a0, b0, flag, alphastar, ord);
 }
-double alphadpmgen_(const arma::mat& y, const arma::mat& clusters, double eta, double a0,
-                    double b0, int flag, double alphastar, double& ord) {
+double alphadpmgen_(const arma::mat& y, const arma::mat& clusters, double eta, double a0, double b0,
+                    int flag, double alphastar, double& ord) {
     return alphadraw(y.n_rows, clusters.n_cols, eta, a0, b0, flag, alphastar, ord);
 }

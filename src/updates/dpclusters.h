@@ -63,5 +63,5 @@ double udpmgen_(const arma::mat& y, const arma::mat& ignored, double alpha);
 // at alphastar to ord, any other flag writes 0.
 double alphadpmgen_(const arma::vec& y, const arma::rowvec& clusters, double eta, double a0,
                     double b0, int flag, double alphastar, double& ord);
-double alphadpmgen_(const arma::mat& y, const arma::mat& clusters, double eta, double a0,
-                    double b0, int flag, double alphastar, double& ord);
+double alphadpmgen_(const arma::mat& y, const arma::mat& clusters, double eta, double a0, double b0,
+                    int flag, double alphastar, double& ord);

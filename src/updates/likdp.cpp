@@ -8,12 +8,11 @@
 namespace {
 
 // The sequential estimator over R orderings. The predictive model `pred`
-// holds the per-cluster sums (room for n clusters, rewritten as each opens), gives the log density of
-// (y, m) under a new cluster and under cluster k, and opens or extends
-// cluster k with an error e. Buffers are sized once per call.
+// holds the per-cluster sums (room for n clusters, rewritten as each opens), gives the log density
+// of (y, m) under a new cluster and under cluster k, and opens or extends cluster k with an error
+// e. Buffers are sized once per call.
 template <class Pred>
-arma::rowvec sequential(const arma::vec& y, const arma::vec& m, double alpha, int R,
-                        Pred& pred) {
+arma::rowvec sequential(const arma::vec& y, const arma::vec& m, double alpha, int R, Pred& pred) {
     arma::rowvec out(static_cast<arma::uword>(std::max(R, 0)), arma::fill::zeros);
     if (R <= 0) return out;
     const arma::uword n = y.n_elem;
@@ -102,7 +101,6 @@ arma::rowvec likdp3_(const arma::vec& y, const arma::vec& m, double s2, double a
 
 arma::rowvec likdp3muis2i_(const arma::vec& y, const arma::vec& m, double alpha, double tau,
                            double nu0, double d0, int R) {
-    locscalepred pred{tau, nu0, d0, arma::vec(y.n_elem), arma::vec(y.n_elem),
-                      arma::vec(y.n_elem)};
+    locscalepred pred{tau, nu0, d0, arma::vec(y.n_elem), arma::vec(y.n_elem), arma::vec(y.n_elem)};
     return sequential(y, m, alpha, R, pred);
 }

@@ -5,41 +5,49 @@
 #include <string>
 #include <vector>
 
-#include "../updates/dpreference.h"
-#include "basis/basis.h"
-#include "distributions/distributions.h"
-#include "rsession.h"
-#include "semipar/semipar.h"
+#include "../distributions/checks.h"
+#include "dpmreference.h"
+#include "fixture.h"
 
 namespace {
-
-// An additive model y = 1 + 0.5 x + sin(z) + e with the errors drawn by
-// the R code `errors` (n = 80): X = [1, x], one smooth column (8 knots).
-struct additive {
-    arma::vec y;
-    vekreg S;
-    arma::vec lamstmean{1.0, 2.0}, lamstsd{1.0, 2.0}, cvec{1.0, 1.5};
-    additive(int seed, const std::string& errors) {
-        rtest::eval("set.seed(" + std::to_string(seed) + "); n <- 80; x <- runif(n); z <- runif(n, -2, 2)");
-        y = rtest::vec("1 + 0.5 * x + sin(z) + " + errors);
-        S = makebasisdatOU_(rtest::mat("cbind(1, x)"), rtest::mat("cbind(z)"), arma::Col<int>{8},
-                            arma::Col<int>{0}, arma::vec(4, arma::fill::zeros));
-    }
-};
 
 struct run {
     vekreg R;
     std::string out;
 };
 
-run dpm(const additive& d, double kappa, double alphamean, double alphasd, int n0, int m) {
-    testing::internal::CaptureStdout();
+// Captures standard output into *out until it goes out of scope, also when
+// an exception passes.
+struct capture {
+    std::string* out;
+    explicit capture(std::string* o) : out(o) { testing::internal::CaptureStdout(); }
+    ~capture() { *out = testing::internal::GetCapturedStdout(); }
+};
+
+run dpm(const Problem& p, double kappa, double alphamean, double alphasd, int n0, int m, int seed) {
     run r;
-    r.R = dpmmuis2ireglamk_(d.y, d.S.B, d.S.beta0r_, d.S.beta0f, d.S.A0inv_, d.S.A0invf, d.S.A0_,
-                            d.S.A0f, d.S.L0pf_, d.S.bsizes, kappa, 1.0, 1.0, d.lamstmean, d.lamstsd,
-                            d.cvec, alphamean, alphasd, n0, m);
-    r.out = testing::internal::GetCapturedStdout();
+    const capture c(&r.out);
+    r.R = seeded(seed, [&] {
+        const vekreg& S = p.S;
+        return dpmmuis2ireglamk_(p.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
+                                 S.L0pf_, S.bsizes, kappa, p.s2mean, p.s2sd, p.lamstmean, p.lamstsd,
+                                 p.c, alphamean, alphasd, n0, m);
+    });
     return r;
+}
+
+size_t count(const std::string& text, const std::string& s) {
+    size_t c = 0;
+    for (size_t at = text.find(s); at != std::string::npos; at = text.find(s, at + 1)) ++c;
+    return c;
+}
+
+// y = 1 + 0.5 x + sin(z) + e, n = 100, with the errors e drawn by `errors`.
+Problem additive(int seed, const std::string& errors) {
+    return make_problem(
+        "set.seed(" + std::to_string(seed) + "); n <- 100; x <- runif(n); z <- runif(n, -2, 2)",
+        "1 + 0.5 * x + sin(z) + " + errors, "cbind(1, x)", "cbind(z)", {8},
+        arma::vec(4, arma::fill::zeros));
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -58,13 +66,34 @@ long find(const std::vector<std::string>& v, const std::string& s, long from = 0
 
 }  // namespace
 
-// Output text, the result members and their identities, and replay from
-// the same seed; n0 = 0 keeps the first sweep.
-TEST(DpMixture, ProgressResultAndReplay) {
-    const additive d(3, "rnorm(n, 0, 0.3)");
+// A short run (no progress blocks) against its replay in R: every draw, the
+// terms of the log marginal likelihood and the next normal of the stream.
+TEST(DpMixture, ReplaysInR) {
+    define_dpm_reference();
+    const Problem p = tiny_problem();
+    export_problem(p);
+    const run r = dpm(p, 1.5, 2.0, 1.5, 3, 25, 31);
+    const double next = rndn_();
+    rtest::eval(
+        "set.seed(31); ref <- dpm_ref(y, B, b0, b0f, P0, L0f, bs, 1.5, s2m, s2sd, lm, lsd, "
+        "cc, 2, 1.5, 3, 25)");
+    const vekreg& R = r.R;
+    expect_replayed(R, next,
+                    {{"loglik", R.loglik},
+                     {"priorbeta", R.priorbeta},
+                     {"priorlamst", R.priorlamst},
+                     {"pdflamst", R.pdflamst},
+                     {"pdfb", R.pdfb},
+                     {"logmarg", R.logmarg}});
+    EXPECT_EQ(lines(r.out)[0], "POSTERIOR MEAN");
+}
+
+// Output text, the result members and their identities, and the same
+// output from the same seed; n0 = 0 keeps the first sweep.
+TEST(DpMixture, ProgressResultAndReproducibility) {
+    const Problem p = additive(3, "rnorm(n, 0, 0.3)");
     const int m = 1000;
-    rtest::eval("set.seed(17)");
-    const run a = dpm(d, 1.0, 1.0, 1.0, 0, m);
+    const run a = dpm(p, 1.0, 1.0, 1.0, 0, m, 17);
     const std::vector<std::string> v = lines(a.out);
 
     // two main-run blocks, one reduced-run block
@@ -82,9 +111,17 @@ TEST(DpMixture, ProgressResultAndReplay) {
     }
     const long pm = find(v, "POSTERIOR MEAN");
     ASSERT_GT(pm, g1000);
-    const std::vector<std::string> summary = {"lambast", "", "", "lambda", "", "", "alpha", "",
-                                              "****************",
-                                              "starting marginal likelihood calculation by Tarv (1995)"};
+    const std::vector<std::string> summary = {
+        "lambast",
+        "",
+        "",
+        "lambda",
+        "",
+        "",
+        "alpha",
+        "",
+        "****************",
+        "starting marginal likelihood calculation by Tarv (1995)"};
     for (size_t i = 0; i < summary.size(); ++i)
         if (!summary[i].empty()) EXPECT_EQ(v[pm + 1 + i], summary[i]) << i;
     const double alphabar = std::stod(v[pm + 8]);
@@ -100,30 +137,26 @@ TEST(DpMixture, ProgressResultAndReplay) {
     EXPECT_EQ(static_cast<long>(v.size()), lik + 3);
 
     const vekreg& R = a.R;
-    const arma::uword k = d.S.B.n_cols, J = d.S.bsizes.n_elem;
+    const arma::uword k = p.S.B.n_cols, J = p.S.bsizes.n_elem;
     EXPECT_EQ(arma::size(R.beta), arma::size(k, m));
     EXPECT_TRUE(arma::all(arma::vectorise(R.s2 == R.beta)));
     EXPECT_EQ(arma::size(R.lam), arma::size(J, m));
     EXPECT_TRUE(arma::approx_equal(R.lambar, arma::mean(R.lam, 1), "absdiff", 0.0));
-    EXPECT_TRUE(arma::approx_equal(
-        R.B0invbar, makeB0inv_(d.S.A0inv_, arma::mean(R.lam, 1), d.S.bsizes, k, J), "absdiff", 0.0));
-    EXPECT_TRUE(arma::approx_equal(R.lamstnu0, 2.0 * arma::square(d.lamstmean / d.lamstsd), "reldiff", 1e-15));
-    EXPECT_TRUE(arma::approx_equal(R.lamstd0, 2.0 * d.lamstmean / arma::square(d.lamstsd), "reldiff", 1e-15));
-    EXPECT_EQ(R.priortau2, 0.0);
-    EXPECT_EQ(R.pdftau2, 0.0);
-    EXPECT_EQ(R.nu0, 0.0);
-    EXPECT_EQ(R.d0, 0.0);
+    EXPECT_TRUE(arma::approx_equal(R.B0invbar,
+                                   makeB0inv_(p.S.A0inv_, arma::mean(R.lam, 1), p.S.bsizes, k, J),
+                                   "absdiff", 0.0));
+    EXPECT_TRUE(close(R.lamstnu0, 2.0 * arma::square(p.lamstmean / p.lamstsd), 1e-14));
+    EXPECT_TRUE(close(R.lamstd0, 2.0 * p.lamstmean / arma::square(p.lamstsd), 1e-14));
+    for (double zero : {R.priortau2, R.pdftau2, R.nu0, R.d0}) EXPECT_EQ(zero, 0.0);
     EXPECT_TRUE(R.alpha.is_empty());
     EXPECT_TRUE(std::isnan(R.prioralph) && std::isnan(R.priors2) && std::isnan(R.pdfs2));
     // logmarg holds the log prior of alpha at its posterior mean (printed
     // with six digits), Gamma(1, rate 1) here
     const double rest = R.loglik + R.priorbeta + R.priorlamst - R.pdflamst - R.pdfb;
     EXPECT_NEAR(R.logmarg - rest, -alphabar, 1e-5 * std::max(1.0, alphabar));
-    EXPECT_TRUE(std::isfinite(R.logmarg));
     EXPECT_GT(R.nse, 0.0);
 
-    rtest::eval("set.seed(17)");
-    const run b = dpm(d, 1.0, 1.0, 1.0, 0, m);
+    const run b = dpm(p, 1.0, 1.0, 1.0, 0, m, 17);
     EXPECT_EQ(b.out, a.out);
     EXPECT_TRUE(arma::all(arma::vectorise(b.R.beta == R.beta)));
     EXPECT_TRUE(arma::all(arma::vectorise(b.R.lam == R.lam)));
@@ -131,18 +164,37 @@ TEST(DpMixture, ProgressResultAndReplay) {
     EXPECT_EQ(b.R.nse, R.nse);
 }
 
-// With few sweeps nothing is printed but the closing messages.
-TEST(DpMixture, ShortRunPrintsNoBlocks) {
-    const additive d(4, "rnorm(n, 0, 0.3)");
-    rtest::eval("set.seed(2)");
-    const run r = dpm(d, 1.0, 1.0, 1.0, 100, 300);
-    const std::vector<std::string> v = lines(r.out);
-    EXPECT_EQ(v[0], "POSTERIOR MEAN");
-    EXPECT_EQ(find(v, "this is g500"), -1);
-    EXPECT_EQ(find(v, "this is g in second reduced run1000"), -1);
-    EXPECT_EQ(r.R.beta.n_cols, 300u);
+// Gaussian errors and a concentration near 0 (Gamma(1, rate 1000)): one
+// cluster, whose mean is held near 0 by a small kappa, so the posterior
+// means of beta are the Gaussian sampler's within Monte Carlo error.
+TEST(DpMixture, OneClusterAgreesWithGaussianSampler) {
+    const Problem p = additive(7, "rnorm(n, 0, 0.4)");
+    const run d = dpm(p, 1e-3, 1e-3, 1e-3, 500, 3000, 71);
+    testing::internal::CaptureStdout();
+    const vekreg g = run_gauss(p, 500, 3000, 72);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count(d.out, "this is number of clusters\n1\n"), 7u);
+    rtest::assign("bd", Rcpp::wrap(d.R.beta));
+    rtest::assign("bg", Rcpp::wrap(g.beta));
+    const arma::vec z = rtest::vec(R"(
+        se <- function(b) apply(b, 1, sd) / sqrt(coda::effectiveSize(coda::mcmc(t(b))))
+        (rowMeans(bd) - rowMeans(bg)) / sqrt(se(bd)^2 + se(bg)^2)
+    )");
+    EXPECT_LT(arma::max(arma::abs(z)), 4.0) << z.t();
 }
 
+// Bimodal errors: the mixture's log marginal likelihood, the same from two
+// seeds within the standard errors, exceeds the Gaussian model's clearly.
+TEST(DpMixture, BimodalErrorsFavourTheMixture) {
+    const Problem p = additive(6, "ifelse(runif(n) < 0.5, -1.5, 1.5) + rnorm(n, 0, 0.3)");
+    const run a = dpm(p, 1.0, 1.0, 1.0, 500, 2000, 60);
+    const run b = dpm(p, 1.0, 1.0, 1.0, 500, 2000, 61);
+    testing::internal::CaptureStdout();
+    const vekreg g = run_gauss(p, 500, 2000, 62);
+    testing::internal::GetCapturedStdout();
+    EXPECT_LT(std::abs(a.R.logmarg - b.R.logmarg), 4 * std::hypot(a.R.nse, b.R.nse));
+    EXPECT_GT(a.R.logmarg - g.logmarg, 20.0) << a.R.logmarg << " " << g.logmarg;
+}
 // Intercept only, six observations: the log marginal likelihood against
 // the exact value, a double integral over the intercept (whose prior,
 // lambda* integrated out, is a Student-t) and alpha of the likelihood summed
@@ -155,11 +207,12 @@ TEST(DpMixture, MarginalLikelihoodMatchesQuadrature) {
     const arma::field<arma::mat> L0pf = {arma::sqrt(P0)}, none;
     const double kappa = 1.0, s2mean = 1.0, s2sd = 1.0, alphamean = 1.0, alphasd = 1.0;
     const arma::vec lamstmean{1.0}, lamstsd{0.5}, cvec{1.0};
-    rtest::eval("set.seed(12)");
     testing::internal::CaptureStdout();
-    const vekreg R = dpmmuis2ireglamk_(y, B, arma::vec{0.0}, beta0f, P0, none, arma::mat(), none,
-                                       L0pf, arma::Col<int>{1}, kappa, s2mean, s2sd, lamstmean,
-                                       lamstsd, cvec, alphamean, alphasd, 500, 5000);
+    const vekreg R = seeded(12, [&] {
+        return dpmmuis2ireglamk_(y, B, arma::vec{0.0}, beta0f, P0, none, arma::mat(), none, L0pf,
+                                 arma::Col<int>{1}, kappa, s2mean, s2sd, lamstmean, lamstsd, cvec,
+                                 alphamean, alphasd, 500, 5000);
+    });
     testing::internal::GetCapturedStdout();
     rtest::assign("y", Rcpp::wrap(y));
     const double exact = rtest::num(R"(local({
@@ -191,23 +244,32 @@ TEST(DpMixture, MarginalLikelihoodMatchesQuadrature) {
 }
 
 TEST(DpMixture, Errors) {
-    const additive d(5, "rnorm(n)");
-    const auto call = [&](const arma::vec& cvec, int m) {
-        testing::internal::CaptureStdout();
+    Problem p = additive(5, "rnorm(n)");
+    const arma::vec c = p.c;
+    const auto message = [&](const arma::vec& cvec, int n0, int m) {
+        p.c = cvec;
         try {
-            dpmmuis2ireglamk_(d.y, d.S.B, d.S.beta0r_, d.S.beta0f, d.S.A0inv_, d.S.A0invf, d.S.A0_,
-                              d.S.A0f, d.S.L0pf_, d.S.bsizes, 1.0, 1.0, 1.0, d.lamstmean,
-                              d.lamstsd, cvec, 1.0, 1.0, 2, m);
+            dpm(p, 1.0, 1.0, 1.0, n0, m, 1);
         } catch (const std::exception& e) {
-            testing::internal::GetCapturedStdout();
             return std::string(e.what());
         }
-        testing::internal::GetCapturedStdout();
         return std::string("no exception");
     };
-    EXPECT_EQ(call(arma::vec{1, 1, 1}, 30),
+    EXPECT_EQ(message(arma::vec{1, 1, 1}, 2, 30),
               "element-wise division: incompatible matrix dimensions: 2x1 and 3x1");
-    EXPECT_NE(call(d.cvec, 0), "no exception");
+    const std::string runs = "dpmmuis2ireglamk_(): needs n0 >= 0 burn-in and m >= 1 kept sweeps";
+    for (const auto& [n0, m] : {std::pair{-1, 30}, {0, 0}}) EXPECT_EQ(message(c, n0, m), runs);
     // fewer kept sweeps than the 20 lags of the standard error
-    EXPECT_EQ(call(d.cvec, 10), "Mat::submat(): indices out of bounds or incorrectly used");
+    EXPECT_EQ(message(c, 2, 10), "Mat::submat(): indices out of bounds or incorrectly used");
+    // no starting coefficients from a singular system
+    const arma::field<arma::mat> none;
+    const arma::vec one{1.0};
+    const arma::mat zero(1, 1, arma::fill::zeros);
+    EXPECT_EQ(dtest::thrown<std::runtime_error>([&] {
+                  dpmmuis2ireglamk_(arma::vec(4, arma::fill::ones),
+                                    arma::mat(4, 1, arma::fill::zeros), arma::vec{0.0},
+                                    arma::field<arma::vec>(1), zero, none, zero, none, none,
+                                    arma::Col<int>{1}, 1, 1, 1, one, one, one, 1, 1, 2, 30);
+              }),
+              "matrix multiplication: problem with matrix inverse; suggest to use solve() instead");
 }

@@ -85,10 +85,13 @@ inline void define_reference() {
             list(C = out, theta = t(out[, lab, drop = FALSE]))
         }
 
-        ref_alpha <- function(n, k, eta, a0, b0) {
+        # alpha and, at astar, the log density of its full conditional
+        ref_alpha <- function(n, k, eta, a0, b0, astar = NULL) {
             r <- b0 - log(eta); odds <- (a0 + k - 1) / (n * r); p <- odds / (1 + odds)
             shape <- if (runif(1) <= p) a0 + k else a0 + k - 1
-            rgamma(1, shape) / r
+            list(a = rgamma(1, shape) / r,
+                 ord = if (is.null(astar)) 0 else
+                     log(p * dgamma(astar, a0 + k, r) + (1 - p) * dgamma(astar, a0 + k - 1, r)))
         }
 
         # Cluster marginals of the residuals e of one cluster (log scale).

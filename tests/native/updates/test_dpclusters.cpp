@@ -40,7 +40,8 @@ protected:
 // mixtures replayed in R draw by draw. The outlier's starting cluster holds
 // it alone, so the first pass empties that cluster and opens a new one.
 TEST_F(DpClusters, SweepsReplayInR) {
-    using sweep_fn = std::function<arma::mat(const arma::mat&, double&, arma::Col<int>&, arma::vec&)>;
+    using sweep_fn =
+        std::function<arma::mat(const arma::mat&, double&, arma::Col<int>&, arma::vec&)>;
     const double a0 = 2.0, b0 = 1.5;
     const sweep_fn locscale = [&](const arma::mat& theta, double& alpha, arma::Col<int>& labels,
                                   arma::vec& counts) {
@@ -113,7 +114,7 @@ TEST_F(DpClusters, SweepsReplayInR) {
                 o <- one(v, alpha)
                 opened <- opened + o$s$opened; emptied <- emptied + o$s$emptied
                 eta <- rbeta(1, alpha + 1, 7)
-                alpha <- ref_alpha(7, o$K, eta, 2, 1.5)
+                alpha <- ref_alpha(7, o$K, eta, 2, 1.5)$a
                 hist[[t]] <- list(labels = o$s$labels, v = as.matrix(o$v), alpha = alpha)
                 v <- o$v
             }
@@ -123,7 +124,8 @@ TEST_F(DpClusters, SweepsReplayInR) {
         for (int t = 0; t < T; ++t) {
             SCOPED_TRACE("sweep " + std::to_string(t));
             const std::string h = "hist[[" + std::to_string(t + 1) + "]]$";
-            EXPECT_TRUE(arma::all(arma::conv_to<arma::vec>::from(labs(t)) == rtest::vec(h + "labels")));
+            EXPECT_TRUE(
+                arma::all(arma::conv_to<arma::vec>::from(labs(t)) == rtest::vec(h + "labels")));
             EXPECT_TRUE(arma::approx_equal(values(t), rtest::mat(h + "v"), "reldiff", 1e-12));
             EXPECT_NEAR(alphas(t), rtest::num(h + "alpha"), 1e-12 * alphas(t));
         }
@@ -141,7 +143,9 @@ TEST_F(DpClusters, ClusterDrawsWithGapsReplayInR) {
     arma::mat theta(4, 2, arma::fill::zeros);
     const arma::mat C = regdpmuis2ilamgen_(e, labels, arma::vec(), 1.5, 5.0, 2.0, theta, sd, w);
     rtest::assign("e", Rcpp::wrap(e));
-    rtest::eval("set.seed(5); l <- ref_lam(e, 0.7, c(1, 3, 3, 1), 3); p <- ref_muis2(e, c(1, 3, 3, 1), 1.5, 5, 2)");
+    rtest::eval(
+        "set.seed(5); l <- ref_lam(e, 0.7, c(1, 3, 3, 1), 3); p <- ref_muis2(e, c(1, 3, 3, 1), "
+        "1.5, 5, 2)");
     ASSERT_EQ(lam.n_elem, 3u);
     EXPECT_TRUE(arma::approx_equal(lam.t(), rtest::vec("l$lam"), "reldiff", 1e-13));
     EXPECT_TRUE(arma::approx_equal(lamobs, rtest::vec("l$lamobs"), "reldiff", 1e-13));
@@ -179,9 +183,12 @@ TEST_F(DpClusters, PartitionsFollowExactPosterior) {
         }
         rtest::assign("kept", Rcpp::wrap(kept));
         rtest::assign("e", Rcpp::wrap(e));
-        rtest::eval(std::string(R"(
+        rtest::eval(
+            std::string(R"(
             P <- partitions(4)
-            lm <- )") + (kind == 0 ? "function(x) lmarg_sc(x, 0.5, 4)" : "function(x) lmarg_ls(x, 1, 6, 2)") + R"(
+            lm <- )") +
+            (kind == 0 ? "function(x) lmarg_sc(x, 0.5, 4)" : "function(x) lmarg_ls(x, 1, 6, 2)") +
+            R"(
             lp <- part_lpost(P, e, 1, lm); prob <- exp(lp - lse(lp))
             keys <- apply(P, 1, canon)
             obs <- table(factor(apply(kept, 2, canon), levels = keys))
@@ -229,10 +236,11 @@ TEST_F(DpClusters, ConcentrationMatchesQuadrature) {
         rtest::eval("set.seed(9)");
         arma::vec draws(2000);
         double ord = 0;
-        for (double& d : draws) d = alphadpmgen_(arma::vec(y), arma::rowvec(c.k), c.eta, c.a0, c.b0, 0, 1.0, ord);
+        for (double& d : draws)
+            d = alphadpmgen_(arma::vec(y), arma::rowvec(c.k), c.eta, c.a0, c.b0, 0, 1.0, ord);
         rtest::assign("draws", Rcpp::wrap(draws));
         EXPECT_GT(rtest::num("ks.test(draws, cdf)$p.value"), 0.001);
-        rtest::eval("set.seed(9); first <- ref_alpha(n, k, eta, a0, b0)");
+        rtest::eval("set.seed(9); first <- ref_alpha(n, k, eta, a0, b0)$a");
         EXPECT_NEAR(draws(0), rtest::num("first"), 1e-13 * draws(0));
     }
 }
@@ -282,15 +290,18 @@ TEST_F(DpClusters, Errors) {
               "subtraction: incompatible matrix dimensions: 3x1 and 2x1");
     EXPECT_EQ(message([&] { sregdpmuis2igen_(y3, y2, arma::mat(3, 2), 1, 4, 1, 1, c, l); }),
               "subtraction: incompatible matrix dimensions: 3x1 and 2x1");
-    EXPECT_EQ(message([&] { sregdpgen_(y3, y3, 1, nanlam, 4, 1, c, l); }), "unique(): detected NaN");
-    EXPECT_EQ(message([&] {
-                  sregdpmuis2igen_(y3, y3, arma::join_rows(nanlam, y3), 1, 4, 1, 1, c, l);
-              }),
+    EXPECT_EQ(message([&] { sregdpgen_(y3, y3, 1, nanlam, 4, 1, c, l); }),
               "unique(): detected NaN");
+    EXPECT_EQ(
+        message([&] { sregdpmuis2igen_(y3, y3, arma::join_rows(nanlam, y3), 1, 4, 1, 1, c, l); }),
+        "unique(): detected NaN");
     EXPECT_EQ(message([&] { regdplamgen_(arma::vec(), 1, arma::Col<int>(), c, 4, a, b, sd); }),
               "max(): object has no elements");
-    EXPECT_EQ(message([&] { regdpmuis2ilamgen_(arma::vec(), arma::Col<int>(), c, 1, 4, 1, th, sd, w); }),
-              "max(): object has no elements");
-    EXPECT_EQ(message([&] { regdpmuis2ilamgen_(y3, {1, 1, 1}, c, 1, 4, 1, th, sd, w); }),
+    EXPECT_EQ(
+        message([&] { regdpmuis2ilamgen_(arma::vec(), arma::Col<int>(), c, 1, 4, 1, th, sd, w); }),
+        "max(): object has no elements");
+    EXPECT_EQ(message([&] {
+                  regdpmuis2ilamgen_(y3, {1, 1, 1}, c, 1, 4, 1, th, sd, w);
+              }),
               "Mat::col(): index out of bounds");
 }

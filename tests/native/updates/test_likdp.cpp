@@ -32,7 +32,9 @@ TEST_F(LikDp, OrderingsAndClusterDrawsReplayInR) {
     rtest::eval("set.seed(21)");
     const arma::rowvec a = likdp3_(y6, m6, 0.9, 1.4, 3.0, 4);
     const arma::rowvec b = likdp3muis2i_(y6, m6, 0.7, 2.0, 5.0, 3.0, 4);
-    rtest::eval("set.seed(21); a <- ref_lik_sc(y, m, 0.9, 1.4, 3, 4); b <- ref_lik_ls(y, m, 0.7, 2, 5, 3, 4)");
+    rtest::eval(
+        "set.seed(21); a <- ref_lik_sc(y, m, 0.9, 1.4, 3, 4); b <- ref_lik_ls(y, m, 0.7, 2, 5, 3, "
+        "4)");
     EXPECT_TRUE(near(a.t(), rtest::vec("a"), 1e-12));
     EXPECT_TRUE(near(b.t(), rtest::vec("b"), 1e-12));
     // orderings drawn afresh: the entries differ and a second call from the
@@ -52,8 +54,8 @@ TEST_F(LikDp, AverageMatchesEnumeration) {
     } cases[] = {{true, 4, 1.0}, {true, 5, 0.4}, {false, 4, 2.0}, {false, 5, 0.8}};
     const int R = 20000;
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.scale ? "scale" : "location and scale") + ", n = " +
-                     std::to_string(c.n));
+        SCOPED_TRACE(std::string(c.scale ? "scale" : "location and scale") +
+                     ", n = " + std::to_string(c.n));
         const arma::vec y = y6.head(c.n), m = m6.head(c.n);
         rtest::eval("set.seed(" + std::to_string(c.n) + ")");
         const arma::rowvec L = c.scale ? likdp3_(y, m, 0.8, c.alpha, 4.0, R)
@@ -63,10 +65,10 @@ TEST_F(LikDp, AverageMatchesEnumeration) {
         const double se = arma::stddev(w) / std::sqrt(double(R)) / arma::mean(w);
         rtest::assign("e", Rcpp::wrap(arma::vec(y - m)));
         rtest::assign("alpha", Rcpp::wrap(c.alpha));
-        const double exact = rtest::num(std::string("lse(part_lpost(partitions(length(e)), e, alpha, ") +
-                                        (c.scale ? "function(x) lmarg_sc(x, 0.8, 4)"
-                                                 : "function(x) lmarg_ls(x, 1.5, 6, 2.5)") +
-                                        "))");
+        const double exact = rtest::num(
+            std::string("lse(part_lpost(partitions(length(e)), e, alpha, ") +
+            (c.scale ? "function(x) lmarg_sc(x, 0.8, 4)" : "function(x) lmarg_ls(x, 1.5, 6, 2.5)") +
+            "))");
         EXPECT_NEAR(est, exact, 4 * se);
         EXPECT_LT(se, 0.01);
     }
@@ -100,7 +102,9 @@ TEST_F(LikDp, Errors) {
     EXPECT_EQ(thrown<std::logic_error>([&] { likdp3_(y3, y2, 1, 1, 4, 1); }), join);
     EXPECT_EQ(thrown<std::logic_error>([&] { likdp3muis2i_(y3, y2, 1, 1, 4, 1, 1); }), join);
     const std::string index = "Mat::operator(): index out of bounds";
-    EXPECT_EQ(thrown<std::logic_error>([&] { likdp3_(arma::vec(), arma::vec(), 1, 1, 4, 2); }), index);
-    EXPECT_EQ(thrown<std::logic_error>([&] { likdp3muis2i_(arma::vec(), arma::vec(), 1, 1, 4, 1, 1); }),
+    EXPECT_EQ(thrown<std::logic_error>([&] { likdp3_(arma::vec(), arma::vec(), 1, 1, 4, 2); }),
               index);
+    EXPECT_EQ(
+        thrown<std::logic_error>([&] { likdp3muis2i_(arma::vec(), arma::vec(), 1, 1, 4, 1, 1); }),
+        index);
 }

@@ -1,0 +1,33 @@
+# Dirichlet-process mixture errors: time per cluster sweep against n (the
+# Polya-urn pass should cost O(n K) with nothing allocated per observation,
+# so seconds / (n K) should stay flat), time of the sequential likelihood
+# estimate over R orderings, and the whole sampler with its share spent in
+# that final likelihood estimate.
+source("bench/lib/linked.R")
+source_linked("bench/dpm_sweeps.cpp")
+
+set.seed(1)
+mixture <- function(n) c(-2, 0, 2.5)[sample(3, n, TRUE, c(0.3, 0.4, 0.3))] + rnorm(n, sd = 0.4)
+ns <- c(500, 5000, 50000)
+urn <- t(sapply(ns, function(n) {
+  e <- mixture(n)
+  r <- urntimes(e, numeric(n), 1, c(200, 40, 10)[match(n, ns)])
+  R <- c(400, 100, 20)[match(n, ns)]
+  lik <- liktime(e, numeric(n), 1, R)
+  c(n = n, r, "sweep/(nK)" = r[["sweep"]] / (n * r[["K"]]),
+    "lik/ordering" = lik / R, "lik/(n ordering)" = lik / (R * n))
+}))
+cat("cluster sweep and likelihood estimate (seconds)\n")
+print(signif(urn, 3))
+
+full <- t(sapply(c(500, 5000), function(n) {
+  x <- runif(n); z <- runif(n, -2, 2)
+  y <- 1 + 0.5 * x + sin(z) + mixture(n)
+  n0 <- 100; m <- c(1000, 200)[match(n, c(500, 5000))]
+  tot <- samplertime(y, cbind(1, x), cbind(z), matrix(8L), numeric(4), n0, m)
+  lik <- liktime(y, numeric(n), 1, m)   # the final estimate runs m orderings
+  c(n = n, m = m, total = tot, "per sweep" = (tot - lik) / (n0 + 2 * m), likelihood = lik,
+    "likelihood share" = lik / tot)
+}))
+cat("whole sampler, n0 = 100 (seconds; per sweep counts burn-in, kept and reduced sweeps)\n")
+print(signif(full, 3))

@@ -1,0 +1,57 @@
+// Timings of the Dirichlet-process mixture pieces for a benchmark script;
+// linked against the installed library.
+// [[Rcpp::depends(RcppArmadillo)]]
+#include <RcppArmadillo.h>
+
+#include "benchtools.h"
+#include "distributions/distributions.h"
+#include "semipar/semipar.h"
+#include "updates/updates.h"
+
+// Seconds per cluster sweep (Polya-urn pass and cluster parameters) of the
+// location-and-scale mixture at fixed alpha over `reps` sweeps after 20
+// unrecorded ones, and the mean number of clusters seen by a pass.
+// [[Rcpp::export]]
+Rcpp::NumericVector urntimes(arma::vec y, arma::vec m, double alpha, int reps) {
+    const double tau = 1.0, nu0 = 6.0, d0 = 4.0;
+    rngscope scope;
+    arma::mat theta(y.n_elem, 2);
+    theta.col(0).zeros();
+    theta.col(1).ones();
+    arma::vec counts, sd, w;
+    arma::Col<int> labels;
+    double K = 0.0, secs = 0.0;
+    for (int t = -20; t < reps; ++t) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const arma::vec e = sregdpmuis2igen_(y, m, theta, tau, nu0, d0, alpha, counts, labels);
+        regdpmuis2ilamgen_(e, labels, counts, tau, nu0, d0, theta, sd, w);
+        if (t >= 0) {
+            secs += seconds_since(t0);
+            K += counts.n_elem;
+        }
+    }
+    return Rcpp::NumericVector::create(Rcpp::_["sweep"] = secs / reps, Rcpp::_["K"] = K / reps);
+}
+
+// Seconds of the sequential likelihood estimate over R orderings.
+// [[Rcpp::export]]
+double liktime(arma::vec y, arma::vec m, double alpha, int R) {
+    rngscope scope;
+    const auto t0 = std::chrono::steady_clock::now();
+    likdp3muis2i_(y, m, alpha, 1.0, 6.0, 4.0, R);
+    return seconds_since(t0);
+}
+
+// Seconds of a whole run of the sampler with n0 burn-in and m kept sweeps.
+// [[Rcpp::export]]
+double samplertime(arma::vec y, arma::mat X, arma::mat Z, arma::Col<int> nknots, arma::vec pmean,
+                   int n0, int m) {
+    const benchbasis b(X, Z, nknots, pmean);
+    const vekreg& S = b.S;
+    rngscope scope;
+    const quietstdout quiet;
+    const auto t0 = std::chrono::steady_clock::now();
+    dpmmuis2ireglamk_(y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f, S.L0pf_,
+                      S.bsizes, 1.0, 0.5, 1.0, b.ones, b.ones, b.ones, 1.0, 1.0, n0, m);
+    return seconds_since(t0);
+}
