@@ -1,8 +1,10 @@
-# Time per sweep of the Gaussian and Student-t additive-model samplers for
-# n = 500, 5000 and 50000 with the same basis (an intercept and two smooth
-# covariates with 20 knots each). The Gaussian sampler works from B'B and
-# B'y formed once, so its cost should grow with n only through the O(nk)
-# residual; the t sampler forms its weighted cross-product once per sweep.
+# Time per sweep of the Gaussian, Student-t, probit and t-link probit
+# additive-model samplers for n = 500, 5000 and 50000 with the same basis (an
+# intercept and two smooth covariates with 20 knots each). The Gaussian and
+# probit samplers work from B'B formed once, so their cost should grow with
+# n only through O(nk) products (and, for the probit, the n latent
+# utilities); the t samplers form their weighted cross-product once per
+# sweep.
 source("bench/lib/linked.R")
 source_linked("bench/semipar_sweeps.cpp")
 
@@ -15,5 +17,5 @@ res <- t(sapply(c(500, 5000, 50000), function(n) {
 }))
 cat("seconds per sweep (k = coefficients; BtB = one product B'B, for scale)\n")
 print(signif(res, 3))
-cat("growth from n = 500 to n = 50000: gaussian x", signif(res[3, "gauss"] / res[1, "gauss"], 3),
-    ", t x", signif(res[3, "t"] / res[1, "t"], 3), "\n")
+growth <- signif(res[3, -(1:2)] / res[1, -(1:2)], 3)
+cat("growth from n = 500 to n = 50000:", paste(names(growth), "x", growth, collapse = ", "), "\n")

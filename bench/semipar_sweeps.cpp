@@ -1,5 +1,6 @@
-// Time per sweep of the Gaussian and Student-t additive-model samplers, for
-// a benchmark script; linked against the installed library.
+// Time per sweep of the Gaussian and Student-t additive-model samplers and of
+// the probit and t-link probit samplers (on y > median(y)), for a benchmark
+// script; linked against the installed library.
 // [[Rcpp::depends(RcppArmadillo)]]
 #include <RcppArmadillo.h>
 
@@ -28,6 +29,17 @@ Rcpp::NumericVector sweeptimes(arma::vec y, arma::mat X, arma::mat Z, arma::Col<
                      S.bsizes, 0.5, 1.0, lm, lsd, c, 5.0, 0, m);
     const double t = seconds_since(t0) / (3.0 * m);
 
+    const arma::vec yb = arma::conv_to<arma::vec>::from(y > arma::median(y));
+    t0 = std::chrono::steady_clock::now();
+    binprobnufixedlamk_(yb, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f, S.L0pf_,
+                        S.bsizes, lm, lsd, c, 0, m);
+    const double probit = seconds_since(t0) / (2.0 * m);
+
+    t0 = std::chrono::steady_clock::now();
+    tbinprobnufixedlamk_(yb, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f, S.L0pf_,
+                         S.bsizes, lm, lsd, c, 5.0, 0, m);
+    const double tlink = seconds_since(t0) / (2.0 * m);
+
     t0 = std::chrono::steady_clock::now();
     const int reps = 5;
     arma::mat BtB;
@@ -36,5 +48,6 @@ Rcpp::NumericVector sweeptimes(arma::vec y, arma::mat X, arma::mat Z, arma::Col<
 
     return Rcpp::NumericVector::create(Rcpp::_["k"] = static_cast<double>(S.B.n_cols),
                                        Rcpp::_["gauss"] = gauss, Rcpp::_["t"] = t,
+                                       Rcpp::_["probit"] = probit, Rcpp::_["tlink"] = tlink,
                                        Rcpp::_["BtB"] = btb);
 }

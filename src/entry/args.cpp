@@ -2,6 +2,8 @@
 #include "basis/basis.h"
 #include "rdata/rdata.h"
 
+#include <cmath>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -20,19 +22,18 @@ void checklength(const arma::vec& v, const char* name, int pos, arma::uword J) {
 
 }  // namespace
 
-arma::vec additiveargs_(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lamstmean,
-                        SEXP lamstsd, SEXP cvec, arma::mat& V0m, arma::mat& Wm,
-                        arma::Col<int>& knots, arma::vec& pmeanv, arma::vec& lamstmeanv,
-                        arma::vec& lamstsdv, arma::vec& cvecv) {
-    arma::vec yv = rtoaclone_(y);
-    V0m = rtoAclone_(V0);
-    Wm = rtoAclone_(W);
-    knots = rtoAi_(nknots);
-    pmeanv = rtoa_(pmean);
-    lamstmeanv = rtoa_(lamstmean);
-    lamstsdv = rtoa_(lamstsd);
-    cvecv = rtoaclone_(cvec);
-    return yv;
+additivedata additiveargs_(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lamstmean,
+                           SEXP lamstsd, SEXP cvec) {
+    additivedata d;
+    d.y = rtoaclone_(y);
+    d.V0 = rtoAclone_(V0);
+    d.W = rtoAclone_(W);
+    d.knots = rtoAi_(nknots);
+    d.pmean = rtoa_(pmean);
+    d.lamstmean = rtoa_(lamstmean);
+    d.lamstsd = rtoa_(lamstsd);
+    d.c = rtoaclone_(cvec);
+    return d;
 }
 
 void checksweeps_(int n0, int m, int n0pos, int mpos) {
@@ -65,8 +66,24 @@ void checkknots_(const arma::Col<int>& knots, arma::uword q) {
                                         std::to_string(most) + " are allowed");
 }
 
-vekreg additivebasis_(const arma::mat& V0, const arma::mat& W, const arma::Col<int>& knots,
-                      const arma::vec& pmean) {
-    const arma::Col<int> knottype(W.n_cols, arma::fill::zeros);
-    return makebasisdatOU_(V0, W, knots, knottype, pmean);
+void checkbinary_(const arma::vec& y) {
+    for (arma::uword i = 0; i < y.n_elem; ++i) {
+        const double v = y(i);
+        if (v == 0.0 || v == 1.0) continue;
+        std::ostringstream value;
+        if (std::isnan(v))
+            value << (R_IsNA(v) ? "NA" : "NaN");
+        else
+            value << v;
+        throw std::invalid_argument(argname("y", 1) + " must hold 0 or 1 only; element " +
+                                    std::to_string(i + 1) + " is " + value.str());
+    }
+}
+
+vekreg additivebasis_(const additivedata& d, int n0, int m, int n0pos, int mpos) {
+    checksweeps_(n0, m, n0pos, mpos);
+    checkblocklengths_(d.lamstmean, d.lamstsd, d.c, d.W.n_cols + 1);
+    checkknots_(d.knots, d.W.n_cols);
+    const arma::Col<int> knottype(d.W.n_cols, arma::fill::zeros);
+    return makebasisdatOU_(d.V0, d.W, d.knots, knottype, d.pmean);
 }

@@ -6,14 +6,20 @@
 
 #include "toolkit/vekreg.h"
 
-// Converts, in this order, the response y (returned), the linear covariates
-// V0, the smooth covariates W, the knot counts (a one-column matrix), the
-// coefficient prior means and the per-block lambda* prior means, standard
-// deviations and scales c: the drivers' arguments 1 to 8.
-arma::vec additiveargs_(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lamstmean,
-                        SEXP lamstsd, SEXP cvec, arma::mat& V0m, arma::mat& Wm,
-                        arma::Col<int>& knots, arma::vec& pmeanv, arma::vec& lamstmeanv,
-                        arma::vec& lamstsdv, arma::vec& cvecv);
+// The drivers' arguments 1 to 8 as converted: the response, the linear
+// covariates V0, the smooth covariates W, the knot counts (a one-column
+// matrix), the coefficient prior means and the per-block lambda* prior
+// means, standard deviations and scales c.
+struct additivedata {
+    arma::vec y;
+    arma::mat V0, W;
+    arma::Col<int> knots;
+    arma::vec pmean, lamstmean, lamstsd, c;
+};
+
+// Converts arguments 1 to 8 in this order.
+additivedata additiveargs_(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lamstmean,
+                           SEXP lamstsd, SEXP cvec);
 
 // Burn-in and kept sweeps as rtoint_ converted them (R's integer NA for a
 // value that is not finite or outside the int range); n0pos and mpos are
@@ -30,6 +36,11 @@ void checkblocklengths_(const arma::vec& lamstmean, const arma::vec& lamstsd,
 // at most 1e6 knots: the knot grid's memory and time grow with the count.
 void checkknots_(const arma::Col<int>& knots, arma::uword q);
 
-// makebasisdatOU_ with the regular knot grid for every smooth covariate.
-vekreg additivebasis_(const arma::mat& V0, const arma::mat& W, const arma::Col<int>& knots,
-                      const arma::vec& pmean);
+// A binary response must hold 0 and 1 only (no missing values): the latent
+// utilities of other values are not defined.
+void checkbinary_(const arma::vec& y);
+
+// makebasisdatOU_ with the regular knot grid for every smooth covariate,
+// after the checks of checksweeps_ (n0 and m at argument positions n0pos and
+// mpos), checkblocklengths_ and checkknots_.
+vekreg additivebasis_(const additivedata& d, int n0, int m, int n0pos, int mpos);

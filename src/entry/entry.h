@@ -5,4 +5,5 @@
 #include "entry/args.h"
 #include "entry/results.h"
 #include "entry/est0.h"
+#include "entry/probest0.h"
 #include "entry/routines.h"

@@ -13,20 +13,13 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
                      double kappa, double alphamean, double alphasd, SEXP n0, SEXP m) {
     static SEXP stopsym = Rf_install("stop");
     return rframe_(stopsym, [&]() -> SEXP {
-        arma::mat V0m, Wm;
-        arma::Col<int> knots;
-        arma::vec pmeanv, lamstmeanv, lamstsdv, c;
-        const arma::vec yv = additiveargs_(y, V0, W, nknots, pmean, lamstmean, lamstsd, cvec,
-                                           V0m, Wm, knots, pmeanv, lamstmeanv, lamstsdv, c);
+        const additivedata d = additiveargs_(y, V0, W, nknots, pmean, lamstmean, lamstsd, cvec);
         const double s2meanv = rtodouble_(s2mean), s2sdv = rtodouble_(s2sd);
         const std::string name = rtostring_(model);
         const int burnin = rtoint_(n0), kept = rtoint_(m);
-        checksweeps_(burnin, kept, 16, 17);
-        checkblocklengths_(lamstmeanv, lamstsdv, c, Wm.n_cols + 1);
-        checkknots_(knots, Wm.n_cols);
 
-        const vekreg S = additivebasis_(V0m, Wm, knots, pmeanv);
-        const Rcpp::List datls = datls_(y, V0m, Wm, S, true);
+        const vekreg S = additivebasis_(d, burnin, kept, 16, 17);
+        const Rcpp::List datls = datls_(y, d.V0, d.W, S, true);
 
         // Only the Gaussian sampler has the error variance's prior and
         // ordinate terms, and only "t" degrees of freedom.
@@ -35,20 +28,20 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
         vekreg R;
         if (gaussian) {
             say_(" fitting Gaussian model ...");
-            R = gaussregnclamk_(yv, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
-                                S.L0pf_, S.bsizes, s2meanv, s2sdv, lamstmeanv, lamstsdv, c,
+            R = gaussregnclamk_(d.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
+                                S.L0pf_, S.bsizes, s2meanv, s2sdv, d.lamstmean, d.lamstsd, d.c,
                                 burnin, kept);
         } else if (name == "t") {
             say_(" fitting student-tmodel ...");
             nuv = rtodouble_(nu);
-            R = tregnufixedlamk_(yv, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
-                                 S.L0pf_, S.bsizes, s2meanv, s2sdv, lamstmeanv, lamstsdv, c, nuv,
-                                 burnin, kept);
+            R = tregnufixedlamk_(d.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
+                                 S.L0pf_, S.bsizes, s2meanv, s2sdv, d.lamstmean, d.lamstsd, d.c,
+                                 nuv, burnin, kept);
         } else {
             say_(" fitting DPM tmodel ...");
-            R = dpmmuis2ireglamk_(yv, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_,
-                                  S.A0f, S.L0pf_, S.bsizes, kappa, s2meanv, s2sdv, lamstmeanv,
-                                  lamstsdv, c, alphamean, alphasd, burnin, kept);
+            R = dpmmuis2ireglamk_(d.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_,
+                                  S.A0f, S.L0pf_, S.bsizes, kappa, s2meanv, s2sdv, d.lamstmean,
+                                  d.lamstsd, d.c, alphamean, alphasd, burnin, kept);
         }
         say_(" processing sampled output...");
 
@@ -57,25 +50,11 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
              "pdflamst", "nse"},
             {nuv, R.logmarg, R.loglik, gaussian ? R.priors2 : NA_REAL, R.priorbeta,
              R.priorlamst, R.pdfb, gaussian ? R.pdfs2 : NA_REAL, R.pdflamst, R.nse});
-        const std::vector<std::string> names = {"beta", "s2", "lam"};
         arma::field<arma::mat> draws(3);
         draws(0) = R.beta;
         draws(1) = R.s2;
         draws(2) = R.lam;
-        const Rcpp::List thetasummaryls = thetasummaryls_(names, draws);
-        const Rcpp::List thetamls = thetamls_(names, draws);
-        const int n = static_cast<int>(yv.n_rows);
-        const Rcpp::List datintls = datintls_(n, burnin, kept);
-        const Rcpp::List datgls = datgls_(Wm, S, R.beta, n);
-
-        const arma::mat lam = lamprior_(R.lamstnu0, R.lamstd0, c);
-        using Rcpp::Named;
-        const Rcpp::List priormsdls = Rcpp::List::create(
-            Named("beta") = nummatwithcolnames0_(betaprior_(S, lam.col(0))),
-            Named("s2") = nummatwithcolnames0_(cbind_(s2meanv, s2sdv)),
-            Named("lam") = nummatwithcolnames0_(lam), Named("beta0r_") = S.beta0r_,
-            Named("A0_") = S.A0_, Named("A0inv_") = S.A0inv_);
-        return kelvorantisls_(datls, datintls, datgls, thetasummaryls, thetamls, priormsdls,
-                              logmargls);
+        return fitls_(datls, logmargls, {"beta", "s2", "lam"}, draws, d.W, S, R, d.c,
+                      cbind_(s2meanv, s2sdv), static_cast<int>(d.y.n_rows), burnin, kept);
     });
 }

@@ -7,6 +7,8 @@ namespace {
 
 const R_CallMethodDef call_routines[] = {
     {"_kelvorantis_kelvorantisest0", reinterpret_cast<DL_FUNC>(&_kelvorantis_kelvorantisest0), 17},
+    {"_kelvorantis_kelvorantisprobest0",
+     reinterpret_cast<DL_FUNC>(&_kelvorantis_kelvorantisprobest0), 12},
     {nullptr, nullptr, 0}};
 
 }  // namespace

@@ -76,6 +76,27 @@ Rcpp::List scalarls_(const std::vector<std::string>& names, const std::vector<do
     return L;
 }
 
+Rcpp::List fitls_(const Rcpp::List& datls, const Rcpp::List& logmargls,
+                  const std::vector<std::string>& names, const arma::field<arma::mat>& draws,
+                  const arma::mat& W, const vekreg& S, const vekreg& R, const arma::vec& c,
+                  const arma::mat& s2table, int n, int n0, int m) {
+    const Rcpp::List thetasummaryls = thetasummaryls_(names, draws);
+    const Rcpp::List thetamls = thetamls_(names, draws);
+    const Rcpp::List datintls = datintls_(n, n0, m);
+    const Rcpp::List datgls = datgls_(W, S, R.beta, n);
+
+    const arma::mat lam = lamprior_(R.lamstnu0, R.lamstd0, c);
+    Rcpp::List priormsdls;
+    priormsdls.push_back(nummatwithcolnames0_(betaprior_(S, lam.col(0))), "beta");
+    if (!s2table.is_empty()) priormsdls.push_back(nummatwithcolnames0_(s2table), "s2");
+    priormsdls.push_back(nummatwithcolnames0_(lam), "lam");
+    priormsdls.push_back(Rcpp::wrap(S.beta0r_), "beta0r_");
+    priormsdls.push_back(Rcpp::wrap(S.A0_), "A0_");
+    priormsdls.push_back(Rcpp::wrap(S.A0inv_), "A0inv_");
+    return kelvorantisls_(datls, datintls, datgls, thetasummaryls, thetamls, priormsdls,
+                          logmargls);
+}
+
 Rcpp::List kelvorantisls_(const Rcpp::List& datls, const Rcpp::List& datintls,
                           const Rcpp::List& datgls, const Rcpp::List& thetasummaryls,
                           const Rcpp::List& thetamls, const Rcpp::List& priormsdls,

@@ -37,6 +37,16 @@ arma::mat betaprior_(const vekreg& S, const arma::vec& lammean);
 // Named list of numeric vectors of length 1.
 Rcpp::List scalarls_(const std::vector<std::string>& names, const std::vector<double>& values);
 
+// The result list of a fit from its "datls" and "logmargls", the basis S,
+// the sampler's record R (lamstnu0, lamstd0, beta) and the named draws:
+// "thetasummaryls" and "thetamls", "datintls" (n, n0, m), "datgls" and
+// "priormsdls": the coefficient table, s2table unless it is empty, the
+// lambda table from the scales c, then beta0r_, A0_ and A0inv_ of S.
+Rcpp::List fitls_(const Rcpp::List& datls, const Rcpp::List& logmargls,
+                  const std::vector<std::string>& names, const arma::field<arma::mat>& draws,
+                  const arma::mat& W, const vekreg& S, const vekreg& R, const arma::vec& c,
+                  const arma::mat& s2table, int n, int n0, int m);
+
 // The eight-element list of class "kelvorantis", "estimationmethod" first.
 Rcpp::List kelvorantisls_(const Rcpp::List& datls, const Rcpp::List& datintls,
                           const Rcpp::List& datgls, const Rcpp::List& thetasummaryls,

@@ -2,26 +2,47 @@
 #include "distributions/rngscope.h"
 #include "entry/est0.h"
 #include "entry/frame.h"
+#include "entry/probest0.h"
 
-// Each routine runs inside the exception frame with one random-number scope
-// for the whole call. The result is held (Rcpp_precious_preserve) while the
+#include <functional>
+
+namespace {
+
+// Runs the driver call inside the exception frame with one random-number
+// scope around it. The result is held (Rcpp_precious_preserve) while the
 // scope closes, since storing the generator's state allocates.
+SEXP inscope(SEXP stopsym, const std::function<SEXP()>& call) {
+    return rframe_(stopsym, [&]() -> SEXP {
+        Rcpp::RObject result;
+        {
+            rngscope scope;
+            result = call();
+        }
+        return result;
+    });
+}
+
+}  // namespace
 
 extern "C" SEXP _kelvorantis_kelvorantisest0(SEXP a1, SEXP a2, SEXP a3, SEXP a4, SEXP a5,
                                              SEXP a6, SEXP a7, SEXP a8, SEXP a9, SEXP a10,
                                              SEXP a11, SEXP a12, SEXP a13, SEXP a14, SEXP a15,
                                              SEXP a16, SEXP a17) {
     static SEXP stopsym = Rf_install("stop");
-    return rframe_(stopsym, [&]() -> SEXP {
-        Rcpp::RObject result;
-        {
-            rngscope scope;
-            const double d15 = Rcpp::as<double>(a15);
-            const double d14 = Rcpp::as<double>(a14);
-            const double d13 = Rcpp::as<double>(a13);
-            result = kelvorantisest0(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, d13, d14,
-                                     d15, a16, a17);
-        }
-        return result;
+    return inscope(stopsym, [&]() -> SEXP {
+        const double d15 = Rcpp::as<double>(a15);
+        const double d14 = Rcpp::as<double>(a14);
+        const double d13 = Rcpp::as<double>(a13);
+        return kelvorantisest0(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, d13, d14, d15,
+                               a16, a17);
+    });
+}
+
+extern "C" SEXP _kelvorantis_kelvorantisprobest0(SEXP a1, SEXP a2, SEXP a3, SEXP a4, SEXP a5,
+                                                 SEXP a6, SEXP a7, SEXP a8, SEXP a9, SEXP a10,
+                                                 SEXP a11, SEXP a12) {
+    static SEXP stopsym = Rf_install("stop");
+    return inscope(stopsym, [&]() -> SEXP {
+        return kelvorantisprobest0(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12);
     });
 }

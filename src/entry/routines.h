@@ -9,3 +9,8 @@ extern "C" SEXP _kelvorantis_kelvorantisest0(SEXP a1, SEXP a2, SEXP a3, SEXP a4,
                                              SEXP a6, SEXP a7, SEXP a8, SEXP a9, SEXP a10,
                                              SEXP a11, SEXP a12, SEXP a13, SEXP a14, SEXP a15,
                                              SEXP a16, SEXP a17);
+
+// Binary responses: the 12 arguments of kelvorantisprobest0, as R passed them.
+extern "C" SEXP _kelvorantis_kelvorantisprobest0(SEXP a1, SEXP a2, SEXP a3, SEXP a4, SEXP a5,
+                                                 SEXP a6, SEXP a7, SEXP a8, SEXP a9, SEXP a10,
+                                                 SEXP a11, SEXP a12);

@@ -18,6 +18,11 @@ lamchain chainpriors(double s2mean, double s2sd, const arma::vec& lamstmean,
                      const arma::vec& lamstsd, const arma::vec& c, int K, int m, double& nu0,
                      double& d0, arma::vec& lamstnu0, arma::vec& lamstd0) {
     d0 = paramig_(s2mean, s2sd, nu0);
+    return lamchainstart(lamstmean, lamstsd, c, K, m, lamstnu0, lamstd0);
+}
+
+lamchain lamchainstart(const arma::vec& lamstmean, const arma::vec& lamstsd, const arma::vec& c,
+                       int K, int m, arma::vec& lamstnu0, arma::vec& lamstd0) {
     lamstd0 = paramgv_(lamstmean, lamstsd, lamstnu0);
     lamchain L;
     L.lambda = lamstmean / c;

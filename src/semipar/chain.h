@@ -19,9 +19,11 @@ struct lamchain {
     arma::mat lamd, lamstd, nu1d, d1d;
 };
 
-// Prior pairs of the error variance (or squared scale) and of lambda*; the
-// chain of K blocks starts at lambda = lamstmean / c, with m zero columns of
-// draws.
+// The prior pairs of lambda*; the chain of K blocks starts at
+// lambda = lamstmean / c, with m zero columns of draws.
+lamchain lamchainstart(const arma::vec& lamstmean, const arma::vec& lamstsd, const arma::vec& c,
+                       int K, int m, arma::vec& lamstnu0, arma::vec& lamstd0);
+// The same with the prior pair of the error variance (or squared scale).
 lamchain chainpriors(double s2mean, double s2sd, const arma::vec& lamstmean,
                      const arma::vec& lamstsd, const arma::vec& c, int K, int m, double& nu0,
                      double& d0, arma::vec& lamstnu0, arma::vec& lamstd0);

@@ -5,3 +5,4 @@
 #include "semipar/dpmixture.h"
 #include "semipar/gaussreg.h"
 #include "semipar/treg.h"
+#include "semipar/binprob.h"

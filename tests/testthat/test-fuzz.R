@@ -2,9 +2,14 @@
 # shapes and values, run in a child process that must finish normally with
 # every call either returning a result or raising an R error.
 
-test_that("fuzzed arguments end in a result or an R error, never a crash or a hang", {
-  code <- c(
-    "a <- fixture(n = 30)",
+# R code for the child: N calls of `runner` on the fixture made by `fix`, one
+# valid argument list per model string of `models`, each call with one to
+# three of its npos arguments replaced (the model string at modelpos, scalars
+# from position scalarfrom on, shapes or mutations below it); it closes with
+# the line "@@fuzz N ok err".
+fuzz_code <- function(fix, runner, models, npos, modelpos, scalarfrom, N) {
+  c(
+    sprintf("a <- %s", fix),
     "a$n0 <- 2L; a$m <- 25L",
     "n <- 30",
     "scalars <- list(NULL, NA, NaN, Inf, -Inf, 0, -1, 2.5, 1e300, -1e-300, numeric(0), 'a',",
@@ -24,25 +29,28 @@ test_that("fuzzed arguments end in a result or an R error, never a crash or a ha
     "    v * sample(c(0, -1, 1e-300, 1e300), 1),",
     "    if (is.matrix(v)) v[, rep(1, ncol(v)), drop = FALSE] else rep(v[1], length(v)))",
     "}",
-    "valid <- list('gaussian' = a, 't' = modifyList(a, list(model = 't')),",
-    "              'dpm' = modifyList(a, list(model = 'dpm')))",
+    sprintf("valid <- lapply(%s, function(md) modifyList(a, list(model = md)))",
+            deparse(models)),
     "set.seed(20140101)",
-    "ok <- 0; err <- 0; N <- 300",
+    sprintf("ok <- 0; err <- 0; N <- %d", N),
     "for (i in seq_len(N)) {",
-    "  b <- valid[[sample(3, 1)]]",
-    "  for (pos in sample(17, sample(3, 1))) {",
+    "  b <- valid[[sample(length(valid), 1)]]",
+    sprintf("  for (pos in sample(%d, sample(3, 1))) {", npos),
     "    b[pos] <- list(",
-    "      if (pos == 11) models[[sample(length(models), 1)]]",
-    "      else if (pos >= 9) scalars[[sample(length(scalars), 1)]]",
+    sprintf("      if (pos == %d) models[[sample(length(models), 1)]]", modelpos),
+    sprintf("      else if (pos >= %d) scalars[[sample(length(scalars), 1)]]", scalarfrom),
     "      else if (runif(1) < 0.5) shapes[[sample(length(shapes), 1)]]",
     "      else mutate(b[[pos]]))",
     "  }",
     "  r <- withCallingHandlers(",
-    "    tryCatch({ do.call(est0, list(b)); 'ok' }, error = function(e) 'err'),",
+    sprintf("    tryCatch({ do.call(%s, list(b)); 'ok' }, error = function(e) 'err'),", runner),
     "    warning = function(w) invokeRestart('muffleWarning'))",
     "  if (r == 'ok') ok <- ok + 1 else err <- err + 1",
     "}",
     "cat('@@fuzz', N, ok, err, '\\n')")
+}
+
+expect_fuzz_survived <- function(code) {
   r <- rchild(code, timeout = 600)
   expect_identical(r$status, 0L)
   done <- grep("^@@fuzz", r$out, value = TRUE)
@@ -51,4 +59,15 @@ test_that("fuzzed arguments end in a result or an R error, never a crash or a ha
   expect_identical(counts[1], counts[2] + counts[3])
   expect_gt(counts[2], 0)
   expect_gt(counts[3], 0)
+}
+
+test_that("fuzzed arguments end in a result or an R error, never a crash or a hang", {
+  expect_fuzz_survived(fuzz_code("fixture(n = 30)", "est0", c("gaussian", "t", "dpm"),
+                                 npos = 17, modelpos = 11, scalarfrom = 9, N = 300))
+})
+
+test_that("the binary routine survives the same fuzz", {
+  # a response with other values than 0 and 1 among the mutations as well
+  expect_fuzz_survived(fuzz_code("bfixture(n = 30)", "probest0", c("gaussian", "t"),
+                                 npos = 12, modelpos = 9, scalarfrom = 10, N = 250))
 })

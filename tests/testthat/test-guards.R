@@ -37,11 +37,7 @@ test_that("bad arguments raise R errors that say what is wrong", {
     list(list(y = letters), "Not compatible with requested type: [type=character; target=double]."),
     list(list(model = 1), "Expecting a single string value: [type=double; extent=1]."),
     list(list(model = c("t", "t")), "Expecting a single string value: [type=character; extent=2]."))
-  for (cs in cases) {
-    e <- do.call(est0error, c(list(a), cs[[1]]))
-    expect_s3_class(e, "error")
-    expect_identical(conditionMessage(e), cs[[2]], info = deparse(cs[[1]]))
-  }
+  expect_errors(est0error, a, cases)
 })
 
 test_that("what the checks let through stays accepted", {

@@ -1,25 +1,5 @@
 # What the routine prints, read from the standard output of a child process.
 
-# Runs each case of `cases` (argument replacements) in one child; returns, per
-# case, the lines printed by the call and the error message, if any.
-printed <- function(cases) {
-  code <- c("a <- fixture()",
-            sprintf("cases <- %s", paste(deparse(cases), collapse = "\n")),
-            "for (cs in cases) {",
-            "  cat('@@case\\n')",
-            "  e <- do.call(est0error, c(list(a), cs))",
-            "  cat('@@error', if (is.null(e)) '' else conditionMessage(e), '\\n')",
-            "}")
-  r <- rchild(code)
-  stopifnot(r$status == 0)
-  starts <- which(r$out == "@@case")
-  lapply(seq_along(starts), function(i) {
-    lines <- r$out[(starts[i] + 1):length(r$out)]
-    end <- grep("^@@error", lines)[1]
-    list(lines = lines[seq_len(end - 1)], error = trimws(sub("^@@error", "", lines[end])))
-  })
-}
-
 test_that("the banners name the model, and only an exact match selects gaussian or t", {
   res <- printed(list(list(), list(model = "t"), list(model = "Gaussian"), list(model = "T"),
                       list(model = "")))

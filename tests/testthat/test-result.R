@@ -7,24 +7,11 @@ n <- length(a$y)
 set.seed(21)
 fits <- list(gaussian = est0(a), t = est0(a, model = "t"), dpm = est0(a, model = "dpm"))
 
-summary_table <- function(D) {
-  D <- unclass(D)
-  attr(D, "mcpar") <- NULL
-  cbind(colMeans(D), apply(D, 2, sd),
-        t(apply(D, 2, quantile, probs = c(0.5, 0.025, 0.975), names = FALSE)),
-        nrow(D) / coda::effectiveSize(D))
-}
-
 test_that("the list has its eight elements, class and element shapes for every model", {
   for (model in names(fits)) {
     r <- fits[[model]]
     k <- ncol(r$datls$B)
-    expect_s3_class(r, "kelvorantis")
-    expect_identical(names(r), c("estimationmethod", "datls", "datintls", "datgls",
-                                 "thetasummaryls", "thetamls", "priormsdls", "logmargls"))
-    expect_identical(r$estimationmethod,
-                     c(" TARV-MARLOWICK (2014) APPROACH ", " O-U REGULARIZATION PRIOR ",
-                       " SAMPLE SIZE = "))
+    expect_kelvorantis(r)
 
     d <- r$datls
     expect_identical(names(d), c("y", "V0", "W", "B", "Bf", "Kf", "L0pf_"))
@@ -84,28 +71,8 @@ test_that("the list has its eight elements, class and element shapes for every m
 
 test_that("summaries, function estimates and prior tables agree with their draws and inputs", {
   for (r in fits) {
-    tm <- r$thetamls
-    for (nm in names(tm))
-      expect_equal(unname(r$thetasummaryls[[nm]]), unname(summary_table(tm[[nm]])),
-                   tolerance = 1e-12)
-
-    D <- unclass(tm$beta)
-    bs <- vapply(r$datls$Bf, ncol, 1L)
-    last <- cumsum(bs)
-    for (j in 2:J) {
-      G <- r$datls$Bf[[j]] %*% t(D[, (last[j] - bs[j] + 1):last[j], drop = FALSE])
-      expect_equal(r$datgls$ghat[, j - 1], rowMeans(G), tolerance = 1e-12)
-      expect_equal(r$datgls$gsd[, j - 1], sqrt(pmax(rowMeans(G^2) - rowMeans(G)^2, 0)),
-                   tolerance = 1e-8)
-    }
-
-    p <- r$priormsdls
-    lammean <- a$lamstmean / a$cvec
-    expect_equal(unname(p$lam), unname(cbind(lammean, a$lamstsd / a$cvec)), tolerance = 1e-14)
-    expect_identical(unname(p$s2), cbind(a$s2mean, a$s2sd))
-    expect_identical(unname(p$beta[, 1]), drop(p$beta0r_))
-    expect_equal(unname(p$beta[, 2]), sqrt(diag(p$A0_) / rep(lammean, bs)), tolerance = 1e-14)
-    expect_equal(p$A0inv_ %*% p$A0_, diag(ncol(p$A0_)), tolerance = 1e-8)
+    expect_consistent_fit(r, a)
+    expect_identical(unname(r$priormsdls$s2), cbind(a$s2mean, a$s2sd))
   }
 })
 
