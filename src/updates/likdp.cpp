@@ -19,8 +19,9 @@ arma::rowvec sequential(const arma::vec& y, const arma::vec& m, double alpha, in
     arma::vec w(n + 1);
     arma::Col<int> values = arma::regspace<arma::Col<int>>(0, static_cast<int>(n));
     rngscope scope;
+    const arma::mat pairs = arma::join_rows(y, m);
     for (int r = 0; r < R; ++r) {
-        const arma::mat P = rndper_(arma::join_rows(y, m));
+        const arma::mat P = rndper_(pairs);
         double yi = P(0, 1), mi = P(0, 2);
         double logf = pred.lognew(yi, mi);
         pred.open(0, yi - mi);
