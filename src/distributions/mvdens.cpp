@@ -104,8 +104,8 @@ arma::vec pdfmvn2_(const arma::vec& x, const arma::vec& mu, const arma::mat& P,
 
 double pdfmvt1_(double x, double mu, double h, double nu) {
     const double d = x - mu;
-    return ((lngamma_((nu + 1.0) * 0.5) - lngamma_(nu * 0.5)) - std::log(pi * nu) * 0.5) +
-           0.5 * std::log(h) - ((nu + 1.0) * 0.5) * std::log(h * d * d / nu + 1.0);
+    return t_const(nu, 1.0, 0.0) + 0.5 * std::log(h) -
+           ((nu + 1.0) * 0.5) * std::log(h * d * d / nu + 1.0);
 }
 
 double pdfmvt1_(const arma::vec& x, const arma::vec& mu, const arma::mat& P, double nu) {
