@@ -11,3 +11,6 @@
 #include "toolkit/selection.h"
 #include "toolkit/unique.h"
 #include "toolkit/linalg.h"
+#include "toolkit/modchol.h"
+#include "toolkit/derivatives.h"
+#include "toolkit/optimiser.h"
