@@ -29,11 +29,12 @@ void linesearchp(const arma::vec& x0, double f0, const arma::vec& g, arma::vec& 
 // BHHH maximisation of the sum of fn's contributions from theta0: each
 // iteration takes the Jacobian J at theta (jacobp_), the direction
 // d = (J'J)^-1 s with s the column sums of J, and the best of the trial steps
-// d, d/2, d/4, ..., halving while the sum improves; a non-finite sum ranks
-// below every finite one, and when no trial step has a finite sum theta
-// stays. The loop stops once every |s| of the previous iteration is at most
-// 1e-4 or after maxit iterations (none when maxit < 1). grad = -s of the last
-// iteration (untouched when none ran); JJ = J'J and invJJ = inv(JJ) at
-// thetahat. A singular J'J throws "inv(): matrix is singular".
+// d, d/2, d/4, ..., halving while the sum improves. A non-finite sum ranks
+// below every finite one: the search halves past such steps, and when none of
+// d, d/2, ..., 2^-52 d has a finite sum theta stays, so that theta always
+// moves to a point whose sum was evaluated. The loop stops once every |s| of
+// the previous iteration is at most 1e-4 or after maxit iterations (none when
+// maxit < 1). grad = -s of the last iteration (untouched when none ran);
+// JJ = J'J and invJJ = inv(JJ) at thetahat. A singular J'J throws "inv(): matrix is singular".
 void maximize_(vectorobjective fn, arma::vec& y, arma::mat& X, const arma::vec& theta0, int maxit,
                arma::vec& grad, arma::vec& thetahat, arma::mat& invJJ, arma::mat& JJ);

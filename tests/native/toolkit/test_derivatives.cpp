@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "expect_error.h"
+#include "expect_near.h"
 #include "rsession.h"
 #include "toolkit/toolkit.h"
 
@@ -79,11 +80,6 @@ vekcsa settings() {
     return s;
 }
 
-void expect_near(const arma::mat& got, const arma::mat& want, double tol) {
-    ASSERT_EQ(got.n_rows, want.n_rows);
-    ASSERT_EQ(got.n_cols, want.n_cols);
-    EXPECT_TRUE(arma::approx_equal(got, want, "reldiff", tol)) << got << want;
-}
 const char* const oob = "Mat::operator(): index out of bounds";
 }  // namespace
 

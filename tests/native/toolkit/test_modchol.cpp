@@ -4,15 +4,11 @@
 #include <string>
 
 #include "expect_error.h"
+#include "expect_near.h"
 #include "rsession.h"
 #include "toolkit/toolkit.h"
 
 namespace {
-void expect_near(const arma::mat& got, const arma::mat& want, double tol) {
-    ASSERT_EQ(got.n_rows, want.n_rows);
-    ASSERT_EQ(got.n_cols, want.n_cols);
-    EXPECT_TRUE(arma::approx_equal(got, want, "reldiff", tol)) << got << want;
-}
 arma::mat one(double v) { return arma::mat(1, 1, arma::fill::value(v)); }
 }  // namespace
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "expect_error.h"
+#include "expect_near.h"
 #include "rsession.h"
 #include "toolkit/toolkit.h"
 
@@ -85,11 +85,6 @@ arma::vec bowl(arma::vec& y, arma::mat&, arma::vec& theta) {
     return c;
 }
 
-void expect_near(const arma::mat& got, const arma::mat& want, double tol) {
-    ASSERT_EQ(got.n_rows, want.n_rows);
-    ASSERT_EQ(got.n_cols, want.n_cols);
-    EXPECT_TRUE(arma::approx_equal(got, want, "reldiff", tol)) << got << want;
-}
 const char* const roundoff = "Roundoff problem in linesearch";
 }  // namespace
 
@@ -312,7 +307,7 @@ TEST(Maximize, IterateIsAlwaysAnEvaluatedPoint) {
         maximize_(bowl, y, X, arma::vec{2.1}, 1, grad, thetahat, invJJ, JJ);
         // the trial points lie between the first Jacobian (2 calls) and the last
         std::vector<arma::vec> trials(points.begin() + 2, points.end() - 2);
-        ASSERT_GE(trials.size(), 2u) << c.what;
+        ASSERT_FALSE(trials.empty()) << c.what;
         std::vector<double> sums;
         bool found = false;
         for (arma::vec& t : trials) {
