@@ -67,9 +67,7 @@ vekreg binprobsampler(const arma::vec& y, const arma::mat& B, const blockprior& 
         scaledprior(P, L.lambda, B0inv, B0invb0);
         latentbetadraw(y, B, link, B0inv, B0invb0, none, 0, beta, w, C, lnord);
         lamchaindraw(beta, P, i, L);
-        const int g = n0 + i + 1;
-        if (g % 500 == 0) {
-            printsweep(g);
+        if (printsweep(n0, i, 500)) {
             printitem("this is lam1");
             printitem(L.lambda);
             printstars();
@@ -107,7 +105,8 @@ vekreg binprobnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::v
                            const arma::Col<int>& bsizes, const arma::vec& lamstmean,
                            const arma::vec& lamstsd, const arma::vec& cvec, int n0, int m) {
     checksweeps("binprobnufixedlamk_", n0, m);
-    const blockprior P(beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
+    const blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
+                       lamstmean, lamstsd, cvec);
     return binprobsampler(y, B, P, binlink{false, 0.0}, n0, m);
 }
 
@@ -123,6 +122,7 @@ vekreg tbinprobnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::
     if (!(nu > 0.0) || !std::isfinite(nu))
         throw std::invalid_argument(
             "tbinprobnufixedlamk_(): the degrees of freedom must be > 0 and finite");
-    const blockprior P(beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
+    const blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
+                       lamstmean, lamstsd, cvec);
     return binprobsampler(y, B, P, binlink{true, nu}, n0, m);
 }

@@ -15,7 +15,7 @@ void checksweeps(const char* who, int n0, int m) {
                                     "(): needs n0 >= 0 burn-in and m >= 1 kept sweeps");
 }
 
-blockprior::blockprior(const arma::vec& beta0r_, const arma::field<arma::vec>& beta0f,
+blockprior::blockprior(int k, const arma::vec& beta0r_, const arma::field<arma::vec>& beta0f,
                        const arma::mat& A0inv_, const arma::field<arma::mat>& L0pf_,
                        const arma::Col<int>& bsizes, const arma::vec& lamstmean,
                        const arma::vec& lamstsd, const arma::vec& cvec)
@@ -26,7 +26,7 @@ blockprior::blockprior(const arma::vec& beta0r_, const arma::field<arma::vec>& b
       bsizes(bsizes),
       lamstmean(lamstmean),
       cvec(cvec),
-      k(static_cast<int>(A0inv_.n_cols)),
+      k(k),
       J(static_cast<int>(bsizes.n_elem)) {
     lamstd0 = paramgv_(lamstmean, lamstsd, lamstnu0);
 }
@@ -103,7 +103,12 @@ vekreg runresult(const runtail& T, arma::mat betad, arma::mat lamd, arma::mat B0
     return r;
 }
 
-void printsweep(int g) { printitem("this is g" + std::to_string(g)); }
+bool printsweep(int n0, int i, int every) {
+    const int g = n0 + i + 1;
+    if (g % every != 0) return false;
+    printitem("this is g" + std::to_string(g));
+    return true;
+}
 
 void printlamchain(const lamchain& L) {
     printitem("this is lamst1");

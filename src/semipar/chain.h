@@ -19,11 +19,11 @@ void checksweeps(const char* who, int n0, int m);
 // A0inv_, the blocks' Cholesky factors L0pf_, the block sizes, the lambda*
 // prior means with their gamma prior pairs (lamstnu0, lamstd0) from the means
 // and standard deviations, and the scales cvec (lambda_j = lambda*_j / c_j);
-// k coefficients in J blocks. It refers to the caller's arrays, which must
+// k coefficients (the columns of the design) in J blocks. It refers to the caller's arrays, which must
 // outlive it. A sampler with two regimes or a conjugate prior builds one per
 // coefficient set.
 struct blockprior {
-    blockprior(const arma::vec& beta0r_, const arma::field<arma::vec>& beta0f,
+    blockprior(int k, const arma::vec& beta0r_, const arma::field<arma::vec>& beta0f,
                const arma::mat& A0inv_, const arma::field<arma::mat>& L0pf_,
                const arma::Col<int>& bsizes, const arma::vec& lamstmean,
                const arma::vec& lamstsd, const arma::vec& cvec);
@@ -98,8 +98,10 @@ struct labelled {
     double value;
 };
 
-// The line "this is g" followed by the 1-based sweep count g.
-void printsweep(int g);
+// Whether sweep i of a run with n0 burn-in sweeps (i from -n0) closes a
+// block of `every` sweeps; if so, prints the line "this is g" followed by the
+// 1-based sweep count, which opens the sampler's progress block.
+bool printsweep(int n0, int i, int every);
 // The lambda* and lambda lines of a progress block.
 void printlamchain(const lamchain& L);
 // The block after the main run: "POSTERIOR MEAN", the labelled means in

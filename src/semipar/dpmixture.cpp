@@ -55,7 +55,7 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
 
     // priors: IG(nu0/2, d0/2) of the cluster variances, Gamma(a_alpha, rate
     // b_alpha) of alpha, each with the given mean and sd
-    const blockprior P(beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
+    const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);
     lamchain L = lamchainstart(P, m);
@@ -84,9 +84,7 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
         scaledprior(P, L.lambda, B0inv, B0invb0);
         beta = betadrawcross(chain.Xy, n, chain.XX, k, 1.0, B0invb0, B0inv, none, 0, lnord);
         lamchaindraw(beta, P, i, L);
-        const int g = n0 + i + 1;
-        if (g % 500 == 0) {
-            printsweep(g);
+        if (printsweep(n0, i, 500)) {
             printlamchain(L);
             printitem("this is alpha");
             printitem(chain.alpha);

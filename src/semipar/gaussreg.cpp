@@ -20,7 +20,7 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
     const arma::mat XX = B.t() * B;
     const double yy = arma::dot(y, y);
 
-    const blockprior P(beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
+    const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);
     lamchain L = lamchainstart(P, m);
@@ -41,9 +41,7 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
         residual(y, B, beta, e);
         s2 = s2reggen_(e, n, nu0, d0, nu1, d1);
         lamchaindraw(beta, P, i, L);
-        const int g = n0 + i + 1;
-        if (g % 10000 == 0) {
-            printsweep(g);
+        if (printsweep(n0, i, 10000)) {
             printitem("this is beta1");
             printitem(beta);
             printitem("this is s2");

@@ -19,7 +19,7 @@ vekreg tregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec&
         throw std::invalid_argument("tregnufixedlamk_(): the degrees of freedom must be > 0");
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
-    const blockprior P(beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
+    const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
     double nu0;
     const double d0 = paramig_(tau2mean, tau2sd, nu0);
     lamchain L = lamchainstart(P, m);
@@ -53,9 +53,7 @@ vekreg tregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec&
         residual(W.col(k), W.head_cols(k), beta, e);
         tau2 = s2reggen_(e, n, nu0, d0, nu1, d1);
         lamchaindraw(beta, P, i, L);
-        const int g = n0 + i + 1;
-        if (g % 15000 == 0) {
-            printsweep(g);
+        if (printsweep(n0, i, 15000)) {
             printitem("this is tau2");
             printitem(tau2);
             printlamchain(L);
