@@ -19,9 +19,9 @@ void checksweeps(const char* who, int n0, int m);
 // A0inv_, the blocks' Cholesky factors L0pf_, the block sizes, the lambda*
 // prior means with their gamma prior pairs (lamstnu0, lamstd0) from the means
 // and standard deviations, and the scales cvec (lambda_j = lambda*_j / c_j);
-// k coefficients (the columns of the design) in J blocks. It refers to the caller's arrays, which must
-// outlive it. A sampler with two regimes or a conjugate prior builds one per
-// coefficient set.
+// k coefficients (the columns of the design) in J blocks. It refers to the
+// caller's arrays, which must outlive it. A sampler with two regimes or a
+// conjugate prior builds one per coefficient set.
 struct blockprior {
     blockprior(int k, const arma::vec& beta0r_, const arma::field<arma::vec>& beta0f,
                const arma::mat& A0inv_, const arma::field<arma::mat>& L0pf_,
