@@ -11,6 +11,7 @@
 #include "toolkit/selection.h"
 #include "toolkit/unique.h"
 #include "toolkit/linalg.h"
+#include "toolkit/progress.h"
 #include "toolkit/modchol.h"
 #include "toolkit/derivatives.h"
 #include "toolkit/optimiser.h"
