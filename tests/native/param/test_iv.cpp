@@ -12,6 +12,15 @@ using utest::put;
 
 namespace {
 
+// In R: ll2(e1, e2, S), the bivariate normal log-likelihood of the pairs
+// (e1_i, e2_i) with mean 0 and covariance S, written out.
+void define_ll2() {
+    rtest::eval(
+        "ll2 <- function(e1, e2, S) { d <- S[1, 1] * S[2, 2] - S[1, 2]^2;"
+        "  sum(-log(2 * pi) - 0.5 * log(d) -"
+        "      0.5 * (S[2, 2] * e1^2 - 2 * S[1, 2] * e1 * e2 + S[1, 1] * e2^2) / d) }");
+}
+
 // Two-equation data [y1, y2, z, 1, x] simulated in R, x on [-500, 1500],
 // and in R the hand-written bivariate normal log-likelihood ivref(theta,
 // form) with the parameters unpacked by position.
@@ -20,14 +29,12 @@ struct TwoEquation {
     arma::vec theta;  // beta (2), alpha, gamma (2), pi, t2, t3, t4, two ignored values
 
     TwoEquation() {
+        define_ll2();
         rtest::eval(
             "set.seed(17); N <- 40; x <- runif(N, -500, 1500); z <- rnorm(N, 2, 3);"
             "u2 <- rnorm(N); u1 <- 0.6 * u2 + rnorm(N, sd = 0.7);"
             "y2 <- 1 + 0.001 * x + 0.8 * z + u2; y1 <- -0.5 + 1.3 * y2 + 0.002 * x + u1;"
             "dat <- cbind(y1, y2, z, 1, x);"
-            "ll2 <- function(e1, e2, S) { d <- S[1, 1] * S[2, 2] - S[1, 2]^2;"
-            "  sum(-log(2 * pi) - 0.5 * log(d) -"
-            "      0.5 * (S[2, 2] * e1^2 - 2 * S[1, 2] * e1 * e2 + S[1, 1] * e2^2) / d) };"
             "ivref <- function(theta, form, data = dat) { h <- ncol(data) - 3;"
             "  X <- data[, -(1:3), drop = FALSE];"
             "  beta <- theta[1:h]; alpha <- theta[h + 1]; gam <- theta[h + 1 + 1:h];"
@@ -100,6 +107,7 @@ TEST(IVLikelihood, TwoEquationFormsMatchTheBivariateNormal) {
 }
 
 TEST(IVLikelihood, ControlFunctionFormMatchesTheNormalDensities) {
+    define_ll2();
     rtest::eval(
         "set.seed(23); N <- 30; x <- runif(N, -500, 1500); w <- rnorm(N);"
         "X2 <- cbind(1, x, w); p1 <- c(0.5, 0.001, -0.8); v <- rnorm(N, sd = 0.9);"
