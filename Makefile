@@ -5,7 +5,7 @@ NATIVE   := $(CURDIR)/build/native
 SO       := $(RLIB)/kelvorantis/libs/kelvorantis.so
 export R_LIBS := $(RLIB)
 
-.PHONY: setup install native-build native rtest test example bench clean
+.PHONY: setup install native-build native rtest test check example bench clean
 
 setup:
 	bash scripts/setup
@@ -26,6 +26,10 @@ rtest: install
 
 test: native rtest
 
+# R's own check of the built tarball (offline, in a temporary directory)
+check: setup
+	MAKEFLAGS=-j$(JOBS) bash scripts/check-package
+
 example: install
 	@for f in examples/*.R; do Rscript "$$f" out || exit 1; done
 
@@ -33,4 +37,4 @@ bench: install
 	@for f in bench/*.R; do [ -e "$$f" ] && Rscript "$$f"; done; true
 
 clean:
-	rm -rf $(RLIB) build src/*/*.o src/*.so
+	rm -rf $(RLIB) build src/*.o src/*/*.o src/*.d src/*/*.d src/*.so
