@@ -44,9 +44,8 @@ arma::field<T> cell_field(SEXP x, Conv conv, const char* who) {
                                     " elements cannot fill a " + shape(k, k) +
                                     " field; give a list of 4");
     arma::field<T> f(k, k);
-    if (m > 1)
-        for (R_xlen_t c = 0; c < k; ++c)
-            for (R_xlen_t r = 0; r < k; ++r) f(r, c) = conv(l[r + c * k]);
+    for (R_xlen_t c = 0; c < k; ++c)
+        for (R_xlen_t r = 0; r < k; ++r) f(r, c) = conv(l[r + c * k]);
     return f;
 }
 
