@@ -4,24 +4,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "checks.h"
 #include "messages.h"
 #include "rdata/rdata.h"
 #include "rsession.h"
 
-namespace {
+using dtest::near;
 
-// NaN-aware closeness, relative to max(1, |b|).
-bool close(const arma::mat& a, const arma::mat& b, double tol) {
-    if (arma::size(a) != arma::size(b)) return false;
-    for (arma::uword i = 0; i < a.n_elem; ++i) {
-        if (std::isnan(a(i)) || std::isnan(b(i))) {
-            if (!(std::isnan(a(i)) && std::isnan(b(i)))) return false;
-        } else if (std::abs(a(i) - b(i)) > tol * std::max(1.0, std::abs(b(i)))) {
-            return false;
-        }
-    }
-    return true;
-}
+namespace {
 
 const std::string rows_error = "Col::rows(): indices out of bounds or incorrectly used";
 
@@ -40,12 +30,12 @@ TEST(Autocorrelation, WorkedCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.L);
-        EXPECT_TRUE(close(autocor_(c.x, c.L), c.cor, 1e-14));
-        EXPECT_TRUE(close(autocorr_(c.x, c.L), c.slope, 1e-14));
+        EXPECT_TRUE(near(autocor_(c.x, c.L), c.cor, 1e-14));
+        EXPECT_TRUE(near(autocorr_(c.x, c.L), c.slope, 1e-14));
     }
     // one-value pieces at lag n - 1: no variance, so no correlation
     const arma::vec r = autocor_(arma::vec{1, 2, 3, 4}, 3);
-    EXPECT_TRUE(close(r, arma::vec{1, 1, nan}, 1e-14));
+    EXPECT_TRUE(near(r, arma::vec{1, 1, nan}, 1e-14));
     EXPECT_EQ(arma::size(gibbscor_(arma::mat(3, 5, arma::fill::randu), 0)), arma::size(0, 3));
     EXPECT_EQ(arma::size(autocorrm_(arma::mat(5, 2, arma::fill::randu), 0)), arma::size(0, 2));
 }
@@ -67,20 +57,20 @@ TEST(Autocorrelation, MatchesCorAndLmSlopes) {
     )");
     const arma::mat cors = rtest::mat("cors"), slopes = rtest::mat("slopes");
     const arma::mat C = gibbscor_(X, L), S = autocorrm_(X.t(), L);
-    EXPECT_TRUE(close(C, cors, 1e-10));
-    EXPECT_TRUE(close(S, slopes, 1e-9));
+    EXPECT_TRUE(near(C, cors, 1e-10));
+    EXPECT_TRUE(near(S, slopes, 1e-9));
     for (arma::uword i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const arma::vec x = X.row(i).t();
-        EXPECT_TRUE(close(autocor_(x, L), C.col(i), 0.0));
-        EXPECT_TRUE(close(autocorr_(x, L), S.col(i), 0.0));
+        EXPECT_TRUE(near(autocor_(x, L), C.col(i), 0.0));
+        EXPECT_TRUE(near(autocorr_(x, L), S.col(i), 0.0));
         // lag n - 1: one pair (x_{n-1}, x_0); the correlation is undefined and
         // the solve of the 1 x 2 system gives its minimum-norm solution
         const arma::vec c = autocor_(x, n - 1), s = autocorr_(x, n - 1);
         EXPECT_TRUE(std::isnan(c(n - 2)));
         EXPECT_NEAR(s(n - 2), x(n - 1) * x(0) / (1.0 + x(0) * x(0)),
                     1e-12 * std::abs(x(n - 1) / x(0)));
-        EXPECT_TRUE(close(arma::vec(s.head(L)), S.col(i), 0.0));
+        EXPECT_TRUE(near(arma::vec(s.head(L)), S.col(i), 0.0));
     }
     // the two estimates differ in general
     EXPECT_GT(std::abs(C(0, 2) - S(0, 2)), 1e-3);
@@ -107,11 +97,11 @@ TEST(Autocorrelation, LongRunCovarianceIsTheNseKernel) {
         SCOPED_TRACE(L);
         arma::vec m;
         const arma::mat Om = gibbsnw_(M, L, m);
-        EXPECT_TRUE(close(Om / arma::abs(arma::diagvec(Om)).max(),
+        EXPECT_TRUE(near(Om / arma::abs(arma::diagvec(Om)).max(),
                           rtest::mat("omega(M, " + std::to_string(L) + ")") /
                               arma::abs(arma::diagvec(Om)).max(),
                           1e-12));
-        EXPECT_TRUE(close(m, arma::mean(M, 1), 1e-15));
+        EXPECT_TRUE(near(m, arma::mean(M, 1), 1e-15));
         const arma::vec g = 1.0 / m;
         EXPECT_NEAR(std::sqrt(arma::as_scalar(g.t() * Om * g)), margnse_(M, L),
                     1e-14 * margnse_(M, L));

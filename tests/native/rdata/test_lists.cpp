@@ -3,9 +3,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "checks.h"
 #include "messages.h"
 #include "rdata/rdata.h"
 #include "rsession.h"
+
+using dtest::same;
 
 namespace {
 
@@ -16,10 +19,6 @@ bool identical_to(SEXP got, const std::string& code) {
 }
 
 SEXP r(const std::string& code) { return rtest::eval(code); }
-
-bool same(const arma::mat& a, const arma::mat& b) {
-    return arma::size(a) == arma::size(b) && arma::all(arma::vectorise(a == b));
-}
 
 using ufield = arma::field<arma::Col<unsigned int>>;
 
