@@ -64,6 +64,18 @@ Fit tiny() {
     return f;
 }
 
+// y, X, o, b0 and B0 as R holds them.
+Fit fit_from_r(double nu) {
+    Fit f;
+    f.y = rtest::vec("y");
+    f.X = rtest::mat("X");
+    f.o = rtest::vec("o");
+    f.b0 = rtest::vec("b0");
+    f.B0 = rtest::mat("B0");
+    f.nu = nu;
+    return f;
+}
+
 void to_r(const Fit& f) {
     put("y", f.y);
     put("X", f.X);
@@ -127,13 +139,8 @@ TEST(PoissonSampler, MatchesMcmcpoissonWithoutOffset) {
         "ref <- MCMCpoisson(y ~ X - 1, b0 = b0, B0 = solve(B0), burnin = 1000, mcmc = 20000,"
         "                   marginal.likelihood = 'Laplace', seed = 11);"
         "refmean <- colMeans(ref); refse <- apply(ref, 2, sd) / sqrt(coda::effectiveSize(ref))");
-    Fit f;
-    f.y = rtest::vec("y");
-    f.X = rtest::mat("X");
-    f.o = arma::zeros(300);
-    f.b0 = rtest::vec("b0");
-    f.B0 = rtest::mat("B0");
-    f.nu = 6.0;
+    rtest::eval("o <- rep(0, n)");
+    const Fit f = fit_from_r(6.0);
     const vekreg r = seeded(12, [&] { return f.run(0.0, 500, 10000); });
     ASSERT_EQ(r.beta.n_rows, 10000u);
     ASSERT_EQ(r.beta.n_cols, 3u);
@@ -175,13 +182,7 @@ TEST(PoissonSampler, MarginalLikelihoodAgreesWithQuadrature) {
             "u <- seq(-9, 9, length.out = 301); du <- u[2] - u[1];"
             "G <- as.matrix(expand.grid(u, u)); f <- lp(coef(fit) + L %*% t(G)); mx <- max(f);"
             "quad <- mx + log(sum(exp(f - mx))) + 2 * log(du) + log(det(L))");
-        Fit f;
-        f.y = rtest::vec("y");
-        f.X = rtest::mat("X");
-        f.o = rtest::vec("o");
-        f.b0 = {0.0, 0.0};
-        f.B0 = rtest::mat("B0");
-        f.nu = 5.0;
+        const Fit f = fit_from_r(5.0);
         const vekreg r = seeded(21, [&] { return f.run(0.0, 200, 5000); });
         EXPECT_NEAR(r.logmarg, rtest::num("quad"), 0.02) << c.data;
     }

@@ -214,3 +214,33 @@ TEST(SkewNormalSamplers, RefuseSingularPriorsAndBadRuns) {
     EXPECT_ERROR(gaussregsn_(y, X, arma::zeros(2), B0, 1.0, 1.0, 0, 30), std::logic_error,
                  "Mat::operator(): index out of bounds");
 }
+
+TEST(SkewNormalSamplers, MarginalLikelihoodAgreesWithQuadrature) {
+    // intercept only, so that the integral over (beta, om, log s2t) is three
+    // dimensional: a grid of 41^3 points over 6.5 posterior standard
+    // deviations either side of the mean, each member under its own prior
+    rtest::eval(
+        "set.seed(13); n <- 80; y <- 3 + 1.5 * abs(rnorm(n)) + rnorm(n, sd = 0.5); X <- matrix(1, n, 1);"
+        "b0 <- c(2, 0.5); B0 <- diag(c(4, 3)); s2mean <- 0.4; s2sd <- 0.3;"
+        "a <- s2mean^2 / s2sd^2 + 2; nu0 <- 2 * a; d0 <- 2 * (a - 1) * s2mean;"
+        "snquad <- function(member, draws) {"
+        "  p <- rbind(draws[1:2, ], log(draws[3, ])); mu <- rowMeans(p); sd <- apply(p, 1, sd);"
+        "  u <- seq(-6.5, 6.5, length.out = 41); h <- (u[2] - u[1]) * sd;"
+        "  G <- as.matrix(expand.grid(mu[1] + sd[1] * u, mu[2] + sd[2] * u, mu[3] + sd[3] * u));"
+        "  b <- G[, 1]; om <- G[, 2]; s2t <- exp(G[, 3]); w <- s2t + om^2; f <- 0;"
+        "  for (i in 1:n) { e <- y[i] - b;"
+        "    f <- f + log(2) + dnorm(e, 0, sqrt(w), log = TRUE) +"
+        "         pnorm(om * e / (sqrt(s2t) * sqrt(w)), log.p = TRUE) };"
+        "  vom <- if (member == 'sn0') B0[2, 2] else B0[2, 2] * s2t;"
+        "  f <- f + dnorm(b, b0[1], sqrt(B0[1, 1]), log = TRUE) + dnorm(om, b0[2], sqrt(vom), log = TRUE) +"
+        "       dgamma(1 / s2t, nu0 / 2, rate = d0 / 2, log = TRUE) - 2 * log(s2t) + log(s2t);"
+        "  mx <- max(f); mx + log(sum(exp(f - mx))) + sum(log(h)) }");
+    const arma::vec y = rtest::vec("y"), b0 = rtest::vec("b0");
+    const arma::mat X = rtest::mat("X"), B0 = rtest::mat("B0");
+    for (const Member& s : members) {
+        const vekreg r = seeded(44, [&] { return s.run(y, X, b0, B0, 0.4, 0.3, 500, 4000); });
+        put("draws", arma::mat(arma::join_cols(r.beta, r.s2t)));
+        const double quad = rtest::num(std::string("snquad('") + s.name + "', draws)");
+        EXPECT_NEAR(r.logmarg, quad, 0.02 + 4.0 * r.nse) << s.name << " nse " << r.nse;
+    }
+}
