@@ -9,9 +9,9 @@ source_linked("bench/sweep_floors.cpp")
 
 set.seed(1)
 one <- function(n, knots, scalemix) {
-  z <- cbind(runif(n), 50 + 100 * runif(n))
+  z <- cbind(runif(n), 5 + 10 * runif(n))
   x <- rnorm(n)
-  y <- 1 + 0.5 * x + sin(2 * pi * z[, 1]) + ((z[, 2] - 100) / 50)^2 + rnorm(n, sd = 0.3)
+  y <- 1 + 0.5 * x + sin(2 * pi * z[, 1]) + ((z[, 2] - 10) / 5)^2 + rnorm(n, sd = 0.3)
   m <- if (scalemix) max(20, round(2e6 / n)) else 1000
   floortimes(y, cbind(1, x), z, matrix(c(knots, knots)), m, scalemix)
 }

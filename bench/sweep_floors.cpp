@@ -23,10 +23,15 @@ Rcpp::NumericVector floortimes(arma::vec y, arma::mat X, arma::mat Z, arma::Col<
     rngscope scope;
     const quietstdout quiet;
 
-    auto t0 = std::chrono::steady_clock::now();
-    gaussregnclamk_(y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f, S.L0pf_,
-                    S.bsizes, 0.5, 1.0, lm, lsd, c, 0, m);
-    const double gauss = seconds_since(t0) / (2.0 * m + 1.0);
+    // per sweep from runs of m and 2m kept sweeps (2m + 1 and 4m + 1 sweeps),
+    // so that what a run does once (cross-products, likelihood) cancels
+    auto gaussrun = [&](int mm) {
+        const auto t0 = std::chrono::steady_clock::now();
+        gaussregnclamk_(y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
+                        S.L0pf_, S.bsizes, 0.5, 1.0, lm, lsd, c, 0, mm);
+        return seconds_since(t0);
+    };
+    const double gauss = (gaussrun(2 * m) - gaussrun(m)) / (2.0 * m);
 
     // the floor: factor of B'B / s2 + prior precision, two solves for the
     // mean, one for the draw
@@ -35,7 +40,7 @@ Rcpp::NumericVector floortimes(arma::vec y, arma::mat X, arma::mat Z, arma::Col<
     arma::mat U;
     arma::vec mean, draw;
     const int reps = 2 * m;
-    t0 = std::chrono::steady_clock::now();
+    auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < reps; ++i) {
         U = arma::chol(P);
         mean = arma::solve(arma::trimatu(U), arma::solve(arma::trimatl(U.t()), r));
