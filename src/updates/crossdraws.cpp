@@ -13,7 +13,7 @@ arma::vec betadrawcross(const arma::vec& Xy, int /*n*/, const arma::mat& XX, int
     const arma::vec rhs = h * Xy + B0invb0;
     // upper U with U'U = B1inv, of the symmetrised matrix as the draw's own
     arma::mat U;
-    if (!arma::chol(U, (B1inv + B1inv.t()) / 2.0))
+    if (!B1inv.is_finite() || !arma::chol(U, (B1inv + B1inv.t()) / 2.0))
         throw std::runtime_error("inv_sympd(): matrix is singular or not positive definite");
     const arma::vec b1 = arma::solve(arma::trimatu(U), arma::solve(arma::trimatl(U.t()), rhs));
     arma::vec draw = b1 + arma::solve(arma::trimatu(U), rndn_(k));
@@ -24,9 +24,9 @@ arma::vec betadrawcross(const arma::vec& Xy, int /*n*/, const arma::mat& XX, int
 regcross::regcross(const arma::mat& X, const arma::vec& y)
     : X(X), y(y), Xy(X.t() * y), XX(X.t() * X), yy(arma::dot(y, y)) {
     // a ridge of 1e-10 of the mean diagonal keeps a rank-deficient X solvable
+    const double scale = XX.is_empty() ? 0.0 : arma::mean(XX.diag());
     arma::mat A = XX;
-    const double ridge = XX.n_rows > 0 ? 1e-10 * arma::mean(XX.diag()) : 0.0;
-    A.diag() += ridge > 0.0 ? ridge : 1e-10;
+    A.diag() += scale > 0.0 ? 1e-10 * scale : 1e-10;
     arma::mat U;
     if (arma::chol(U, A))
         bref = arma::solve(arma::trimatu(U), arma::solve(arma::trimatl(U.t()), Xy));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "expect_error.h"
 #include "replay.h"
 #include "updates/updates.h"
@@ -92,6 +94,8 @@ TEST(CrossDraws, PrecisionNotPositiveDefinite) {
     rngscope scope;
     EXPECT_ERROR(betadrawcross(Xy, 10, XX, 3, 1.0, b0, notpd, b0, 1, lnord), std::runtime_error,
                  "inv_sympd(): matrix is singular or not positive definite");
+    EXPECT_ERROR(betadrawcross(Xy, 10, XX, 3, NAN, b0, arma::eye(3, 3), b0, 1, lnord),
+                 std::runtime_error, "inv_sympd(): matrix is singular or not positive definite");
     EXPECT_ERROR(betadrawcross(Xy, 10, XX, 3, 1.0, b0, arma::eye(2, 2), b0, 1, lnord),
                  std::logic_error, "addition: incompatible matrix dimensions: 3x3 and 2x2");
 }
