@@ -40,6 +40,14 @@ ouspline ousplineprior(const arma::mat& G, const arma::mat& D, const arma::vec& 
     return s;
 }
 
+void setprior(vekmakebasisdatOU_& r, ouspline p, arma::uword q) {
+    r.beta0 = std::move(p.m);
+    r.A0inv = std::move(p.P);
+    r.A0 = std::move(p.V);
+    r.L0p = arma::chol(r.A0inv);
+    r.ncol = static_cast<int>(q);
+}
+
 arma::vec splineknots(const arma::vec& z, int S, int knottype) {
     if (knottype == 1) return quantile_(z, seqav_(0, 1, S));
     const double lo = arma::min(z);

@@ -4,6 +4,7 @@
 
 #include <RcppArmadillo.h>
 
+#include "basis/ouprior.h"
 #include "toolkit/vekreg.h"
 
 // Linear block: P = G'G / div, V = P^-1.
@@ -19,6 +20,8 @@ struct ouspline {
 };
 ouspline ousplineprior(const arma::mat& G, const arma::mat& D, const arma::vec& mu2, double div,
                        bool fromlast = false);
+// Puts the prior p of a block of q columns, with its Cholesky factor, into r.
+void setprior(vekmakebasisdatOU_& r, ouspline p, arma::uword q);
 // Knots of a spline column with S requested knots: S sample quantiles at
 // equally spaced probabilities (knottype == 1) or the data-driven grid from
 // min z to max z with a minimum count of 1.

@@ -34,21 +34,17 @@ vekmakebasisdatOU_ makebasisdatOU_(arma::vec z, int S, int knottype, int c, arma
     vekmakebasisdatOU_ r;
     if (S <= 4) {
         r.B = z;
-        linearprior(r.B, 1.0, r.A0, r.A0inv);
-        r.L0p = arma::chol(r.A0inv);
-        r.beta0 = {pmean(0)};
-        r.ncol = 1;
+        ouspline p;
+        linearprior(r.B, 1.0, p.V, p.P);
+        p.m = {pmean(0)};
+        setprior(r, std::move(p), 1);
         return r;
     }
     r.K = splineknots(z, S, knottype);
     veksplinemakedat s = makesplinedat_(z, r.K, c, 0, 1);
     ouspline p = ousplineprior(s.B, s.OUf, pmean.rows(0, 1), static_cast<double>(z.n_elem));
     r.B = std::move(s.B);
-    r.beta0 = std::move(p.m);
-    r.A0inv = std::move(p.P);
-    r.A0 = std::move(p.V);
-    r.L0p = arma::chol(r.A0inv);
-    r.ncol = static_cast<int>(r.B.n_cols);
+    setprior(r, std::move(p), r.B.n_cols);
     return r;
 }
 

@@ -10,43 +10,43 @@
 
 namespace {
 
-// The prior of the ordinates from the basis Bext and O-U matrix D, the
-// information divided by n.
-void rangeprior(vekmakebasisdatOU_& r, const arma::mat& D, const arma::vec& pm, double n,
-                bool fromlast) {
-    ouspline p = ousplineprior(r.Bext, D, pm.rows(0, 1), n, fromlast);
-    r.beta0 = std::move(p.m);
-    r.A0inv = std::move(p.P);
-    r.A0 = std::move(p.V);
-    r.L0p = arma::chol(r.A0inv);
-    r.ncol = static_cast<int>(r.Bext.n_cols);
+// The arguments the two builders share.
+struct rangeargs {
+    double c, d;
+    int e, f, g, h, l;
+};
+
+// The builder for data below c (right false) or above it (right true). The
+// grid reaches c from the far end of the data, the point of z at c's end is
+// dropped, and the O-U process starts at the far end: forward from the first
+// two ordinates, or backward from the last two.
+vekmakebasisdatOU_ rangebuilder(const arma::vec& x, const arma::vec& z, const rangeargs& a,
+                                const arma::vec& pm, bool right) {
+    const double n = static_cast<double>(x.n_elem), extreme = right ? arma::min(x) : arma::max(x),
+                 q = quantiles_(x, a.d);
+    vekmakebasisdatOU_ r;
+    r.gap = q != extreme ? (right ? q - a.c : a.c - q) : 0;
+    const int flag = right ? 1 : 0;
+    r.K = a.l != 0 ? seqa1q_(x, a.c, a.e, flag)
+                   : seqa1mixed_(x, a.c, r.gap, a.e, r.gap != 0 ? a.f : 0, flag, a.g, a.h);
+    veksplinemakedat s = makesplinedat_(z, r.K, 0, 0, 0);
+    if (right && z.n_elem == 0) throw std::out_of_range("Mat::row(): index out of bounds");
+    r.Bext = right ? s.B.rows(1, z.n_elem - 1) : s.B.rows(0, z.n_elem - 2);
+    setprior(r, ousplineprior(r.Bext, right ? s.OUb : s.OUf, pm.rows(0, 1), n, right),
+             r.Bext.n_cols);
+    return r;
 }
 
 }  // namespace
 
 vekmakebasisdatOU_ makebasisdatleftOU_(arma::vec x, arma::vec z, double c, double d, int e,
                                        int f, int g, int h, int l, arma::vec pm) {
-    const double n = static_cast<double>(x.n_elem), M = arma::max(x), q = quantiles_(x, d);
-    vekmakebasisdatOU_ r;
-    r.gap = q != M ? c - q : 0;
-    r.K = l != 0 ? seqa1q_(x, c, e, 0) : seqa1mixed_(x, c, r.gap, e, r.gap != 0 ? f : 0, 0, g, h);
-    veksplinemakedat s = makesplinedat_(z, r.K, 0, 0, 0);
-    r.Bext = s.B.rows(0, z.n_elem - 2);
-    rangeprior(r, s.OUf, pm, n, false);
-    return r;
+    return rangebuilder(x, z, {c, d, e, f, g, h, l}, pm, false);
 }
 
 vekmakebasisdatOU_ makebasisdatrightOU_(arma::vec x, arma::vec z, double c, double d, int e,
                                         int f, int g, int h, int l, arma::vec pm) {
-    const double n = static_cast<double>(x.n_elem), m0 = arma::min(x), q = quantiles_(x, d);
-    vekmakebasisdatOU_ r;
-    r.gap = q != m0 ? q - c : 0;
-    r.K = l != 0 ? seqa1q_(x, c, e, 1) : seqa1mixed_(x, c, r.gap, e, r.gap != 0 ? f : 0, 1, g, h);
-    veksplinemakedat s = makesplinedat_(z, r.K, 0, 0, 0);
-    if (z.n_elem == 0) throw std::out_of_range("Mat::row(): index out of bounds");
-    r.Bext = s.B.rows(1, z.n_elem - 1);
-    rangeprior(r, s.OUb, pm, n, true);
-    return r;
+    return rangebuilder(x, z, {c, d, e, f, g, h, l}, pm, true);
 }
 
 double predictbeyondfirstorlastknot_(double x, arma::vec xd, arma::mat Bd, arma::vec beta,
