@@ -37,7 +37,7 @@ SEXP inflight(outcome& kind) {
 
 }  // namespace
 
-SEXP rframe_(SEXP stopsym, const std::function<SEXP()>& body) {
+SEXP rframe(SEXP stopsym, const std::function<SEXP()>& body) {
     const bool nested = open_frames > 0;
     outcome kind = outcome::condition;
     SEXP token = R_NilValue;

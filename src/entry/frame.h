@@ -17,4 +17,4 @@
 // that the R error is raised once, by the outermost frame, after everything
 // in between (a random-number scope in particular) has been closed: a long
 // jump from an inner frame would skip those destructors.
-SEXP rframe_(SEXP stopsym, const std::function<SEXP()>& body);
+SEXP rframe(SEXP stopsym, const std::function<SEXP()>& body);

@@ -12,7 +12,7 @@ namespace {
 // scope around it. The result is held (Rcpp_precious_preserve) while the
 // scope closes, since storing the generator's state allocates.
 SEXP inscope(SEXP stopsym, const std::function<SEXP()>& call) {
-    return rframe_(stopsym, [&]() -> SEXP {
+    return rframe(stopsym, [&]() -> SEXP {
         Rcpp::RObject result;
         {
             rngscope scope;
