@@ -4,7 +4,7 @@
 #include <string>
 
 #include "basis/basis.h"
-#include "checks.h"
+#include "basischecks.h"
 #include "rsession.h"
 
 using basistest::expect_error;

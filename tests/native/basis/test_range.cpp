@@ -3,7 +3,7 @@
 #include <string>
 
 #include "basis/basis.h"
-#include "checks.h"
+#include "basischecks.h"
 #include "rsession.h"
 
 using namespace basistest;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "basis/basis.h"
-#include "checks.h"
+#include "basischecks.h"
 #include "rsession.h"
 #include "toolkit/toolkit.h"
 
