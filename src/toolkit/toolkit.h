@@ -12,3 +12,4 @@
 #include "toolkit/unique.h"
 #include "toolkit/linalg.h"
 #include "toolkit/progress.h"
+#include "toolkit/sweeps.h"
