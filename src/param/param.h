@@ -5,3 +5,5 @@
 #include "param/linreg.h"
 #include "param/tlinreg.h"
 #include "param/probit.h"
+#include "param/conjugate.h"
+#include "param/groupvar.h"
