@@ -1,4 +1,4 @@
-// Parametric regression samplers: the public declarations of src/param/.
+// Parametric and multi-equation samplers: the public declarations of src/param/.
 #pragma once
 
 #include "param/regstart.h"
@@ -7,3 +7,5 @@
 #include "param/probit.h"
 #include "param/conjugate.h"
 #include "param/groupvar.h"
+#include "param/iv.h"
+#include "param/panel.h"
