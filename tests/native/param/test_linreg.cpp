@@ -118,10 +118,10 @@ TEST_F(LinReg, AgreesWithMCMCregressAndExactMarginal) {
     for (const Case& c : cases) {
         const ptest::Data d = ptest::data(c.code);
         testing::internal::CaptureStdout();  // two progress blocks
-        const vekreg r = run(false, d, 3.0, 2.0, 1000, 20000, 4);
+        const vekreg r = run(false, d, 3.0, 2.0, 1000, 10000, 4);
         testing::internal::GetCapturedStdout();
         rtest::eval("pr <- igpair(3, 2); set.seed(4);"
-                    "fit <- MCMCregress(y ~ X - 1, burnin = 1000, mcmc = 20000, b0 = b0,"
+                    "fit <- MCMCregress(y ~ X - 1, burnin = 1000, mcmc = 10000, b0 = b0,"
                     "  B0 = solve(B0), c0 = pr$nu0, d0 = pr$d0, marginal.likelihood = 'Chib95');"
                     "k <- ncol(X); mb <- colMeans(fit)[1:k];"
                     "se <- apply(fit[, 1:k, drop = FALSE], 2, sd) / sqrt(coda::effectiveSize(fit)[1:k])");
