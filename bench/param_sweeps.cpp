@@ -91,7 +91,8 @@ Rcpp::NumericVector sweeptimes(int n, int k, int m) {
     // each cached chain against the same chain forming the fixed pieces anew
     vekreg g, p;
     arma::mat u, v;
-    const double gauss = per_sweep(5, m + 1.0, [&] { g = gaussreg_(y, X, b0, B0, 1.0, 1.0, 0, m); });
+    const double gauss =
+        per_sweep(5, m + 1.0, [&] { g = gaussreg_(y, X, b0, B0, 1.0, 1.0, 0, m); });
     const double gaussu =
         per_sweep(5, m, [&] { u = gauss_uncached(y, X, B0inv, B0invb0, nu0, d0, s2, m); });
     const double probit = per_sweep(6, m, [&] { p = binprobit_(yb, X, b0, B0, 0, m); });

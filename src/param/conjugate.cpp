@@ -54,7 +54,8 @@ vekysim gaussregcpriorysim_(const arma::mat& X, const arma::vec& b0, const arma:
     }
     vekysim out;
     out.ymean = S1 / R;
-    const arma::vec sd = arma::sqrt(arma::clamp(S2 / R - out.ymean % out.ymean, 0.0, arma::datum::inf));
+    const arma::vec var = S2 / R - out.ymean % out.ymean;
+    const arma::vec sd = arma::sqrt(arma::clamp(var, 0.0, arma::datum::inf));
     out.ylower = out.ymean - 2.0 * sd;
     out.yupper = out.ymean + 2.0 * sd;
     return out;

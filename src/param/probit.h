@@ -22,11 +22,12 @@ vekreg binprobit_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
 vekreg bintprobitnufixed_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                           const arma::mat& B0, double nu, int n0, int m);
 
-// nu drawn first in every sweep from nugrid with prior weights nuprior, given
-// beta alone; the rest of the sweep is that of bintprobitnufixed_ at the new
-// nu (utilities, weights, beta). The log marginal likelihood is taken at the grid value of largest mean
-// posterior probability, by a reduced run at that value. Returns also nu
-// (1 x m) and nuprob (the grid probabilities, G x m).
+// nu drawn first in every sweep from nugrid with prior weights nuprior,
+// given beta alone; the rest of the sweep is that of bintprobitnufixed_ at
+// the new nu (utilities, weights, beta). The log marginal likelihood is
+// taken at the grid value of largest mean posterior probability, by a
+// reduced run at that value. Returns also nu (1 x m) and nuprob (the grid
+// probabilities, G x m).
 vekreg bintprobit_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                    const arma::mat& B0, const arma::vec& nugrid, const arma::vec& nuprior, int n0,
                    int m);

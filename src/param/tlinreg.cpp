@@ -45,6 +45,38 @@ struct trun {
         residual(W.col(k), W.head_cols(k), beta, e);
         return s2reggen_(e, n, nu0, d0, nu1, d1);
     }
+
+    // The reduced run of m sweeps with tau2 at tau2bar, continuing from beta:
+    // the log ordinate of beta at betabar, its weights into row 1 of O.
+    double betaordinate(arma::vec& beta, double tau2bar, double nu, const arma::vec& betabar,
+                        arma::mat& O) {
+        const arma::uword m = O.n_cols;
+        arma::rowvec ord(m), w;
+        double lnord;
+        for (arma::uword t = 0; t < m; ++t) {
+            betadraw(beta, tau2bar, nu, betabar, 1, lnord);
+            ord(t) = lnord;
+        }
+        const double pdfb = pdfavg_(ord, w);
+        O.row(1) = w;
+        return pdfb;
+    }
+
+    // The record with the draws and the terms at (betabar, tau2bar) with nu
+    // degrees of freedom; logmarg is the sampler's own.
+    vekreg result(arma::mat betad, arma::mat tau2d, const arma::vec& betabar, double tau2bar,
+                  double nu, double pdftau2, double pdfb, const arma::mat& O) const {
+        vekreg r;
+        r.beta = std::move(betad);
+        r.tau2 = std::move(tau2d);
+        r.loglik = likregt_(y, X, betabar, tau2bar, nu);
+        r.priorbeta = pdfmvn1_(betabar, b0, B0inv);
+        r.priortau2 = pdfig1_(tau2bar, nu0 / 2.0, d0 / 2.0);
+        r.pdftau2 = pdftau2;
+        r.pdfb = pdfb;
+        r.nse = margnse_(O, 20);
+        return r;
+    }
 };
 
 }  // namespace
@@ -88,24 +120,11 @@ vekreg tregnufixed_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
     O.row(0) = w;
 
     // reduced run: tau2 at tau2bar, ordinate of beta at betabar
-    arma::rowvec ord(m);
-    for (int t = 0; t < m; ++t) {
-        S.betadraw(beta, tau2bar, nu, betabar, 1, lnord);
-        ord(t) = lnord;
-    }
-    const double pdfb = pdfavg_(ord, w);
-    O.row(1) = w;
+    const double pdfb = S.betaordinate(beta, tau2bar, nu, betabar, O);
 
-    vekreg r;
-    r.beta = std::move(betad);
-    r.tau2 = std::move(tau2d);
-    r.loglik = likregt_(y, X, betabar, tau2bar, nu);
-    r.priorbeta = pdfmvn1_(betabar, b0, S.B0inv);
-    r.priortau2 = pdfig1_(tau2bar, S.nu0 / 2.0, S.d0 / 2.0);
-    r.pdftau2 = pdftau2;
-    r.pdfb = pdfb;
+    vekreg r =
+        S.result(std::move(betad), std::move(tau2d), betabar, tau2bar, nu, pdftau2, pdfb, O);
     r.logmarg = r.loglik + r.priorbeta + r.priortau2 - (r.pdftau2 + r.pdfb);
-    r.nse = margnse_(O, 20);
     return r;
 }
 
@@ -153,25 +172,13 @@ vekreg treg_(const arma::vec& y, const arma::mat& X, const arma::vec& b0, const 
     O.row(0) = w;
 
     // reduced run 2: tau2 at tau2bar as well, ordinate of beta at betabar
-    for (int t = 0; t < m; ++t) {
-        S.betadraw(beta, tau2bar, nustar, betabar, 1, lnord);
-        ord(t) = lnord;
-    }
-    const double pdfb = pdfavg_(ord, w);
-    O.row(1) = w;
+    const double pdfb = S.betaordinate(beta, tau2bar, nustar, betabar, O);
 
-    vekreg r;
-    r.beta = std::move(betad);
-    r.tau2 = std::move(tau2d);
+    vekreg r =
+        S.result(std::move(betad), std::move(tau2d), betabar, tau2bar, nustar, pdftau2, pdfb, O);
     r.nu = std::move(nud);
     r.nuprob = std::move(pd);
-    r.loglik = likregt_(y, X, betabar, tau2bar, nustar);
-    r.priorbeta = pdfmvn1_(betabar, b0, S.B0inv);
-    r.priortau2 = pdfig1_(tau2bar, S.nu0 / 2.0, S.d0 / 2.0);
-    r.pdftau2 = pdftau2;
-    r.pdfb = pdfb;
     r.logmarg = std::log(pistar) + r.loglik + r.priorbeta + r.priortau2 -
                 (std::log(pstar) + r.pdftau2 + r.pdfb);
-    r.nse = margnse_(O, 20);
     return r;
 }

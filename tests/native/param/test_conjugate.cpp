@@ -111,7 +111,8 @@ TEST_F(Conjugate, PriorPredictiveReplaysInR) {
     const vekysim s = sim(X, 1.5, 1.0, 7, 3);
     const double next = rtest::num("rnorm(1)");
     rtest::eval("set.seed(3); a <- 1.5^2 / 1^2 + 2; L <- chol(V); Y <- sapply(1:7, function(r) {"
-                "  s2 <- (a - 1) * 1.5 / rgamma(1, a); beta <- b0 + sqrt(s2) * drop(t(L) %*% rnorm(2));"
+                "  s2 <- (a - 1) * 1.5 / rgamma(1, a);"
+                "  beta <- b0 + sqrt(s2) * drop(t(L) %*% rnorm(2));"
                 "  drop(X %*% beta) + sqrt(s2) * rnorm(4) }); m <- rowMeans(Y);"
                 "sdv <- sqrt(rowMeans(Y^2) - m^2); nx <- rnorm(1)");
     EXPECT_TRUE(close(s.ymean, rtest::vec("m"), 1e-10));

@@ -94,7 +94,8 @@ TEST_F(GroupVar, MarginalLikelihoods) {
         "    pr$nu0 / 2 * log(pr$d0) - nj / 2 * log(pi) - (pr$nu0 + nj) / 2 * log(pr$d0 + q) }))"
         "  + dnorm(u, b0, sqrt(B0[1, 1]), log = TRUE) });"
         "bm <- optimize(lg, c(-1, 1), maximum = TRUE)$maximum; M <- lg(bm);"
-        "M + log(integrate(function(b) exp(lg(b) - M), bm - 0.05, bm + 0.05, rel.tol = 1e-10)$value)");
+        "M + log(integrate(function(b) exp(lg(b) - M), bm - 0.05, bm + 0.05,"
+        "  rel.tol = 1e-10)$value)");
     testing::internal::GetCapturedStdout();
     EXPECT_NEAR(r.logmarg, exact, 4 * r.nse + 0.005);
 }

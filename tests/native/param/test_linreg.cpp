@@ -124,7 +124,8 @@ TEST_F(LinReg, AgreesWithMCMCregressAndExactMarginal) {
                     "fit <- MCMCregress(y ~ X - 1, burnin = 1000, mcmc = 10000, b0 = b0,"
                     "  B0 = solve(B0), c0 = pr$nu0, d0 = pr$d0, marginal.likelihood = 'Chib95');"
                     "k <- ncol(X); mb <- colMeans(fit)[1:k];"
-                    "se <- apply(fit[, 1:k, drop = FALSE], 2, sd) / sqrt(coda::effectiveSize(fit)[1:k])");
+                    "se <- apply(fit[, 1:k, drop = FALSE], 2, sd) /"
+                    "  sqrt(coda::effectiveSize(fit)[1:k])");
         put("ours", r.beta);
         const arma::vec mine = arma::mean(r.beta, 1);
         const arma::vec theirs = rtest::vec("mb");

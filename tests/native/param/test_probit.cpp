@@ -90,7 +90,8 @@ TEST_F(Probit, AgreesWithMCMCprobitAndBayesm) {
                 "fit <- MCMCprobit(y ~ X - 1, burnin = 500, mcmc = 10000, b0 = b0,"
                 "  B0 = solve(B0), marginal.likelihood = 'Chib95');"
                 "invisible(capture.output(bm <- rbprobitGibbs(Data = list(y = y, X = X),"
-                "  Prior = list(betabar = b0, A = solve(B0)), Mcmc = list(R = 10500, nprint = 0))));"
+                "  Prior = list(betabar = b0, A = solve(B0)),"
+                "  Mcmc = list(R = 10500, nprint = 0))));"
                 "bmd <- bm$betadraw[-(1:500), ];"
                 "se <- function(D) apply(D, 2, sd) / sqrt(coda::effectiveSize(D))");
     put("ours", r.beta);

@@ -23,7 +23,8 @@ protected:
         // so the plain sum is accurate to far below the tolerances)
         rtest::eval(
             "texact <- function(y, x, b0, B0, nu0, d0, nu) {"
-            "  f <- function(p) { t2 <- exp(p[2]); sum(dt((y - x * p[1]) / sqrt(t2), nu, log = TRUE))"
+            "  f <- function(p) { t2 <- exp(p[2]);"
+            "    sum(dt((y - x * p[1]) / sqrt(t2), nu, log = TRUE))"
             "    - length(y) * p[2] / 2 + dnorm(p[1], b0, sqrt(B0), log = TRUE) +"
             "    ldig(t2, nu0 / 2, d0 / 2) + p[2] };"
             "  o <- optim(c(sum(x * y) / sum(x^2), log(var(y))), f, control = list(fnscale = -1),"
