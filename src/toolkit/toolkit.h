@@ -13,3 +13,6 @@
 #include "toolkit/linalg.h"
 #include "toolkit/progress.h"
 #include "toolkit/sweeps.h"
+#include "toolkit/modchol.h"
+#include "toolkit/derivatives.h"
+#include "toolkit/optimiser.h"
