@@ -5,7 +5,7 @@ NATIVE   := $(CURDIR)/build/native
 SO       := $(RLIB)/kelvorantis/libs/kelvorantis.so
 export R_LIBS := $(RLIB)
 
-.PHONY: setup install native-build native rtest test example bench clean
+.PHONY: setup install native-build native rtest test sanitize example bench clean
 
 setup:
 	bash scripts/setup
@@ -26,6 +26,11 @@ rtest: install
 
 test: native rtest
 
+# The package, native and R tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, in .rlib-san and build/ (see scripts/sanitize).
+sanitize: setup
+	JOBS=$(JOBS) bash scripts/sanitize
+
 example: install
 	@for f in examples/*.R; do Rscript "$$f" out || exit 1; done
 
@@ -33,4 +38,4 @@ bench: install
 	@for f in bench/*.R; do [ -e "$$f" ] && Rscript "$$f"; done; true
 
 clean:
-	rm -rf $(RLIB) build src/*/*.o src/*.so
+	rm -rf $(RLIB) $(CURDIR)/.rlib-san build src/*/*.o src/*.so

@@ -18,7 +18,8 @@ Rcpp::List datls_(SEXP y, const arma::mat& V0, const arma::mat& W, const vekreg&
 Rcpp::List datintls_(int n, int n0, int m);
 // "datgls": W and the pointwise posterior means and standard deviations of
 // the smooth functions at the n observations, from the coefficient draws;
-// prints " calculating function estimates..." first.
+// prints " calculating function estimates..." first. Without smooth
+// covariates (W with no columns) both are n x 0.
 Rcpp::List datgls_(const arma::mat& W, const vekreg& S, const arma::mat& beta, int n);
 
 // Named lists over named draws matrices (parameters x kept sweeps): the
