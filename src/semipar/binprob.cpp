@@ -108,7 +108,7 @@ vekreg binprobsampler(const arma::vec& y, const arma::mat& B, const arma::vec& b
     vekreg r = chainresult(std::move(betad), std::move(L.lamd), lambar, std::move(P),
                            vekreg::unset, vekreg::unset, std::move(lamstnu0), std::move(lamstd0));
     r.loglik = link.t ? likbinregt_(y, B, betabar, link.nu) : likbinprob_(y, B, betabar);
-    r.priorbeta = pdfmvn1_(betabar, beta0r_, r.B0invbar);
+    r.priorbeta = pdfblockprior(betabar, beta0r_, L0pf_, bsizes, r.lambar);
     r.priorlamst = priorlamstsum(lamstbar, r.lamstnu0, r.lamstd0);
     r.pdflamst = pdflamst;
     r.pdfb = pdfb;

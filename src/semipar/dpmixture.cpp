@@ -157,7 +157,7 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
                            std::move(lamstnu0), std::move(lamstd0));
     r.s2 = std::move(betad);
     r.loglik = pdfavg_(lik, w);
-    r.priorbeta = pdfmvn1_(betabar, beta0r_, r.B0invbar);
+    r.priorbeta = pdfblockprior(betabar, beta0r_, L0pf_, bsizes, r.lambar);
     r.priorlamst = priorlamstsum(lamstbar, r.lamstnu0, r.lamstd0);
     r.pdflamst = pdflamst;
     r.pdfb = pdfb;

@@ -86,7 +86,7 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
                            std::move(lamstnu0), std::move(lamstd0));
     r.s2 = std::move(s2d);
     r.loglik = likreg_(y, B, betabar, s2bar);
-    r.priorbeta = pdfmvn1_(betabar, beta0r_, r.B0invbar);
+    r.priorbeta = pdfblockprior(betabar, beta0r_, L0pf_, bsizes, r.lambar);
     r.priors2 = pdfig1_(s2bar, 0.5 * nu0, 0.5 * d0);
     r.priorlamst = priorlamstsum(lamstbar, r.lamstnu0, r.lamstd0);
     r.pdflamst = pdflamst;

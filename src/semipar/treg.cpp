@@ -105,7 +105,7 @@ vekreg tregnufixedlamk_(const arma::vec& y, const arma::mat& X, const arma::vec&
     r.tau2 = std::move(tau2d);
     r.s2 = std::move(s2d);
     r.loglik = likregt_(y, X, betabar, tau2bar, nu);
-    r.priorbeta = pdfmvn1_(betabar, b0, r.B0invbar);
+    r.priorbeta = pdfblockprior(betabar, b0, L0pf_, bsizes, r.lambar);
     r.priortau2 = pdfig1_(tau2bar, nu0 / 2.0, d0 / 2.0);
     r.priorlamst = priorlamstsum(lamstbar, r.lamstnu0, r.lamstd0);
     r.pdflamst = pdflamst;

@@ -6,4 +6,5 @@
 #include "updates/latent.h"
 #include "updates/likdp.h"
 #include "updates/loglik.h"
+#include "updates/priordens.h"
 #include "updates/scaledraws.h"
