@@ -81,8 +81,9 @@ test_that("repeated failing calls leak no memory", {
             "cat('@@done\\n')")
   if (grepl("detect_leaks=1", Sys.getenv("ASAN_OPTIONS"))) {
     # under the sanitizers the child's LeakSanitizer checks at exit
-    r <- rchild(code)
+    r <- rchild(c(code, "cat('@@asan', any(grepl('libasan', readLines('/proc/self/maps'))), '\\n')"))
     expect_identical(r$status, 0L)
+    expect_true("@@asan TRUE " %in% r$out)
     expect_false(any(grepl("LeakSanitizer", r$err)))
     expect_true("@@done" %in% r$out)
   } else {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "basis/basis.h"
+#include "distributions/distributions.h"
 #include "fixtures.h"
 #include "updates/updates.h"
 
