@@ -5,7 +5,7 @@ NATIVE   := $(CURDIR)/build/native
 SO       := $(RLIB)/kelvorantis/libs/kelvorantis.so
 export R_LIBS := $(RLIB)
 
-.PHONY: setup install native-build native rtest test sanitize example bench clean
+.PHONY: setup layers install native-build native rtest test sanitize example bench clean
 
 setup:
 	bash scripts/setup
@@ -24,7 +24,10 @@ native: native-build
 rtest: install
 	Rscript scripts/run-testthat.R
 
-test: native rtest
+layers:
+	bash scripts/check-layers
+
+test: layers native rtest
 
 # The package, native and R tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, in .rlib-san and build/ (see scripts/sanitize).

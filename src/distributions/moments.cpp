@@ -1,7 +1,8 @@
 #include "distributions/moments.h"
 
 #include <cmath>
-#include <iostream>
+
+#include "toolkit/progress.h"
 
 double paramig_(double mean, double sd, double& nu) {
     const double alpha = mean * mean / (sd * sd) + 2.0;
@@ -39,11 +40,11 @@ double igammsd_(double nu, double delta, double& sd) {
     const double a = 0.5 * nu;
     double mean = R_NaN;
     if (a <= 1.0)
-        std::cout << "the mean does not exist for nu/2 <= 1" << std::endl;
+        printitem("the mean does not exist for nu/2 <= 1");
     else
         mean = (0.5 * delta) / (a - 1.0);
     if (a <= 2.0) {
-        std::cout << "the std. dev does not exist for nu/2 <= 2" << std::endl;
+        printitem("the std. dev does not exist for nu/2 <= 2");
         sd = R_NaN;
     } else {
         sd = std::sqrt(mean * mean / (a - 2.0));

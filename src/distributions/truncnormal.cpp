@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <limits>
 
 #include "distributions/cdf.h"
 #include "distributions/uniform.h"
+#include "toolkit/progress.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ arma::mat filled(const arma::mat& M, double v) {
     return arma::mat(arma::size(M), arma::fill::value(v));
 }
 
-void not_smaller() { std::cout << "a is not smaller than b" << std::endl; }
+void not_smaller() { printitem("a is not smaller than b"); }
 
 }  // namespace
 

@@ -31,7 +31,7 @@ std::string showvalue(double v) {
 
 }  // namespace
 
-additivedata additiveargs_(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lamstmean,
+additivedata additiveargs(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lamstmean,
                            SEXP lamstsd, SEXP cvec) {
     additivedata d;
     d.y = rtoaclone_(y);
@@ -45,7 +45,7 @@ additivedata additiveargs_(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEX
     return d;
 }
 
-void checksweeps_(int n0, int m, int n0pos, int mpos) {
+void checkfitsweeps(int n0, int m, int n0pos, int mpos) {
     const std::string range = " must be a finite number within the integer range";
     if (n0 == NA_INTEGER) throw std::invalid_argument(argname("n0", n0pos) + range);
     if (m == NA_INTEGER) throw std::invalid_argument(argname("m", mpos) + range);
@@ -58,14 +58,14 @@ void checksweeps_(int n0, int m, int n0pos, int mpos) {
                                     "error, not " + std::to_string(m));
 }
 
-void checkblocklengths_(const arma::vec& lamstmean, const arma::vec& lamstsd,
+void checkblocklengths(const arma::vec& lamstmean, const arma::vec& lamstsd,
                         const arma::vec& cvec, arma::uword J) {
     checklength(lamstmean, "lamstmean", 6, J);
     checklength(lamstsd, "lamstsd", 7, J);
     checklength(cvec, "cvec", 8, J);
 }
 
-void checkknots_(const arma::Col<int>& knots, arma::uword q) {
+void checkknots(const arma::Col<int>& knots, arma::uword q) {
     const int most = 1000000;
     for (arma::uword j = 0; j < q && j < knots.n_elem; ++j)
         if (knots(j) > most)
@@ -96,7 +96,7 @@ void checktdf(double nu, int pos) {
                                     showvalue(nu));
 }
 
-void checkbinary_(const arma::vec& y) {
+void checkbinary(const arma::vec& y) {
     for (arma::uword i = 0; i < y.n_elem; ++i) {
         const double v = y(i);
         if (v == 0.0 || v == 1.0) continue;
@@ -110,13 +110,13 @@ void checkbinary_(const arma::vec& y) {
     }
 }
 
-vekreg additivebasis_(const additivedata& d, int n0, int m, int n0pos, int mpos) {
-    checksweeps_(n0, m, n0pos, mpos);
-    checkblocklengths_(d.lamstmean, d.lamstsd, d.c, d.W.n_cols + 1);
+vekreg additivebasis(const additivedata& d, int n0, int m, int n0pos, int mpos) {
+    checkfitsweeps(n0, m, n0pos, mpos);
+    checkblocklengths(d.lamstmean, d.lamstsd, d.c, d.W.n_cols + 1);
     checkpositive(d.lamstmean, "lamstmean", 6);
     checkpositive(d.lamstsd, "lamstsd", 7);
     checkpositive(d.c, "cvec", 8);
-    checkknots_(d.knots, d.W.n_cols);
+    checkknots(d.knots, d.W.n_cols);
     const arma::Col<int> knottype(d.W.n_cols, arma::fill::zeros);
     return makebasisdatOU_(d.V0, d.W, d.knots, knottype, d.pmean);
 }

@@ -18,23 +18,23 @@ struct additivedata {
 };
 
 // Converts arguments 1 to 8 in this order.
-additivedata additiveargs_(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lamstmean,
+additivedata additiveargs(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lamstmean,
                            SEXP lamstsd, SEXP cvec);
 
 // Burn-in and kept sweeps as rtoint_ converted them (R's integer NA for a
 // value that is not finite or outside the int range); n0pos and mpos are
 // their argument positions, named in the messages. n0 must be >= 0 and m
 // greater than 20, the lag window of the numerical standard error.
-void checksweeps_(int n0, int m, int n0pos, int mpos);
+void checkfitsweeps(int n0, int m, int n0pos, int mpos);
 
 // The lambda* prior means, standard deviations and scales (arguments 6 to 8)
 // need one element per prior block, J = 1 + number of smooth covariates.
-void checkblocklengths_(const arma::vec& lamstmean, const arma::vec& lamstsd,
+void checkblocklengths(const arma::vec& lamstmean, const arma::vec& lamstsd,
                         const arma::vec& cvec, arma::uword J);
 
 // The knot counts that the basis reads, one per smooth covariate, may ask for
 // at most 1e6 knots: the knot grid's memory and time grow with the count.
-void checkknots_(const arma::Col<int>& knots, arma::uword q);
+void checkknots(const arma::Col<int>& knots, arma::uword q);
 
 // Prior moments and scales must be finite and > 0: otherwise the prior they
 // give is improper or undefined and so is the log marginal likelihood. The
@@ -50,10 +50,10 @@ void checktdf(double nu, int pos);
 
 // A binary response must hold 0 and 1 only (no missing values): the latent
 // utilities of other values are not defined.
-void checkbinary_(const arma::vec& y);
+void checkbinary(const arma::vec& y);
 
 // makebasisdatOU_ with the regular knot grid for every smooth covariate,
-// after the checks of checksweeps_ (n0 and m at argument positions n0pos and
-// mpos), checkblocklengths_, checkpositive of arguments 6 to 8 and
-// checkknots_.
-vekreg additivebasis_(const additivedata& d, int n0, int m, int n0pos, int mpos);
+// after the checks of checkfitsweeps (n0 and m at argument positions n0pos and
+// mpos), checkblocklengths, checkpositive of arguments 6 to 8 and
+// checkknots.
+vekreg additivebasis(const additivedata& d, int n0, int m, int n0pos, int mpos);

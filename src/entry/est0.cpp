@@ -12,8 +12,8 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
                      SEXP lamstsd, SEXP cvec, SEXP s2mean, SEXP s2sd, SEXP model, SEXP nu,
                      double kappa, double alphamean, double alphasd, SEXP n0, SEXP m) {
     static SEXP stopsym = Rf_install("stop");
-    return rframe_(stopsym, [&]() -> SEXP {
-        const additivedata d = additiveargs_(y, V0, W, nknots, pmean, lamstmean, lamstsd, cvec);
+    return rframe(stopsym, [&]() -> SEXP {
+        const additivedata d = additiveargs(y, V0, W, nknots, pmean, lamstmean, lamstsd, cvec);
         const double s2meanv = rtodouble_(s2mean), s2sdv = rtodouble_(s2sd);
         const std::string name = rtostring_(model);
         const int burnin = rtoint_(n0), kept = rtoint_(m);
@@ -26,34 +26,34 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
             checkpositive(alphasd, "alphasd", 15);
         }
 
-        const vekreg S = additivebasis_(d, burnin, kept, 16, 17);
-        const Rcpp::List datls = datls_(y, d.V0, d.W, S, true);
+        const vekreg S = additivebasis(d, burnin, kept, 16, 17);
+        const Rcpp::List datls = datlist(y, d.V0, d.W, S, true);
 
         // Only the Gaussian sampler has the error variance's prior and
         // ordinate terms, and only "t" degrees of freedom.
         double nuv = NA_REAL;
         vekreg R;
         if (gaussian) {
-            say_(" fitting Gaussian model ...");
+            printitem(" fitting Gaussian model ...");
             R = gaussregnclamk_(d.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
                                 S.L0pf_, S.bsizes, s2meanv, s2sdv, d.lamstmean, d.lamstsd, d.c,
                                 burnin, kept);
         } else if (student) {
-            say_(" fitting student-tmodel ...");
+            printitem(" fitting student-tmodel ...");
             nuv = rtodouble_(nu);
             checktdf(nuv, 12);
             R = tregnufixedlamk_(d.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
                                  S.L0pf_, S.bsizes, s2meanv, s2sdv, d.lamstmean, d.lamstsd, d.c,
                                  nuv, burnin, kept);
         } else {
-            say_(" fitting DPM tmodel ...");
+            printitem(" fitting DPM tmodel ...");
             R = dpmmuis2ireglamk_(d.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_,
                                   S.A0f, S.L0pf_, S.bsizes, kappa, s2meanv, s2sdv, d.lamstmean,
                                   d.lamstsd, d.c, alphamean, alphasd, burnin, kept);
         }
-        say_(" processing sampled output...");
+        printitem(" processing sampled output...");
 
-        const Rcpp::List logmargls = scalarls_(
+        const Rcpp::List logmargls = scalarlist(
             {"nu", "logmarg", "loglik", "priors2", "priorbeta", "priorlamst", "pdfb", "pdfs2",
              "pdflamst", "nse"},
             {nuv, R.logmarg, R.loglik, gaussian ? R.priors2 : NA_REAL, R.priorbeta,
@@ -62,7 +62,7 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
         draws(0) = R.beta;
         draws(1) = R.s2;
         draws(2) = R.lam;
-        return fitls_(datls, logmargls, {"beta", "s2", "lam"}, draws, d.W, S, R, d.c,
+        return fitlist(datls, logmargls, {"beta", "s2", "lam"}, draws, d.W, S, R, d.c,
                       cbind_(s2meanv, s2sdv), static_cast<int>(d.y.n_rows), burnin, kept);
     });
 }

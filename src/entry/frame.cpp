@@ -66,7 +66,7 @@ SEXP rraise(SEXP stopsym, SEXP x, rexit kind) {
     return R_NilValue;
 }
 
-SEXP rframe_(SEXP stopsym, const std::function<SEXP()>& body) {
+SEXP rframe(SEXP stopsym, const std::function<SEXP()>& body) {
     rexit kind;
     SEXP x = rcatch(body, kind);
     return rraise(stopsym, x, kind);

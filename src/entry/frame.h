@@ -31,4 +31,4 @@ SEXP rraise(SEXP stopsym, SEXP x, rexit kind);
 
 // rcatch, then rraise, for frames that are themselves run inside an outer
 // frame (the drivers inside their routines).
-SEXP rframe_(SEXP stopsym, const std::function<SEXP()>& body);
+SEXP rframe(SEXP stopsym, const std::function<SEXP()>& body);

@@ -4,44 +4,45 @@
 #include "entry/results.h"
 #include "rdata/rdata.h"
 #include "semipar/semipar.h"
+#include "toolkit/progress.h"
 
 #include <string>
 
 SEXP kelvorantisprobest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lamstmean,
                          SEXP lamstsd, SEXP cvec, SEXP model, SEXP nu, SEXP n0, SEXP m) {
     static SEXP stopsym = Rf_install("stop");
-    return rframe_(stopsym, [&]() -> SEXP {
-        const additivedata d = additiveargs_(y, V0, W, nknots, pmean, lamstmean, lamstsd, cvec);
+    return rframe(stopsym, [&]() -> SEXP {
+        const additivedata d = additiveargs(y, V0, W, nknots, pmean, lamstmean, lamstsd, cvec);
         const std::string name = rtostring_(model);
         const int burnin = rtoint_(n0), kept = rtoint_(m);
-        checkbinary_(d.y);
-        const vekreg S = additivebasis_(d, burnin, kept, 11, 12);
-        const Rcpp::List datls = datls_(y, d.V0, d.W, S, false);
+        checkbinary(d.y);
+        const vekreg S = additivebasis(d, burnin, kept, 11, 12);
+        const Rcpp::List datls = datlist(y, d.V0, d.W, S, false);
 
         // the probit has no degrees of freedom
         double nuv = NA_REAL;
         vekreg R;
         if (name == "gaussian") {
-            say_(" fitting probit non-parametric model ...");
+            printitem(" fitting probit non-parametric model ...");
             R = binprobnufixedlamk_(d.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_,
                                     S.A0f, S.L0pf_, S.bsizes, d.lamstmean, d.lamstsd, d.c, burnin,
                                     kept);
         } else {
-            say_(" fitting t-link probit non-parametric model ...");
+            printitem(" fitting t-link probit non-parametric model ...");
             nuv = rtodouble_(nu);
             R = tbinprobnufixedlamk_(d.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_,
                                      S.A0f, S.L0pf_, S.bsizes, d.lamstmean, d.lamstsd, d.c, nuv,
                                      burnin, kept);
         }
-        say_(" processing sampled output...");
+        printitem(" processing sampled output...");
 
-        const Rcpp::List logmargls = scalarls_(
+        const Rcpp::List logmargls = scalarlist(
             {"nu", "logmarg", "loglik", "priorbeta", "priorlamst", "pdfb", "pdflamst", "nse"},
             {nuv, R.logmarg, R.loglik, R.priorbeta, R.priorlamst, R.pdfb, R.pdflamst, R.nse});
         arma::field<arma::mat> draws(2);
         draws(0) = R.beta;
         draws(1) = R.lam;
-        return fitls_(datls, logmargls, {"beta", "lam"}, draws, d.W, S, R, d.c, arma::mat(),
+        return fitlist(datls, logmargls, {"beta", "lam"}, draws, d.W, S, R, d.c, arma::mat(),
                       static_cast<int>(d.y.n_rows), burnin, kept);
     });
 }

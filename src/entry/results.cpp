@@ -3,8 +3,6 @@
 #include "rdata/rdata.h"
 #include "toolkit/toolkit.h"
 
-#include <iostream>
-
 namespace {
 
 // A named list of f(draws(i)), one element per name.
@@ -19,9 +17,7 @@ Rcpp::List drawsls(const std::vector<std::string>& names, const arma::field<arma
 
 }  // namespace
 
-void say_(const std::string& line) { std::cout << line << std::endl; }
-
-Rcpp::List datls_(SEXP y, const arma::mat& V0, const arma::mat& W, const vekreg& S,
+Rcpp::List datlist(SEXP y, const arma::mat& V0, const arma::mat& W, const vekreg& S,
                   bool cholesky) {
     using Rcpp::Named;
     if (cholesky)
@@ -32,13 +28,13 @@ Rcpp::List datls_(SEXP y, const arma::mat& V0, const arma::mat& W, const vekreg&
                               Named("Bf") = S.Bf, Named("Kf") = S.Kf);
 }
 
-Rcpp::List datintls_(int n, int n0, int m) {
+Rcpp::List datintlist(int n, int n0, int m) {
     return Rcpp::List::create(Rcpp::Named("n") = n, Rcpp::Named("n0") = n0,
                               Rcpp::Named("m") = m);
 }
 
-Rcpp::List datgls_(const arma::mat& W, const vekreg& S, const arma::mat& beta, int n) {
-    say_(" calculating function estimates...");
+Rcpp::List datglist(const arma::mat& W, const vekreg& S, const arma::mat& beta, int n) {
+    printitem(" calculating function estimates...");
     // a fit without smooth covariates (the linear block alone) has no
     // functions to estimate
     arma::mat ghat(n, 0), gsd(n, 0);
@@ -47,58 +43,58 @@ Rcpp::List datgls_(const arma::mat& W, const vekreg& S, const arma::mat& beta, i
                               Rcpp::Named("gsd") = gsd);
 }
 
-Rcpp::List thetasummaryls_(const std::vector<std::string>& names,
+Rcpp::List thetasummarylist(const std::vector<std::string>& names,
                            const arma::field<arma::mat>& draws) {
     return drawsls(names, draws,
                    [](const arma::mat& D) { return nummatwithcolnames_(summary_(D)); });
 }
 
-Rcpp::List thetamls_(const std::vector<std::string>& names, const arma::field<arma::mat>& draws) {
+Rcpp::List thetamlist(const std::vector<std::string>& names, const arma::field<arma::mat>& draws) {
     return drawsls(names, draws, [](const arma::mat& D) { return mcmc_(D); });
 }
 
-arma::mat lamprior_(const arma::vec& lamstnu0, const arma::vec& lamstd0, const arma::vec& cvec) {
+arma::mat lamprior(const arma::vec& lamstnu0, const arma::vec& lamstd0, const arma::vec& cvec) {
     arma::vec sd;
     const arma::vec mean = gammsdv_(lamstnu0, cvec % lamstd0, sd);
     return cbind_(mean, sd);
 }
 
-arma::mat betaprior_(const vekreg& S, const arma::vec& lammean) {
+arma::mat betaprior(const vekreg& S, const arma::vec& lammean) {
     arma::vec sd;
     for (arma::uword j = 0; j < S.bsizes.n_elem; ++j)
         sd = rbind_(sd, arma::vec(arma::sqrt(diag_(S.A0f(j)) / lammean(j))));
     return cbind_(S.beta0r_, sd);
 }
 
-Rcpp::List scalarls_(const std::vector<std::string>& names, const std::vector<double>& values) {
+Rcpp::List scalarlist(const std::vector<std::string>& names, const std::vector<double>& values) {
     Rcpp::List L(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) L[i] = Rcpp::NumericVector::create(values.at(i));
     L.names() = Rcpp::wrap(names);
     return L;
 }
 
-Rcpp::List fitls_(const Rcpp::List& datls, const Rcpp::List& logmargls,
+Rcpp::List fitlist(const Rcpp::List& datls, const Rcpp::List& logmargls,
                   const std::vector<std::string>& names, const arma::field<arma::mat>& draws,
                   const arma::mat& W, const vekreg& S, const vekreg& R, const arma::vec& c,
                   const arma::mat& s2table, int n, int n0, int m) {
-    const Rcpp::List thetasummaryls = thetasummaryls_(names, draws);
-    const Rcpp::List thetamls = thetamls_(names, draws);
-    const Rcpp::List datintls = datintls_(n, n0, m);
-    const Rcpp::List datgls = datgls_(W, S, R.beta, n);
+    const Rcpp::List thetasummaryls = thetasummarylist(names, draws);
+    const Rcpp::List thetamls = thetamlist(names, draws);
+    const Rcpp::List datintls = datintlist(n, n0, m);
+    const Rcpp::List datgls = datglist(W, S, R.beta, n);
 
-    const arma::mat lam = lamprior_(R.lamstnu0, R.lamstd0, c);
+    const arma::mat lam = lamprior(R.lamstnu0, R.lamstd0, c);
     Rcpp::List priormsdls;
-    priormsdls.push_back(nummatwithcolnames0_(betaprior_(S, lam.col(0))), "beta");
+    priormsdls.push_back(nummatwithcolnames0_(betaprior(S, lam.col(0))), "beta");
     if (!s2table.is_empty()) priormsdls.push_back(nummatwithcolnames0_(s2table), "s2");
     priormsdls.push_back(nummatwithcolnames0_(lam), "lam");
     priormsdls.push_back(Rcpp::wrap(S.beta0r_), "beta0r_");
     priormsdls.push_back(Rcpp::wrap(S.A0_), "A0_");
     priormsdls.push_back(Rcpp::wrap(S.A0inv_), "A0inv_");
-    return kelvorantisls_(datls, datintls, datgls, thetasummaryls, thetamls, priormsdls,
+    return kelvorantislist(datls, datintls, datgls, thetasummaryls, thetamls, priormsdls,
                           logmargls);
 }
 
-Rcpp::List kelvorantisls_(const Rcpp::List& datls, const Rcpp::List& datintls,
+Rcpp::List kelvorantislist(const Rcpp::List& datls, const Rcpp::List& datintls,
                           const Rcpp::List& datgls, const Rcpp::List& thetasummaryls,
                           const Rcpp::List& thetamls, const Rcpp::List& priormsdls,
                           const Rcpp::List& logmargls) {

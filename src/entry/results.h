@@ -7,49 +7,46 @@
 
 #include "toolkit/vekreg.h"
 
-// A line of the drivers' progress text on standard output, flushed.
-void say_(const std::string& line);
-
 // "datls": y (the R object itself), V0, W and the basis members B, Bf, Kf
 // and, with cholesky, L0pf_; fields become lists with a dim attribute.
-Rcpp::List datls_(SEXP y, const arma::mat& V0, const arma::mat& W, const vekreg& S,
+Rcpp::List datlist(SEXP y, const arma::mat& V0, const arma::mat& W, const vekreg& S,
                   bool cholesky);
 // "datintls": n, n0 and m as R integers.
-Rcpp::List datintls_(int n, int n0, int m);
+Rcpp::List datintlist(int n, int n0, int m);
 // "datgls": W and the pointwise posterior means and standard deviations of
 // the smooth functions at the n observations, from the coefficient draws;
 // prints " calculating function estimates..." first. Without smooth
 // covariates (W with no columns) both are n x 0.
-Rcpp::List datgls_(const arma::mat& W, const vekreg& S, const arma::mat& beta, int n);
+Rcpp::List datglist(const arma::mat& W, const vekreg& S, const arma::mat& beta, int n);
 
 // Named lists over named draws matrices (parameters x kept sweeps): the
 // posterior summary tables, and the coda mcmc objects.
-Rcpp::List thetasummaryls_(const std::vector<std::string>& names,
+Rcpp::List thetasummarylist(const std::vector<std::string>& names,
                            const arma::field<arma::mat>& draws);
-Rcpp::List thetamls_(const std::vector<std::string>& names, const arma::field<arma::mat>& draws);
+Rcpp::List thetamlist(const std::vector<std::string>& names, const arma::field<arma::mat>& draws);
 
 // Prior mean and standard deviation of each lambda_j = lambda*_j / c_j from
 // the sampler's doubled gamma pairs (lamstnu0, lamstd0): J x 2.
-arma::mat lamprior_(const arma::vec& lamstnu0, const arma::vec& lamstd0, const arma::vec& cvec);
+arma::mat lamprior(const arma::vec& lamstnu0, const arma::vec& lamstd0, const arma::vec& cvec);
 // Stacked prior means and prior standard deviations of the coefficients,
 // sqrt(diag(A0f(j)) / lammean(j)) block by block: k x 2.
-arma::mat betaprior_(const vekreg& S, const arma::vec& lammean);
+arma::mat betaprior(const vekreg& S, const arma::vec& lammean);
 
 // Named list of numeric vectors of length 1.
-Rcpp::List scalarls_(const std::vector<std::string>& names, const std::vector<double>& values);
+Rcpp::List scalarlist(const std::vector<std::string>& names, const std::vector<double>& values);
 
 // The result list of a fit from its "datls" and "logmargls", the basis S,
 // the sampler's record R (lamstnu0, lamstd0, beta) and the named draws:
 // "thetasummaryls" and "thetamls", "datintls" (n, n0, m), "datgls" and
 // "priormsdls": the coefficient table, s2table unless it is empty, the
 // lambda table from the scales c, then beta0r_, A0_ and A0inv_ of S.
-Rcpp::List fitls_(const Rcpp::List& datls, const Rcpp::List& logmargls,
+Rcpp::List fitlist(const Rcpp::List& datls, const Rcpp::List& logmargls,
                   const std::vector<std::string>& names, const arma::field<arma::mat>& draws,
                   const arma::mat& W, const vekreg& S, const vekreg& R, const arma::vec& c,
                   const arma::mat& s2table, int n, int n0, int m);
 
 // The eight-element list of class "kelvorantis", "estimationmethod" first.
-Rcpp::List kelvorantisls_(const Rcpp::List& datls, const Rcpp::List& datintls,
+Rcpp::List kelvorantislist(const Rcpp::List& datls, const Rcpp::List& datintls,
                           const Rcpp::List& datgls, const Rcpp::List& thetasummaryls,
                           const Rcpp::List& thetamls, const Rcpp::List& priormsdls,
                           const Rcpp::List& logmargls);

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "distributions/distributions.h"
-#include "rdata/nse.h"
 #include "semipar/chain.h"
+#include "toolkit/progress.h"
 #include "updates/updates.h"
 
 namespace {
@@ -28,92 +28,71 @@ struct bincross {
 // One latent-data step and coefficient draw from the state (beta, w): the
 // utilities z around B beta with scale 1/w; for the t link the new root
 // weights given z and beta; then beta from its normal full conditional
-// with prior precision P (Pb0 = P b0) given w .* z and the row-weighted B.
-// With flag 1 lnord is the log conditional density at point.
+// with prior precision B0inv (B0invb0 = B0inv beta0r_) given w .* z and the
+// row-weighted B. With flag 1 lnord is the log conditional density at point.
 void latentbetadraw(const arma::vec& y, const arma::mat& B, const binlink& link,
-                    const arma::mat& P, const arma::vec& Pb0, const arma::vec& point, int flag,
-                    arma::vec& beta, arma::vec& w, bincross& C, double& lnord) {
+                    const arma::mat& B0inv, const arma::vec& B0invb0, const arma::vec& point,
+                    int flag, arma::vec& beta, arma::vec& w, bincross& C, double& lnord) {
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
     const arma::vec z = zgenbinprobit_(y, n, B * beta, w);
     if (link.t) {
         w = lamreggen_(z, n, B, beta, 1.0, link.nu);
         weightedcross(B, z, w, C.W, C.XX, C.Xy);
-        beta = betadrawcross(C.Xy, n, C.XX, k, 1.0, Pb0, P, point, flag, lnord);
+        beta = betadrawcross(C.Xy, n, C.XX, k, 1.0, B0invb0, B0inv, point, flag, lnord);
     } else {
         C.Xy = B.t() * z;
-        beta = betadrawcross(C.Xy, n, C.BtB, k, 1.0, Pb0, P, point, flag, lnord);
+        beta = betadrawcross(C.Xy, n, C.BtB, k, 1.0, B0invb0, B0inv, point, flag, lnord);
     }
 }
 
-vekreg binprobsampler(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
-                      const arma::field<arma::vec>& beta0f, const arma::mat& A0inv_,
-                      const arma::field<arma::mat>& L0pf_, const arma::Col<int>& bsizes,
-                      const arma::vec& lamstmean, const arma::vec& lamstsd, const arma::vec& cvec,
+vekreg binprobsampler(const arma::vec& y, const arma::mat& B, const blockprior& P,
                       const binlink& link, int n0, int m) {
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
-    const int K = static_cast<int>(bsizes.n_elem);
 
-    arma::vec lamstnu0, lamstd0;
-    lamchain L = lamchainstart(lamstmean, lamstsd, cvec, K, m, lamstnu0, lamstd0);
+    lamchain L = lamchainstart(P, m);
     arma::mat betad(k, m, arma::fill::zeros);
 
     bincross C;
     C.BtB = B.t() * B;
     if (link.t) C.W.set_size(n, k + 1);
-    arma::mat P;
-    arma::vec Pb0;
-    scaledprior(A0inv_, L.lambda, bsizes, k, beta0r_, P, Pb0);
-    arma::vec beta = arma::inv_sympd(C.BtB + P) * (B.t() * y);
+    arma::mat B0inv;
+    arma::vec B0invb0;
+    scaledprior(P, L.lambda, B0inv, B0invb0);
+    arma::vec beta = arma::inv_sympd(C.BtB + B0inv) * (B.t() * y);
     arma::vec w(n, arma::fill::ones);
 
     const arma::vec none;
     double lnord;
     for (int i = -n0; i < m; ++i) {
-        scaledprior(A0inv_, L.lambda, bsizes, k, beta0r_, P, Pb0);
-        latentbetadraw(y, B, link, P, Pb0, none, 0, beta, w, C, lnord);
-        lamchaindraw(beta, beta0f, L0pf_, bsizes, lamstnu0, lamstd0, cvec, i, L);
-        const int g = n0 + i + 1;
-        if (g % 500 == 0) {
-            printsweep(g);
+        scaledprior(P, L.lambda, B0inv, B0invb0);
+        latentbetadraw(y, B, link, B0inv, B0invb0, none, 0, beta, w, C, lnord);
+        lamchaindraw(beta, P, i, L);
+        if (printsweep(n0, i, 500)) {
             printitem("this is lam1");
             printitem(L.lambda);
-            printitem("****************");
+            printstars();
         }
         if (i >= 0) betad.col(i) = beta;
     }
 
-    const arma::vec betabar = arma::mean(betad, 1), lambar = arma::mean(L.lamd, 1),
-                    lamstbar = arma::mean(L.lamstd, 1);
-    printitem("POSTERIOR MEAN");
-    printitem("lambast");
-    printitem(lamstbar);
-    printitem("lambda");
-    printitem(lambar);
-    printitem("****************");
-
-    arma::mat O(2, m);
-    arma::rowvec ow, ord(m);
-    const double pdflamst = ordlamst(lamstbar, L.nu1d, L.d1d, ow);
-    O.row(0) = ow;
+    runtail T = runtailstart(betad, L, 2);
+    printposterior({}, T, {});
 
     // reduced run: lambda at lambar, the chain (beta, w) continued
-    scaledprior(A0inv_, lambar, bsizes, k, beta0r_, P, Pb0);
+    scaledprior(P, T.lambar, B0inv, B0invb0);
+    arma::rowvec ow, ord(m);
     for (int t = 0; t < m; ++t) {
-        latentbetadraw(y, B, link, P, Pb0, betabar, 1, beta, w, C, lnord);
+        latentbetadraw(y, B, link, B0inv, B0invb0, T.betabar, 1, beta, w, C, lnord);
         ord(t) = lnord;
     }
     const double pdfb = pdfavg_(ord, ow);
-    O.row(1) = ow;
+    T.O.row(1) = ow;
 
-    vekreg r = chainresult(std::move(betad), std::move(L.lamd), lambar, std::move(P),
-                           vekreg::unset, vekreg::unset, std::move(lamstnu0), std::move(lamstd0));
-    r.loglik = link.t ? likbinregt_(y, B, betabar, link.nu) : likbinprob_(y, B, betabar);
-    r.priorbeta = pdfblockprior(betabar, beta0r_, L0pf_, bsizes, r.lambar);
-    r.priorlamst = priorlamstsum(lamstbar, r.lamstnu0, r.lamstd0);
-    r.pdflamst = pdflamst;
+    vekreg r = runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P,
+                         vekreg::unset, vekreg::unset);
+    r.loglik = link.t ? likbinregt_(y, B, T.betabar, link.nu) : likbinprob_(y, B, T.betabar);
     r.pdfb = pdfb;
     r.logmarg = r.loglik + r.priorbeta + r.priorlamst - (r.pdflamst + r.pdfb);
-    r.nse = margnse_(O, 20);
     return r;
 }
 
@@ -126,8 +105,9 @@ vekreg binprobnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::v
                            const arma::Col<int>& bsizes, const arma::vec& lamstmean,
                            const arma::vec& lamstsd, const arma::vec& cvec, int n0, int m) {
     checksweeps("binprobnufixedlamk_", n0, m);
-    return binprobsampler(y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec,
-                          binlink{false, 0.0}, n0, m);
+    const blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
+                       lamstmean, lamstsd, cvec);
+    return binprobsampler(y, B, P, binlink{false, 0.0}, n0, m);
 }
 
 vekreg tbinprobnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
@@ -142,6 +122,7 @@ vekreg tbinprobnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::
     if (!(nu > 0.0) || !std::isfinite(nu))
         throw std::invalid_argument(
             "tbinprobnufixedlamk_(): the degrees of freedom must be > 0 and finite");
-    return binprobsampler(y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec,
-                          binlink{true, nu}, n0, m);
+    const blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
+                       lamstmean, lamstsd, cvec);
+    return binprobsampler(y, B, P, binlink{true, nu}, n0, m);
 }

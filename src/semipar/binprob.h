@@ -7,13 +7,13 @@
 
 #include "toolkit/vekreg.h"
 
-// y coded 0/1 (n), design B (n x k) in the blocks of bsizes (K blocks,
+// y coded 0/1 (n), design B (n x k) in the blocks of bsizes (J blocks,
 // linear block first); block j of beta is N(beta0f(j), (lambda_j P_j)^-1)
 // with P_j the j-th diagonal block of A0inv_ = L0pf_(j)' L0pf_(j),
 // lambda_j = lambda*_j / cvec(j) and lambda*_j ~ Gamma with mean
 // lamstmean(j) and sd lamstsd(j). A0invf, A0_ and A0f are not read.
 // n0 burn-in and m kept sweeps; a progress block every 500 sweeps.
-// Returns beta (k x m), lam (K x m), lambar, B0invbar, lamstnu0, lamstd0,
+// Returns beta (k x m), lam (J x m), lambar, B0invbar, lamstnu0, lamstd0,
 // loglik, priorbeta, priorlamst, pdflamst, pdfb, logmarg and nse.
 vekreg binprobnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
                            const arma::field<arma::vec>& beta0f, const arma::mat& A0inv_,

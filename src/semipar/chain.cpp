@@ -1,11 +1,12 @@
 #include "semipar/chain.h"
 
-#include <iostream>
 #include <stdexcept>
 #include <string>
 
 #include "basis/basis.h"
 #include "distributions/distributions.h"
+#include "rdata/nse.h"
+#include "toolkit/progress.h"
 #include "updates/updates.h"
 
 void checksweeps(const char* who, int n0, int m) {
@@ -14,64 +15,46 @@ void checksweeps(const char* who, int n0, int m) {
                                     "(): needs n0 >= 0 burn-in and m >= 1 kept sweeps");
 }
 
-lamchain chainpriors(double s2mean, double s2sd, const arma::vec& lamstmean,
-                     const arma::vec& lamstsd, const arma::vec& c, int K, int m, double& nu0,
-                     double& d0, arma::vec& lamstnu0, arma::vec& lamstd0) {
-    d0 = paramig_(s2mean, s2sd, nu0);
-    return lamchainstart(lamstmean, lamstsd, c, K, m, lamstnu0, lamstd0);
+blockprior::blockprior(int k, const arma::vec& beta0r_, const arma::field<arma::vec>& beta0f,
+                       const arma::mat& A0inv_, const arma::field<arma::mat>& L0pf_,
+                       const arma::Col<int>& bsizes, const arma::vec& lamstmean,
+                       const arma::vec& lamstsd, const arma::vec& cvec)
+    : beta0r_(beta0r_),
+      beta0f(beta0f),
+      A0inv_(A0inv_),
+      L0pf_(L0pf_),
+      bsizes(bsizes),
+      lamstmean(lamstmean),
+      cvec(cvec),
+      k(k),
+      J(static_cast<int>(bsizes.n_elem)) {
+    lamstd0 = paramgv_(lamstmean, lamstsd, lamstnu0);
 }
 
-lamchain lamchainstart(const arma::vec& lamstmean, const arma::vec& lamstsd, const arma::vec& c,
-                       int K, int m, arma::vec& lamstnu0, arma::vec& lamstd0) {
-    lamstd0 = paramgv_(lamstmean, lamstsd, lamstnu0);
+void scaledprior(const blockprior& P, const arma::vec& lambda, arma::mat& B0inv,
+                 arma::vec& B0invb0) {
+    B0inv = makeB0inv_(P.A0inv_, lambda, P.bsizes, P.k, P.J);
+    B0invb0 = B0inv * P.beta0r_;
+}
+
+lamchain lamchainstart(const blockprior& P, int m) {
     lamchain L;
-    L.lambda = lamstmean / c;
-    for (arma::mat* d : {&L.lamd, &L.lamstd, &L.nu1d, &L.d1d}) d->zeros(K, m);
+    L.lambda = P.lamstmean / P.cvec;
+    for (arma::mat* d : {&L.lamd, &L.lamstd, &L.nu1d, &L.d1d}) d->zeros(P.J, m);
     return L;
 }
 
-void lamchaindraw(const arma::vec& beta, const arma::field<arma::vec>& beta0f,
-                  const arma::field<arma::mat>& L0pf_, const arma::Col<int>& bsizes,
-                  const arma::vec& lamstnu0, const arma::vec& lamstd0, const arma::vec& c, int i,
-                  lamchain& L) {
-    const arma::uword K = bsizes.n_elem;
-    L.nu1.zeros(K);
-    L.d1.zeros(K);
-    L.lambda.zeros(K);
-    L.lamst = lamstgen_(beta, beta0f, L0pf_, bsizes, lamstnu0, lamstd0, static_cast<int>(K), c,
+void lamchaindraw(const arma::vec& beta, const blockprior& P, int i, lamchain& L) {
+    L.nu1.zeros(P.J);
+    L.d1.zeros(P.J);
+    L.lambda.zeros(P.J);
+    L.lamst = lamstgen_(beta, P.beta0f, P.L0pf_, P.bsizes, P.lamstnu0, P.lamstd0, P.J, P.cvec,
                         L.nu1, L.d1, L.lambda);
     if (i < 0) return;
     L.lamd.col(i) = L.lambda;
     L.lamstd.col(i) = L.lamst;
     L.nu1d.col(i) = L.nu1;
     L.d1d.col(i) = L.d1;
-}
-
-void scaledprior(const arma::mat& P0, const arma::vec& lambda, const arma::Col<int>& bsizes, int k,
-                 const arma::vec& b0, arma::mat& B0inv, arma::vec& B0invb0) {
-    B0inv = makeB0inv_(P0, lambda, bsizes, k, static_cast<int>(bsizes.n_elem));
-    B0invb0 = B0inv * b0;
-}
-
-arma::vec betadrawcross(const arma::vec& Xy, int n, const arma::mat& XX, int k, double s2,
-                        const arma::vec& B0invb0, const arma::mat& B0inv,
-                        const arma::vec& betastar, int flag, double& lnord) {
-    arma::vec b1;
-    arma::mat B1;
-    const arma::mat B1inv = betaregupdate1_(Xy, n, XX, k, s2, B0invb0, B0inv, b1, B1);
-    arma::vec draw = rndmvn1_(b1, B1inv);
-    lnord = flag == 1 ? pdfmvn1_(betastar, b1, B1inv) : 0.0;
-    return draw;
-}
-
-void weightedcross(const arma::mat& X, const arma::vec& y, const arma::vec& w, arma::mat& W,
-                   arma::mat& XX, arma::vec& Xy) {
-    const arma::uword k = X.n_cols;
-    for (arma::uword j = 0; j < k; ++j) W.col(j) = X.col(j) % w;
-    W.col(k) = y % w;
-    const arma::mat C = W.t() * W;  // one symmetric rank-n update
-    XX = C.submat(0, 0, k - 1, k - 1);
-    Xy = C.submat(0, k, k - 1, k);
 }
 
 double ordlamst(const arma::vec& lamstbar, const arma::mat& nu1, const arma::mat& d1,
@@ -90,42 +73,66 @@ double priorlamstsum(const arma::vec& lamstbar, const arma::vec& lamstnu0,
     return s;
 }
 
-vekreg chainresult(arma::mat betad, arma::mat lamd, arma::vec lambar, arma::mat B0invbar,
-                   double nu0, double d0, arma::vec lamstnu0, arma::vec lamstd0) {
+runtail runtailstart(const arma::mat& betad, const lamchain& L, int rows) {
+    runtail T;
+    T.betabar = arma::mean(betad, 1);
+    T.lambar = arma::mean(L.lamd, 1);
+    T.lamstbar = arma::mean(L.lamstd, 1);
+    T.O.set_size(rows, betad.n_cols);
+    arma::rowvec w;
+    T.pdflamst = ordlamst(T.lamstbar, L.nu1d, L.d1d, w);
+    T.O.row(0) = w;
+    return T;
+}
+
+vekreg runresult(const runtail& T, arma::mat betad, arma::mat lamd, arma::mat B0invbar,
+                 const blockprior& P, double nu0, double d0) {
     vekreg r;
     r.beta = std::move(betad);
     r.lam = std::move(lamd);
-    r.lambar = std::move(lambar);
+    r.lambar = T.lambar;
     r.B0invbar = std::move(B0invbar);
     r.nu0 = nu0;
     r.d0 = d0;
-    r.lamstnu0 = std::move(lamstnu0);
-    r.lamstd0 = std::move(lamstd0);
+    r.lamstnu0 = P.lamstnu0;
+    r.lamstd0 = P.lamstd0;
+    r.priorbeta = pdfblockprior(T.betabar, P.beta0r_, P.L0pf_, P.bsizes, T.lambar);
+    r.priorlamst = priorlamstsum(T.lamstbar, r.lamstnu0, r.lamstd0);
+    r.pdflamst = T.pdflamst;
+    r.nse = margnse_(T.O, 20);
     return r;
 }
 
-void printitem(const char* s) { std::cout << s << std::endl; }
-void printitem(double x) { std::cout << x << std::endl; }
-void printitem(const arma::vec& v) { std::cout << v.t() << std::endl; }
-void printsweep(int g) { printitem(("this is g" + std::to_string(g)).c_str()); }
+bool printsweep(int n0, int i, int every) {
+    const int g = n0 + i + 1;
+    if (g % every != 0) return false;
+    printitem("this is g" + std::to_string(g));
+    return true;
+}
 
 void printlamchain(const lamchain& L) {
     printitem("this is lamst1");
     printitem(L.lamst);
     printitem("this is lam1");
     printitem(L.lambda);
-    printitem("****************");
 }
 
-void printposterior(const char* s2label, double s2bar, const arma::vec& lamstbar,
-                    const arma::vec& lambar) {
+void printposterior(std::initializer_list<labelled> before, const runtail& T,
+                    std::initializer_list<labelled> after) {
     printitem("POSTERIOR MEAN");
-    printitem(s2label);
-    printitem(s2bar);
+    for (const labelled& x : before) {
+        printitem(x.label);
+        printitem(x.value);
+    }
     printitem("lambast");
-    printitem(lamstbar);
+    printitem(T.lamstbar);
     printitem("lambda");
-    printitem(lambar);
-    printitem("****************");
-    printitem("starting marginal likelihood calculation by Tarv (1995)");
+    printitem(T.lambar);
+    for (const labelled& x : after) {
+        printitem(x.label);
+        printitem(x.value);
+    }
+    printstars();
 }
+
+void printordinates() { printitem("starting marginal likelihood calculation by Tarv (1995)"); }

@@ -1,15 +1,47 @@
-// Pieces shared by the additive-model samplers: run checks, the chain of
-// smoothing precisions, the scaled prior, the coefficient draw from
-// cross-products, residuals, the smoothing-precision ordinate and prior, the
-// common result members and the progress text.
+// Pieces shared by the additive-model samplers: the run checks, the block
+// prior built once per run, the chain of smoothing precisions, the tail of a
+// run (posterior means, the lambda* ordinate, the result record, the prior
+// terms and the numerical standard error) and the samplers' progress text.
+// A sampler file keeps its sweep loops, its reduced runs and its own log
+// marginal likelihood expression; everything else it takes from here.
 #pragma once
 
 #include <RcppArmadillo.h>
+#include <initializer_list>
 
 #include "toolkit/vekreg.h"
 
 // Throws std::invalid_argument naming `who` unless n0 >= 0 and m >= 1.
 void checksweeps(const char* who, int n0, int m);
+
+// The block prior of an additive run, built once: the stacked prior mean
+// beta0r_ and the per-block means beta0f, the unscaled prior precision
+// A0inv_, the blocks' Cholesky factors L0pf_, the block sizes, the lambda*
+// prior means with their gamma prior pairs (lamstnu0, lamstd0) from the means
+// and standard deviations, and the scales cvec (lambda_j = lambda*_j / c_j);
+// k coefficients (the columns of the design) in J blocks. It refers to the
+// caller's arrays, which must outlive it. A sampler with two regimes or a
+// conjugate prior builds one per coefficient set.
+struct blockprior {
+    blockprior(int k, const arma::vec& beta0r_, const arma::field<arma::vec>& beta0f,
+               const arma::mat& A0inv_, const arma::field<arma::mat>& L0pf_,
+               const arma::Col<int>& bsizes, const arma::vec& lamstmean,
+               const arma::vec& lamstsd, const arma::vec& cvec);
+    const arma::vec& beta0r_;
+    const arma::field<arma::vec>& beta0f;
+    const arma::mat& A0inv_;
+    const arma::field<arma::mat>& L0pf_;
+    const arma::Col<int>& bsizes;
+    const arma::vec& lamstmean;
+    const arma::vec& cvec;
+    arma::vec lamstnu0, lamstd0;
+    int k, J;
+};
+
+// The prior precision B0inv = A0inv_ with block j scaled by lambda_j, and
+// B0invb0 = B0inv beta0r_.
+void scaledprior(const blockprior& P, const arma::vec& lambda, arma::mat& B0inv,
+                 arma::vec& B0invb0);
 
 // The smoothing precisions of a run: the current lambda (which scales the
 // prior), the last lambda* with its posterior pairs (nu1, d1) from
@@ -19,46 +51,13 @@ struct lamchain {
     arma::mat lamd, lamstd, nu1d, d1d;
 };
 
-// The prior pairs of lambda*; the chain of K blocks starts at
-// lambda = lamstmean / c, with m zero columns of draws.
-lamchain lamchainstart(const arma::vec& lamstmean, const arma::vec& lamstsd, const arma::vec& c,
-                       int K, int m, arma::vec& lamstnu0, arma::vec& lamstd0);
-// The same with the prior pair of the error variance (or squared scale).
-lamchain chainpriors(double s2mean, double s2sd, const arma::vec& lamstmean,
-                     const arma::vec& lamstsd, const arma::vec& c, int K, int m, double& nu0,
-                     double& d0, arma::vec& lamstnu0, arma::vec& lamstd0);
+// The chain of P's J blocks at lambda = lamstmean / cvec, with m zero
+// columns of draws.
+lamchain lamchainstart(const blockprior& P, int m);
 
 // Draws lambda* of the blocks given beta (one gamma variate per block, block
 // 0 first) and sets lambda = lambda* / c; sweep i >= 0 is stored in column i.
-void lamchaindraw(const arma::vec& beta, const arma::field<arma::vec>& beta0f,
-                  const arma::field<arma::mat>& L0pf_, const arma::Col<int>& bsizes,
-                  const arma::vec& lamstnu0, const arma::vec& lamstd0, const arma::vec& c, int i,
-                  lamchain& L);
-
-// The k x k prior precision P0 with block j scaled by lambda_j, and
-// B0inv b0.
-void scaledprior(const arma::mat& P0, const arma::vec& lambda, const arma::Col<int>& bsizes, int k,
-                 const arma::vec& b0, arma::mat& B0inv, arma::vec& B0invb0);
-
-// Coefficient draw from the normal full conditional given the cross-products
-// Xy = X'y and XX = X'X: the same posterior as the draw from the data, drawn
-// in the precision form b1 + solve(chol(B1inv), z). With flag 1, lnord is
-// the log density of that conditional at betastar, else 0.
-arma::vec betadrawcross(const arma::vec& Xy, int n, const arma::mat& XX, int k, double s2,
-                        const arma::vec& B0invb0, const arma::mat& B0inv,
-                        const arma::vec& betastar, int flag, double& lnord);
-
-// W = [X, y] with row i multiplied by w(i) (W must be n x (k + 1)); XX and
-// Xy receive the weighted cross-products, both from the one product W'W.
-void weightedcross(const arma::mat& X, const arma::vec& y, const arma::vec& w, arma::mat& W,
-                   arma::mat& XX, arma::vec& Xy);
-
-// e = y - X beta, written into e without a temporary of n values.
-template <class Y, class X>
-void residual(const Y& y, const X& Xm, const arma::vec& beta, arma::vec& e) {
-    e = y;
-    e -= Xm * beta;
-}
+void lamchaindraw(const arma::vec& beta, const blockprior& P, int i, lamchain& L);
 
 // Rao-Blackwellised log ordinate of lambda* at lamstbar: the log of the mean
 // over sweeps of prod_j Gamma(lamstbar_j; nu1_ji / 2, rate d1_ji / 2), with
@@ -72,24 +71,43 @@ double ordlamst(const arma::vec& lamstbar, const arma::mat& nu1, const arma::mat
 double priorlamstsum(const arma::vec& lamstbar, const arma::vec& lamstnu0,
                      const arma::vec& lamstd0);
 
-// The record with the members that every additive-model sampler returns:
-// the beta and lambda draws, lambar, the prior precision B0invbar at lambar
-// and the prior pairs of the error variance (or squared scale) and lambda*.
-vekreg chainresult(arma::mat betad, arma::mat lamd, arma::vec lambar, arma::mat B0invbar,
-                   double nu0, double d0, arma::vec lamstnu0, arma::vec lamstd0);
+// The tail of a run after its main sweeps: the posterior means of the kept
+// beta and lambda draws, the ordinate pdflamst of lambda* at lamstbar and
+// the rows O of per-sweep ordinate weights for the numerical standard error
+// (rows x m; row 0 holds the lambda* weights, the sampler fills the others
+// from its reduced runs).
+struct runtail {
+    arma::vec betabar, lambar, lamstbar;
+    double pdflamst;
+    arma::mat O;
+};
+runtail runtailstart(const arma::mat& betad, const lamchain& L, int rows);
 
-// One item of progress text on standard output, then a newline and a flush;
-// a vector is written as a row in Armadillo's text form.
-void printitem(const char* s);
-void printitem(double x);
-void printitem(const arma::vec& v);
-// The line "this is g" followed by the 1-based sweep count g.
-void printsweep(int g);
+// The result record that every additive run returns: the beta and lambda
+// draws, lambar, the prior precision B0invbar at lambar, the prior pairs
+// (nu0, d0) of the error variance (or squared scale, or cluster variances)
+// and P's lambda* pairs, with the terms priorbeta (at betabar and lambar,
+// from the blocks' factors: pdfblockprior), priorlamst and pdflamst and the
+// numerical standard error of T.O. The sampler adds its
+// own draws, its likelihood and ordinate terms and its logmarg.
+vekreg runresult(const runtail& T, arma::mat betad, arma::mat lamd, arma::mat B0invbar,
+                 const blockprior& P, double nu0, double d0);
 
-// The lambda* and lambda lines that close a progress block.
+// A labelled scalar of the progress text: the label's line, then the value.
+struct labelled {
+    const char* label;
+    double value;
+};
+
+// Whether sweep i of a run with n0 burn-in sweeps (i from -n0) closes a
+// block of `every` sweeps; if so, prints the line "this is g" followed by the
+// 1-based sweep count, which opens the sampler's progress block.
+bool printsweep(int n0, int i, int every);
+// The lambda* and lambda lines of a progress block.
 void printlamchain(const lamchain& L);
-
-// The block after the main run: posterior means of the error variance (or
-// squared scale, labelled s2label), lambda* and lambda.
-void printposterior(const char* s2label, double s2bar, const arma::vec& lamstbar,
-                    const arma::vec& lambar);
+// The block after the main run: "POSTERIOR MEAN", the labelled means in
+// before, lambda* and lambda, the labelled means in after, the stars.
+void printposterior(std::initializer_list<labelled> before, const runtail& T,
+                    std::initializer_list<labelled> after);
+// The line that opens the ordinate runs.
+void printordinates();

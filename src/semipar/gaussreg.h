@@ -12,7 +12,7 @@
 
 // Arguments 6 to 8 (per-block precisions, covariance, per-block
 // covariances) are not read. n0 burn-in and m kept sweeps. Returns beta
-// (k x m), s2 (1 x m), lam (K x m), lambar, B0invbar, nu0, d0, lamstnu0,
+// (k x m), s2 (1 x m), lam (J x m), lambar, B0invbar, nu0, d0, lamstnu0,
 // lamstd0 and the terms loglik, priorbeta, priors2, priorlamst, pdfb, pdfs2,
 // pdflamst, logmarg, nse.
 vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
@@ -20,5 +20,5 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
                        const arma::field<arma::mat>& A0invf, const arma::mat& A0_,
                        const arma::field<arma::mat>& A0f, const arma::field<arma::mat>& L0pf_,
                        const arma::Col<int>& bsizes, double s2mean, double s2sd,
-                       const arma::vec& lamstmean, const arma::vec& lamstsd, const arma::vec& c,
-                       int n0, int m);
+                       const arma::vec& lamstmean, const arma::vec& lamstsd,
+                       const arma::vec& cvec, int n0, int m);

@@ -1,4 +1,4 @@
-// Gibbs sampler of the additive model y = X beta + e with Student-t errors
+// Gibbs sampler of the additive model y = B beta + e with Student-t errors
 // of fixed degrees of freedom nu, written as a scale mixture of normals
 // (observation i has variance tau2 / omega_i, omega_i ~ Gamma(nu/2, rate
 // nu/2)); the prior is that of gaussregnclamk_ with tau2 in place of s2.
@@ -16,10 +16,10 @@
 // B0invbar, nu0, d0, lamstnu0, lamstd0 and the terms loglik, priorbeta,
 // priortau2, priorlamst, pdfb, pdftau2, pdflamst, logmarg, nse (priors2 and
 // pdfs2 stay unset).
-vekreg tregnufixedlamk_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
-                        const arma::field<arma::vec>& beta0f, const arma::mat& P0,
+vekreg tregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
+                        const arma::field<arma::vec>& beta0f, const arma::mat& A0inv_,
                         const arma::field<arma::mat>& A0invf, const arma::mat& A0_,
                         const arma::field<arma::mat>& A0f, const arma::field<arma::mat>& L0pf_,
                         const arma::Col<int>& bsizes, double tau2mean, double tau2sd,
                         const arma::vec& lamstmean, const arma::vec& lamstsd,
-                        const arma::vec& c, double nu, int n0, int m);
+                        const arma::vec& cvec, double nu, int n0, int m);

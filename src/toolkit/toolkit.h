@@ -11,3 +11,4 @@
 #include "toolkit/selection.h"
 #include "toolkit/unique.h"
 #include "toolkit/linalg.h"
+#include "toolkit/progress.h"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "updates/betadraws.h"
+#include "updates/crossdraws.h"
 #include "updates/dpclusters.h"
 #include "updates/latent.h"
 #include "updates/likdp.h"

@@ -45,16 +45,21 @@ test_that("a user interrupt during the call is handed back to R, and the next ca
   out <- tempfile()
   rscript(code, out, wait = FALSE)
   lines <- function() if (file.exists(out)) readLines(out, warn = FALSE) else character(0)
-  waited <- 0
-  while (!any(lines() == " fitting Gaussian model ...") && waited < 60) {
-    Sys.sleep(0.05); waited <- waited + 0.05
+  # Waits for a line matching pattern for as long as the child runs, however
+  # slow the machine; the wall-clock bound only guards against a hung child.
+  alive <- function(pid) length(pid) != 1 || isTRUE(tools::pskill(pid, 0L))
+  await <- function(pattern, pid = integer(0)) {
+    deadline <- Sys.time() + 900
+    while (!any(grepl(pattern, lines())) && alive(pid) && Sys.time() < deadline) Sys.sleep(0.05)
   }
+  await("^@@pid")
   pid <- as.integer(sub("^@@pid ", "", grep("^@@pid", lines(), value = TRUE)))
   expect_length(pid, 1)
+  # the banner comes right before the sampler's 50000 sweeps, which do not
+  # look at interrupts: the signal is pending when the summaries reach R
+  await("^ fitting Gaussian model \\.\\.\\.$", pid)
   tools::pskill(pid, tools::SIGINT)
-  while (!any(grepl("^@@replay", lines())) && waited < 120) {
-    Sys.sleep(0.1); waited <- waited + 0.1
-  }
+  await("^@@replay", pid)
   got <- lines()
   expect_true("@@interrupted" %in% got)
   # the interrupt ends the call at the summaries' first R evaluation

@@ -14,7 +14,7 @@ namespace {
 // writes R's last error message to msg otherwise.
 bool runframe(const std::function<SEXP()>& body, std::string& msg) {
     auto run = [](void* data) {
-        rframe_(Rf_install("stop"), *static_cast<const std::function<SEXP()>*>(data));
+        rframe(Rf_install("stop"), *static_cast<const std::function<SEXP()>*>(data));
     };
     const bool completed = R_ToplevelExec(run, const_cast<std::function<SEXP()>*>(&body));
     msg = completed ? "" : Rcpp::as<std::string>(rtest::eval("geterrmessage()"));
@@ -51,7 +51,7 @@ TEST(Frame, AnInnerFrameLeavesTheErrorToTheOutermostAfterUnwinding) {
     const bool completed = runframe(
         [&]() -> SEXP {
             flag_on_exit guard{released};
-            rframe_(Rf_install("stop"), []() -> SEXP { throw std::runtime_error("inner"); });
+            rframe(Rf_install("stop"), []() -> SEXP { throw std::runtime_error("inner"); });
             after_inner = true;
             return R_NilValue;
         },

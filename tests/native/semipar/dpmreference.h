@@ -3,7 +3,7 @@
 // on the additive-model and Dirichlet-process reference code.
 #pragma once
 
-#include "../updates/dpreference.h"
+#include "dpreference.h"
 #include "rreference.h"
 #include "rsession.h"
 

@@ -11,6 +11,7 @@
 #include "basis/basis.h"
 #include "distributions/distributions.h"
 #include "rdata/nse.h"
+#include "replay.h"
 #include "rsession.h"
 #include "semipar/semipar.h"
 
@@ -65,15 +66,6 @@ inline void export_problem(const Problem& p) {
                 "lsd <- drop(lsd); cc <- drop(cc); b0f <- lapply(b0f, drop)");
 }
 
-// Runs a sampler after set.seed(seed) inside one random-number scope, as the
-// registered routine does.
-template <class Run>
-auto seeded(int seed, Run run) {
-    rtest::eval("set.seed(" + std::to_string(seed) + ")");
-    rngscope scope;
-    return run();
-}
-
 inline vekreg run_gauss(const Problem& p, int n0, int m, int seed) {
     return seeded(seed, [&] {
         const vekreg& S = p.S;
@@ -90,11 +82,6 @@ inline vekreg run_t(const Problem& p, double nu, int n0, int m, int seed) {
                                 S.A0f, S.L0pf_, S.bsizes, p.s2mean, p.s2sd, p.lamstmean,
                                 p.lamstsd, p.c, nu, n0, m);
     });
-}
-
-inline bool close(const arma::mat& a, const arma::mat& b, double tol) {
-    return a.n_rows == b.n_rows && a.n_cols == b.n_cols &&
-           arma::approx_equal(a, b, "both", tol, tol);
 }
 
 // Compares a run with the R reference run `ref` made after the same seed:

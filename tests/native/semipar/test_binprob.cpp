@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "../rdata/messages.h"
+#include "messages.h"
 #include "fixture.h"
 #include "rdata/rdata.h"
 #include "rreference.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../distributions/checks.h"
+#include "checks.h"
 #include "dpmreference.h"
 #include "fixture.h"
 

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "../toolkit/expect_error.h"
+#include "expect_error.h"
 #include "fixture.h"
 #include "rreference.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "../distributions/checks.h"
-#include "../toolkit/expect_error.h"
+#include "checks.h"
+#include "expect_error.h"
 #include "rsession.h"
 
 namespace utest {

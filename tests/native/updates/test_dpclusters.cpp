@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "../distributions/checks.h"
+#include "checks.h"
 #include "distributions/distributions.h"
 #include "dpreference.h"
 #include "rsession.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fixture.h"
+#include "replay.h"
 #include "updates/updates.h"
 
 namespace {
@@ -9,7 +9,7 @@ namespace {
 // data (which forms X'X / s2 anew), up to rounding, with the same normals
 // and the same ordinate; and the one-pass weighted cross-products are those
 // of the explicitly reweighted data.
-TEST(SamplerChain, CrossProductDrawMatchesDrawFromData) {
+TEST(CrossDraws, CrossProductDrawMatchesDrawFromData) {
     rtest::eval("set.seed(3); X <- cbind(1, matrix(rnorm(200 * 4), 200)); "
                 "yy <- drop(X %*% (1:5)) + rnorm(200); w <- sqrt(rgamma(200, 3) / 3); "
                 "A <- crossprod(matrix(rnorm(25), 5)) + diag(5)");

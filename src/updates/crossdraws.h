@@ -1,0 +1,26 @@
+// Coefficient draws from cross-products formed outside the sweep, the
+// row-weighted cross-product workspace and residuals: the pieces that every
+// sampler drawing regression coefficients shares.
+#pragma once
+
+#include <RcppArmadillo.h>
+
+// Coefficient draw from the normal full conditional given the cross-products
+// Xy = X'y and XX = X'X: the same posterior as the draw from the data, drawn
+// in the precision form b1 + solve(chol(B1inv), z). With flag 1, lnord is
+// the log density of that conditional at betastar, else 0.
+arma::vec betadrawcross(const arma::vec& Xy, int n, const arma::mat& XX, int k, double s2,
+                        const arma::vec& B0invb0, const arma::mat& B0inv,
+                        const arma::vec& betastar, int flag, double& lnord);
+
+// W = [X, y] with row i multiplied by w(i) (W must be n x (k + 1)); XX and
+// Xy receive the weighted cross-products, both from the one product W'W.
+void weightedcross(const arma::mat& X, const arma::vec& y, const arma::vec& w, arma::mat& W,
+                   arma::mat& XX, arma::vec& Xy);
+
+// e = y - X beta, written into e without a temporary of n values.
+template <class Y, class X>
+void residual(const Y& y, const X& Xm, const arma::vec& beta, arma::vec& e) {
+    e = y;
+    e -= Xm * beta;
+}
