@@ -56,7 +56,7 @@ TEST(BlockPrior, LogDensityFromTheBlockFactorsMatchesTheWholePrecision) {
                 "checkSymmetry = FALSE)))");
             if (!c.wide) EXPECT_NEAR(v, ref, 1e-9 * std::fabs(ref));
 
-            // the whole scaled precision, factorised afresh, where that works
+            // the whole scaled precision, factorised afresh
             const arma::mat P = makeB0inv_(S.A0inv_, lambda, S.bsizes, static_cast<int>(k),
                                            static_cast<int>(J));
             arma::mat U;
@@ -64,16 +64,22 @@ TEST(BlockPrior, LogDensityFromTheBlockFactorsMatchesTheWholePrecision) {
                 ++whole_failed;
                 continue;
             }
+            // With condition numbers near 1 / DBL_EPSILON two factorisations
+            // of the rounded precisions give log densities up to about 1
+            // apart (the density is not determined more closely in double
+            // precision), so the values are compared on the unit ranges only.
+            if (c.wide) continue;
             ++compared;
             EXPECT_NEAR(v, pdfmvn1a_(beta, S.beta0r_, U), 1e-8 * std::fabs(v));
         }
         // on the wide ranges a fresh factorisation fails for some smoothing
         // precisions, the block factors never
-        if (c.wide)
+        if (c.wide) {
             EXPECT_GT(whole_failed, 0);
-        else
+        } else {
             EXPECT_EQ(whole_failed, 0);
-        EXPECT_GT(compared, 0);
+            EXPECT_EQ(compared, 20);
+        }
     }
 }
 
