@@ -1,0 +1,5 @@
+// Parametric and multi-equation samplers: the public declarations of src/param/.
+#pragma once
+
+#include "param/iv.h"
+#include "param/panel.h"
