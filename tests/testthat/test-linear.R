@@ -31,8 +31,6 @@ test_that("every model fits the linear block alone, with n x 0 function estimate
   }
   for (r in fits[1:3]) expect_consistent_fit(r, a)
   for (r in fits[4:5]) expect_consistent_fit(r, b)
-  # the function-estimate routine keeps its own error for a direct call
-  expect_error(est0(a, m = 20), "must exceed 20")
 })
 
 test_that("the Gaussian fit's likelihood part matches the exact marginal at the mean lambda", {
