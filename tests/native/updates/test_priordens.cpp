@@ -11,14 +11,14 @@ using utest::put;
 
 namespace {
 
-// The additive basis of 300 observations on an intercept, one linear
+// The additive basis of 768 observations on an intercept, one linear
 // covariate and three smooth covariates uniform on the given ranges, 12
 // knots each.
 vekreg rangebasis(const char* ranges) {
     rtest::eval(std::string("set.seed(12); r <- ") + ranges +
-                "; W <- sapply(1:3, function(j) runif(300, r[j, 1], r[j, 2]))");
+                "; W <- sapply(1:3, function(j) runif(768, r[j, 1], r[j, 2]))");
     const arma::mat W = rtest::mat("W");
-    const arma::mat V0 = arma::join_rows(arma::ones(300), rtest::vec("rnorm(300)"));
+    const arma::mat V0 = arma::join_rows(arma::ones(768), rtest::vec("rnorm(768)"));
     const arma::Col<int> knots(3, arma::fill::value(12)), types(3, arma::fill::zeros);
     return makebasisdatOU_(V0, W, knots, types, arma::vec(2 + 3 * 2, arma::fill::value(0.3)));
 }
