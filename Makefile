@@ -29,16 +29,14 @@ layers:
 
 test: layers native rtest
 
-<<<<<<< HEAD
 # The package, native and R tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, in .rlib-san and build/ (see scripts/sanitize).
 sanitize: setup
 	JOBS=$(JOBS) bash scripts/sanitize
-=======
+
 # R's own check of the built tarball (offline, in a temporary directory)
 check: setup
 	MAKEFLAGS=-j$(JOBS) bash scripts/check-package
->>>>>>> main
 
 example: install
 	@for f in examples/*.R; do Rscript "$$f" out || exit 1; done
@@ -47,8 +45,4 @@ bench: install
 	@for f in bench/*.R; do [ -e "$$f" ] && Rscript "$$f"; done; true
 
 clean:
-<<<<<<< HEAD
-	rm -rf $(RLIB) $(CURDIR)/.rlib-san build src/*/*.o src/*.so
-=======
-	rm -rf $(RLIB) build src/*.o src/*/*.o src/*.d src/*/*.d src/*.so
->>>>>>> main
+	rm -rf $(RLIB) $(CURDIR)/.rlib-san build src/*.o src/*/*.o src/*.d src/*/*.d src/*.so
