@@ -5,7 +5,7 @@ NATIVE   := $(CURDIR)/build/native
 SO       := $(RLIB)/kelvorantis/libs/kelvorantis.so
 export R_LIBS := $(RLIB)
 
-.PHONY: setup layers install native-build native rtest test check example bench clean
+.PHONY: setup layers install native-build native rtest test sanitize check example bench clean
 
 setup:
 	bash scripts/setup
@@ -29,6 +29,11 @@ layers:
 
 test: layers native rtest
 
+# The package, native and R tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, in .rlib-san and build/ (see scripts/sanitize).
+sanitize: setup
+	JOBS=$(JOBS) bash scripts/sanitize
+
 # R's own check of the built tarball (offline, in a temporary directory)
 check: setup
 	MAKEFLAGS=-j$(JOBS) bash scripts/check-package
@@ -40,4 +45,4 @@ bench: install
 	@for f in bench/*.R; do [ -e "$$f" ] && Rscript "$$f"; done; true
 
 clean:
-	rm -rf $(RLIB) build src/*.o src/*/*.o src/*.d src/*/*.d src/*.so
+	rm -rf $(RLIB) $(CURDIR)/.rlib-san build src/*.o src/*/*.o src/*.d src/*/*.d src/*.so

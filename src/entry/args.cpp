@@ -20,6 +20,15 @@ void checklength(const arma::vec& v, const char* name, int pos, arma::uword J) {
                                     std::to_string(v.n_elem));
 }
 
+// A double as R prints it in messages: NA, NaN, Inf, -Inf or the number.
+std::string showvalue(double v) {
+    if (std::isnan(v)) return R_IsNA(v) ? "NA" : "NaN";
+    if (std::isinf(v)) return v > 0 ? "Inf" : "-Inf";
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
 }  // namespace
 
 additivedata additiveargs(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lamstmean,
@@ -66,6 +75,27 @@ void checkknots(const arma::Col<int>& knots, arma::uword q) {
                                         std::to_string(most) + " are allowed");
 }
 
+void checkpositive(double v, const char* name, int pos) {
+    if (!(std::isfinite(v) && v > 0.0))
+        throw std::invalid_argument(argname(name, pos) + " must be finite and > 0, not " +
+                                    showvalue(v));
+}
+
+void checkpositive(const arma::vec& v, const char* name, int pos) {
+    for (arma::uword i = 0; i < v.n_elem; ++i)
+        if (!(std::isfinite(v(i)) && v(i) > 0.0))
+            throw std::invalid_argument(argname(name, pos) + " must be finite and > 0; element " +
+                                        std::to_string(i + 1) + " is " + showvalue(v(i)));
+}
+
+void checktdf(double nu, int pos) {
+    if (!(nu > 2.0))
+        throw std::invalid_argument(argname("nu", pos) +
+                                    " must exceed 2 for the t model: the error variance "
+                                    "tau2 nu / (nu - 2) exists only then; not " +
+                                    showvalue(nu));
+}
+
 void checkbinary(const arma::vec& y) {
     for (arma::uword i = 0; i < y.n_elem; ++i) {
         const double v = y(i);
@@ -83,6 +113,9 @@ void checkbinary(const arma::vec& y) {
 vekreg additivebasis(const additivedata& d, int n0, int m, int n0pos, int mpos) {
     checkfitsweeps(n0, m, n0pos, mpos);
     checkblocklengths(d.lamstmean, d.lamstsd, d.c, d.W.n_cols + 1);
+    checkpositive(d.lamstmean, "lamstmean", 6);
+    checkpositive(d.lamstsd, "lamstsd", 7);
+    checkpositive(d.c, "cvec", 8);
     checkknots(d.knots, d.W.n_cols);
     const arma::Col<int> knottype(d.W.n_cols, arma::fill::zeros);
     return makebasisdatOU_(d.V0, d.W, d.knots, knottype, d.pmean);

@@ -36,11 +36,24 @@ void checkblocklengths(const arma::vec& lamstmean, const arma::vec& lamstsd,
 // at most 1e6 knots: the knot grid's memory and time grow with the count.
 void checkknots(const arma::Col<int>& knots, arma::uword q);
 
+// Prior moments and scales must be finite and > 0: otherwise the prior they
+// give is improper or undefined and so is the log marginal likelihood. The
+// message names the argument (name, position pos) and the value, for a vector
+// the first offending element.
+void checkpositive(double v, const char* name, int pos);
+void checkpositive(const arma::vec& v, const char* name, int pos);
+
+// The Student-t model's degrees of freedom nu (argument pos) must exceed 2:
+// the error variance tau2 nu / (nu - 2) that the result reports exists only
+// then.
+void checktdf(double nu, int pos);
+
 // A binary response must hold 0 and 1 only (no missing values): the latent
 // utilities of other values are not defined.
 void checkbinary(const arma::vec& y);
 
 // makebasisdatOU_ with the regular knot grid for every smooth covariate,
 // after the checks of checkfitsweeps (n0 and m at argument positions n0pos and
-// mpos), checkblocklengths and checkknots.
+// mpos), checkblocklengths, checkpositive of arguments 6 to 8 and
+// checkknots.
 vekreg additivebasis(const additivedata& d, int n0, int m, int n0pos, int mpos);

@@ -17,13 +17,20 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
         const double s2meanv = rtodouble_(s2mean), s2sdv = rtodouble_(s2sd);
         const std::string name = rtostring_(model);
         const int burnin = rtoint_(n0), kept = rtoint_(m);
+        checkpositive(s2meanv, "s2mean", 9);
+        checkpositive(s2sdv, "s2sd", 10);
+        const bool gaussian = name == "gaussian", student = name == "t";
+        if (!gaussian && !student) {
+            checkpositive(kappa, "kappa", 13);
+            checkpositive(alphamean, "alphamean", 14);
+            checkpositive(alphasd, "alphasd", 15);
+        }
 
         const vekreg S = additivebasis(d, burnin, kept, 16, 17);
         const Rcpp::List datls = datlist(y, d.V0, d.W, S, true);
 
         // Only the Gaussian sampler has the error variance's prior and
         // ordinate terms, and only "t" degrees of freedom.
-        const bool gaussian = name == "gaussian";
         double nuv = NA_REAL;
         vekreg R;
         if (gaussian) {
@@ -31,9 +38,10 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
             R = gaussregnclamk_(d.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
                                 S.L0pf_, S.bsizes, s2meanv, s2sdv, d.lamstmean, d.lamstsd, d.c,
                                 burnin, kept);
-        } else if (name == "t") {
+        } else if (student) {
             printitem(" fitting student-tmodel ...");
             nuv = rtodouble_(nu);
+            checktdf(nuv, 12);
             R = tregnufixedlamk_(d.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
                                  S.L0pf_, S.bsizes, s2meanv, s2sdv, d.lamstmean, d.lamstsd, d.c,
                                  nuv, burnin, kept);

@@ -10,55 +10,64 @@ struct framecount {
     ~framecount() { --open_frames; }
 };
 
-enum class outcome { interrupt, longjump, condition };
-
-// Classifies the exception in flight; for a condition returns it unprotected,
-// for a long jump its token.
-SEXP inflight(outcome& kind) {
+// Classifies the exception in flight; returns what rraise hands to R.
+SEXP inflight(rexit& kind) {
     try {
         throw;
     } catch (Rcpp::internal::InterruptedException&) {
-        kind = outcome::interrupt;
+        kind = rexit::interrupt;
         return R_NilValue;
     } catch (Rcpp::LongjumpException& e) {
-        kind = outcome::longjump;
+        kind = rexit::longjump;
         return e.token;
     } catch (Rcpp::exception& e) {
-        kind = outcome::condition;
+        kind = rexit::condition;
         return rcpp_exception_to_r_condition(e);
     } catch (std::exception& e) {
-        kind = outcome::condition;
+        kind = rexit::condition;
         return exception_to_r_condition(e);
     } catch (...) {
-        kind = outcome::condition;
+        kind = rexit::condition;
         return string_to_try_error("c++ exception (unknown reason)");
     }
 }
 
 }  // namespace
 
-SEXP rframe(SEXP stopsym, const std::function<SEXP()>& body) {
+SEXP rcatch(const std::function<SEXP()>& body, rexit& kind) {
     const bool nested = open_frames > 0;
-    outcome kind = outcome::condition;
-    SEXP token = R_NilValue;
+    kind = rexit::value;
     try {
         framecount count;
         return body();
     } catch (...) {
         if (nested) throw;
-        token = PROTECT(inflight(kind));
+        return inflight(kind);
     }
-    if (kind == outcome::interrupt) {
-        UNPROTECT(1);
-        Rf_onintr();
-        return R_NilValue;
+}
+
+SEXP rraise(SEXP stopsym, SEXP x, rexit kind) {
+    switch (kind) {
+        case rexit::value:
+            return x;
+        case rexit::interrupt:
+            Rf_onintr();
+            return R_NilValue;
+        case rexit::longjump:
+            Rcpp::internal::resumeJump(x);
+            return R_NilValue;
+        case rexit::condition:
+            break;
     }
-    if (kind == outcome::longjump) {
-        UNPROTECT(1);
-        Rcpp::internal::resumeJump(token);
-    }
-    SEXP call = PROTECT(Rf_lang2(stopsym, token));
+    PROTECT(x);
+    SEXP call = PROTECT(Rf_lang2(stopsym, x));
     Rf_eval(call, R_BaseEnv);
     UNPROTECT(2);
     return R_NilValue;
+}
+
+SEXP rframe(SEXP stopsym, const std::function<SEXP()>& body) {
+    rexit kind;
+    SEXP x = rcatch(body, kind);
+    return rraise(stopsym, x, kind);
 }

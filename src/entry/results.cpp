@@ -35,9 +35,10 @@ Rcpp::List datintlist(int n, int n0, int m) {
 
 Rcpp::List datglist(const arma::mat& W, const vekreg& S, const arma::mat& beta, int n) {
     printitem(" calculating function estimates...");
-    arma::mat gsd;
-    const arma::mat ghat =
-        calculateghatgsd_(S.Bf, S.bsizes, beta, n, gsd);
+    // a fit without smooth covariates (the linear block alone) has no
+    // functions to estimate
+    arma::mat ghat(n, 0), gsd(n, 0);
+    if (W.n_cols > 0) ghat = calculateghatgsd_(S.Bf, S.bsizes, beta, n, gsd);
     return Rcpp::List::create(Rcpp::Named("W") = W, Rcpp::Named("ghat") = ghat,
                               Rcpp::Named("gsd") = gsd);
 }

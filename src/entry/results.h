@@ -15,7 +15,8 @@ Rcpp::List datlist(SEXP y, const arma::mat& V0, const arma::mat& W, const vekreg
 Rcpp::List datintlist(int n, int n0, int m);
 // "datgls": W and the pointwise posterior means and standard deviations of
 // the smooth functions at the n observations, from the coefficient draws;
-// prints " calculating function estimates..." first.
+// prints " calculating function estimates..." first. Without smooth
+// covariates (W with no columns) both are n x 0.
 Rcpp::List datglist(const arma::mat& W, const vekreg& S, const arma::mat& beta, int n);
 
 // Named lists over named draws matrices (parameters x kept sweeps): the

@@ -87,7 +87,7 @@ vekreg runresult(const runtail& T, arma::mat betad, arma::mat lamd, arma::mat B0
     r.d0 = d0;
     r.lamstnu0 = P.lamstnu0;
     r.lamstd0 = P.lamstd0;
-    r.priorbeta = pdfmvn1_(T.betabar, P.beta0r_, r.B0invbar);
+    r.priorbeta = pdfblockprior(T.betabar, P.beta0r_, P.L0pf_, P.bsizes, T.lambar);
     r.priorlamst = priorlamstsum(T.lamstbar, r.lamstnu0, r.lamstd0);
     r.pdflamst = T.pdflamst;
     r.nse = margnse_(T.O, 20);

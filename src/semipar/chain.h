@@ -85,8 +85,9 @@ runtail runtailstart(const arma::mat& betad, const lamchain& L, int rows);
 // The result record that every additive run returns: the beta and lambda
 // draws, lambar, the prior precision B0invbar at lambar, the prior pairs
 // (nu0, d0) of the error variance (or squared scale, or cluster variances)
-// and P's lambda* pairs, with the terms priorbeta (at betabar), priorlamst
-// and pdflamst and the numerical standard error of T.O. The sampler adds its
+// and P's lambda* pairs, with the terms priorbeta (at betabar and lambar,
+// from the blocks' factors: pdfblockprior), priorlamst and pdflamst and the
+// numerical standard error of T.O. The sampler adds its
 // own draws, its likelihood and ordinate terms and its logmarg.
 vekreg runresult(const runtail& T, arma::mat betad, arma::mat lamd, arma::mat B0invbar,
                  const blockprior& P, double nu0, double d0);

@@ -11,5 +11,6 @@
 #include "updates/logtscale.h"
 #include "updates/mhstep.h"
 #include "updates/nugrid.h"
+#include "updates/priordens.h"
 #include "updates/scaledraws.h"
 #include "updates/skewnormal.h"

@@ -68,3 +68,43 @@ test_that("a failing call leaves the random-number scope closed", {
     expect_identical(.Random.seed, after)
   }
 })
+
+test_that("repeated failing calls leak no memory", {
+  # failures in the routine's own conversions, in the drivers' checks and in
+  # the basis, 20 of each per routine
+  code <- c("a <- fixture(n = 30); b <- bfixture(n = 30)",
+            "for (i in 1:20) {",
+            "  est0error(a, m = 5); probest0error(b, m = 5)",
+            "  est0error(a, alphasd = 'a'); probest0error(b, W = a$W[-1, ])",
+            "  est0error(a, W = a$W[-1, ]); probest0error(b, model = 't', nu = 0)",
+            "}",
+            "cat('@@done\\n')")
+  if (grepl("detect_leaks=1", Sys.getenv("ASAN_OPTIONS"))) {
+    # under the sanitizers the child's LeakSanitizer checks at exit
+    r <- rchild(c(code, "cat('@@asan', any(grepl('libasan', readLines('/proc/self/maps'))), '\\n')"))
+    expect_identical(r$status, 0L)
+    expect_true("@@asan TRUE " %in% r$out)
+    expect_false(any(grepl("LeakSanitizer", r$err)))
+    expect_true("@@done" %in% r$out)
+  } else {
+    skip_if(!nzchar(Sys.which("valgrind")), "valgrind is not installed")
+    f <- tempfile(fileext = ".R")
+    writeLines(c(sprintf("source(%s)", deparse(normalizePath(helper_file()))), code), f)
+    out <- tempfile()
+    system2(file.path(R.home("bin"), "R"),
+            c("-d", "valgrind", "--debugger-args=--leak-check=full", "--vanilla", "--slave",
+              "-f", shQuote(f)), stdout = out, stderr = out, timeout = 300,
+            env = paste0("R_LIBS=", shQuote(paste(.libPaths(), collapse = ":"))))
+    lines <- readLines(out)
+    expect_true("@@done" %in% lines)
+    expect_true(any(grepl("LEAK SUMMARY", lines)))
+    # each loss record is a header line and its stack; none may lie in the library
+    starts <- grep("bytes in [0-9,]+ blocks are (definitely|indirectly) lost", lines)
+    ours <- vapply(starts, function(s) {
+      stack <- lines[(s + 1):min(length(lines), s + 40)]
+      stack <- stack[seq_len(match(TRUE, !grepl("(at|by) 0x", stack), nomatch = 41) - 1)]
+      any(grepl("kelvorantis", stack))
+    }, TRUE)
+    expect_false(any(ours), info = paste(lines[starts[ours]], collapse = "\n"))
+  }
+})

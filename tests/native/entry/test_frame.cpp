@@ -65,3 +65,27 @@ TEST(Frame, AnInnerFrameLeavesTheErrorToTheOutermostAfterUnwinding) {
     EXPECT_FALSE(runframe([]() -> SEXP { throw std::runtime_error("again"); }, msg));
     EXPECT_NE(msg.find("again"), std::string::npos) << msg;
 }
+
+TEST(Frame, CatchReturnsWhatRGetsAfterTheBodyIsGone) {
+    bool released = false;
+    rexit kind = rexit::value;
+    Rcpp::Shield<SEXP> x(rcatch(
+        [&]() -> SEXP {
+            flag_on_exit guard{released};
+            throw std::invalid_argument("bad prior");
+        },
+        kind));
+    // the condition is ready to raise and nothing of the body is left
+    EXPECT_TRUE(released);
+    EXPECT_EQ(kind, rexit::condition);
+    EXPECT_TRUE(Rf_inherits(x, "error"));
+    Rcpp::Shield<SEXP> call(Rf_lang2(Rf_install("conditionMessage"), x));
+    EXPECT_EQ(Rcpp::as<std::string>(Rf_eval(call, R_GlobalEnv)), "bad prior");
+
+    // a result passes through both halves unchanged
+    Rcpp::NumericVector v = Rcpp::NumericVector::create(1.5);
+    SEXP y = rcatch([&]() -> SEXP { return v; }, kind);
+    EXPECT_EQ(kind, rexit::value);
+    EXPECT_EQ(y, static_cast<SEXP>(v));
+    EXPECT_EQ(rraise(Rf_install("stop"), y, kind), y);
+}
