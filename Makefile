@@ -5,7 +5,7 @@ NATIVE   := $(CURDIR)/build/native
 SO       := $(RLIB)/kelvorantis/libs/kelvorantis.so
 export R_LIBS := $(RLIB)
 
-.PHONY: setup layers install native-build native rtest test example bench clean
+.PHONY: setup layers install native-build native rtest test check example bench clean
 
 setup:
 	bash scripts/setup
@@ -29,6 +29,10 @@ layers:
 
 test: layers native rtest
 
+# R's own check of the built tarball (offline, in a temporary directory)
+check: setup
+	MAKEFLAGS=-j$(JOBS) bash scripts/check-package
+
 example: install
 	@for f in examples/*.R; do Rscript "$$f" out || exit 1; done
 
@@ -36,4 +40,4 @@ bench: install
 	@for f in bench/*.R; do [ -e "$$f" ] && Rscript "$$f"; done; true
 
 clean:
-	rm -rf $(RLIB) build src/*/*.o src/*.so
+	rm -rf $(RLIB) build src/*.o src/*/*.o src/*.d src/*/*.d src/*.so

@@ -12,3 +12,6 @@
 #include "toolkit/unique.h"
 #include "toolkit/linalg.h"
 #include "toolkit/progress.h"
+#include "toolkit/modchol.h"
+#include "toolkit/derivatives.h"
+#include "toolkit/optimiser.h"
