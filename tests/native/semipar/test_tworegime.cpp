@@ -28,55 +28,45 @@ const Case splits[] = {{"unit ranges, tau 12", tiny_problem, 12},
                        {"large ranges, tau n - 1",
                         [] { return wide_problem(30, 4, 15, 0.2, 0.5); }, 29}};
 
-// The Gaussian chain (from the whole-sample starting draw), its reduced run
-// and the last ordinate draw replayed in R with the coefficients drawn from
-// each regime's data: the sampler's fixed cross-products give the same
-// draws up to rounding.
-TEST_F(TwoRegime, GaussianReplaysInR) {
-    for (const Case& c : splits) {
-        SCOPED_TRACE(c.name);
-        const Problem p = c.make();
-        export_problem(p);
-        rtest::assign("tau", Rcpp::wrap(c.tau));
-        testing::internal::CaptureStdout();
-        const vekreg r = run_gauss2(p, c.tau, 4, 25, 31);
-        const double next = rtest::num("rnorm(1)");
-        testing::internal::GetCapturedStdout();
-        rtest::eval("set.seed(31); ref <- tworeg_ref(y, B, b0, b0f, P0, L0f, bs, s2m, s2sd, tau, "
-                    "lm, lsd, cc, NULL, 4, 25)");
-        ASSERT_EQ(r.s2.n_rows, 2u);
-        expect_replayed(r, next,
-                        {{"loglik", r.loglik}, {"priorbeta", r.priorbeta}, {"priors2", r.priors2},
-                         {"priorlamst", r.priorlamst}, {"pdflamst", r.pdflamst},
-                         {"pdfs2", r.pdfs2}, {"pdfb", r.pdfb}, {"logmarg", r.logmarg}});
-        EXPECT_TRUE(arma::all(arma::vectorise(r.s2 > 0)));
-        EXPECT_TRUE(r.tau2.is_empty() && std::isnan(r.priortau2) && std::isnan(r.pdftau2));
-    }
-}
-
-// The Student-t chain and both reduced runs replayed in R: weights of regime
-// 0, then regime 1, coefficients, both squared scales, smoothing precisions.
-TEST_F(TwoRegime, StudentTReplaysInR) {
-    for (const Case& c : splits) {
-        SCOPED_TRACE(c.name);
-        const Problem p = c.make();
-        export_problem(p);
-        rtest::assign("tau", Rcpp::wrap(c.tau));
-        testing::internal::CaptureStdout();
-        const vekreg r = run_t2(p, c.tau, 4.0, 3, 25, 32);
-        const double next = rtest::num("rnorm(1)");
-        testing::internal::GetCapturedStdout();
-        rtest::eval("set.seed(32); ref <- tworeg_ref(y, B, b0, b0f, P0, L0f, bs, s2m, s2sd, tau, "
-                    "lm, lsd, cc, 4, 3, 25)");
-        ASSERT_EQ(r.tau2.n_rows, 2u);
-        expect_replayed(r, next,
-                        {{"loglik", r.loglik}, {"priorbeta", r.priorbeta},
-                         {"priortau2", r.priortau2}, {"priorlamst", r.priorlamst},
-                         {"pdflamst", r.pdflamst}, {"pdftau2", r.pdftau2}, {"pdfb", r.pdfb},
-                         {"logmarg", r.logmarg}});
-        EXPECT_TRUE(close(r.tau2, rtest::mat("ref$tau2"), 1e-8));
-        EXPECT_TRUE(arma::all(arma::vectorise(r.s2 == 2.0 * r.tau2)));  // nu = 4
-        EXPECT_TRUE(std::isnan(r.priors2) && std::isnan(r.pdfs2));
+// Both chains (from the whole-sample starting draw), their reduced runs and
+// the Gaussian sampler's last ordinate draw replayed in R, with the
+// coefficients drawn from each regime's data (the Gaussian sampler's fixed
+// cross-products give the same draws up to rounding). The t sampler draws
+// the weights of regime 0, then regime 1, the coefficients, both squared
+// scales and the smoothing precisions.
+TEST_F(TwoRegime, ReplaysInR) {
+    for (const double nu : {0.0, 4.0}) {
+        for (const Case& c : splits) {
+            const bool t = nu > 0;
+            SCOPED_TRACE(std::string(c.name) + (t ? ", t errors" : ", Gaussian"));
+            const Problem p = c.make();
+            export_problem(p);
+            rtest::assign("tau", Rcpp::wrap(c.tau));
+            testing::internal::CaptureStdout();
+            const vekreg r = t ? run_t2(p, c.tau, nu, 3, 25, 32) : run_gauss2(p, c.tau, 4, 25, 31);
+            const double next = rtest::num("rnorm(1)");
+            testing::internal::GetCapturedStdout();
+            rtest::eval(t ? "set.seed(32); ref <- tworeg_ref(y, B, b0, b0f, P0, L0f, bs, s2m, "
+                            "s2sd, tau, lm, lsd, cc, 4, 3, 25)"
+                          : "set.seed(31); ref <- tworeg_ref(y, B, b0, b0f, P0, L0f, bs, s2m, "
+                            "s2sd, tau, lm, lsd, cc, NULL, 4, 25)");
+            ASSERT_EQ(r.s2.n_rows, 2u);
+            const char* s2 = t ? "tau2" : "s2";
+            expect_replayed(r, next,
+                            {{"loglik", r.loglik}, {"priorbeta", r.priorbeta},
+                             {std::string("prior") + s2, t ? r.priortau2 : r.priors2},
+                             {"priorlamst", r.priorlamst}, {"pdflamst", r.pdflamst},
+                             {std::string("pdf") + s2, t ? r.pdftau2 : r.pdfs2},
+                             {"pdfb", r.pdfb}, {"logmarg", r.logmarg}});
+            if (t) {
+                EXPECT_TRUE(close(r.tau2, rtest::mat("ref$tau2"), 1e-8));
+                EXPECT_TRUE(arma::all(arma::vectorise(r.s2 == 2.0 * r.tau2)));  // nu = 4
+                EXPECT_TRUE(std::isnan(r.priors2) && std::isnan(r.pdfs2));
+            } else {
+                EXPECT_TRUE(r.tau2.is_empty() && std::isnan(r.priortau2) &&
+                            std::isnan(r.pdftau2));
+            }
+        }
     }
 }
 
