@@ -18,9 +18,10 @@ vekreg conjugaterun(const char* who, const arma::vec& y, const arma::mat& B,
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
     // the data enter every joint draw only through these
-    const arma::vec Xy = B.t() * y;
-    const arma::mat XX = B.t() * B;
-    const double yy = arma::dot(y, y);
+    const regcross C(B, y);
+    const arma::vec& Xy = C.Xy;
+    const arma::mat& XX = C.XX;
+    const double yy = C.yy;
 
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);

@@ -56,28 +56,26 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
                           .s2draw;
     double s20 = s2, s21 = s2;
 
-    // each regime enters every coefficient draw only through these
+    // each regime enters every sweep only through its cross-products: the
+    // coefficient draws and the error sums of squares alike
     const regimes R = split(y, B, tau);
-    const arma::vec Xya = R.Xa.t() * R.ya, Xyb = R.Xb.t() * R.yb;
-    const arma::mat XXa = R.Xa.t() * R.Xa, XXb = R.Xb.t() * R.Xb;
+    const regcross Ca(R.Xa, R.ya), Cb(R.Xb, R.yb);
 
-    arma::vec beta, e;
+    arma::vec beta;
     double nu1, d1, lnord;
     // both variances given beta, regime 0 first; a0 and a1 get the log
     // ordinates of the means when bar is set
     auto scaledraws = [&](const double* bar, double& a0, double& a1) {
-        residual(R.ya, R.Xa, beta, e);
-        s20 = s2reggen_(e, R.na, nu0, d0, nu1, d1);
+        s20 = s2gensse(Ca.sse(beta), R.na, nu0, d0, nu1, d1);
         if (bar) a0 = pdfig1_(bar[0], nu1 / 2.0, d1 / 2.0);
-        residual(R.yb, R.Xb, beta, e);
-        s21 = s2reggen_(e, R.nb, nu0, d0, nu1, d1);
+        s21 = s2gensse(Cb.sse(beta), R.nb, nu0, d0, nu1, d1);
         if (bar) a1 = pdfig1_(bar[1], nu1 / 2.0, d1 / 2.0);
     };
 
     double a0, a1;
     for (int i = -n0; i < m; ++i) {
         scaledprior(P, L.lambda, B0inv, B0invb0);
-        beta = betadrawcross(Xya, XXa, s20, Xyb, XXb, s21, k, B0invb0, B0inv, zk, 0, lnord);
+        beta = betadrawcross(Ca.Xy, Ca.XX, s20, Cb.Xy, Cb.XX, s21, k, B0invb0, B0inv, zk, 0, lnord);
         scaledraws(nullptr, a0, a1);
         lamchaindraw(beta, P, i, L);
         if (printsweep(n0, i, 10000)) {
@@ -106,8 +104,8 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
     scaledprior(P, T.lambar, B0inv, B0invb0);
     arma::rowvec ord(m), w;
     for (int i = 0; i < m; ++i) {
-        beta =
-            betadrawcross(Xya, XXa, s20, Xyb, XXb, s21, k, B0invb0, B0inv, T.betabar, 0, lnord);
+        beta = betadrawcross(Ca.Xy, Ca.XX, s20, Cb.Xy, Cb.XX, s21, k, B0invb0, B0inv,
+                             T.betabar, 0, lnord);
         scaledraws(s2bar, a0, a1);
         ord(i) = a0 + a1;
     }
@@ -116,8 +114,8 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
 
     // exact ordinate of beta given both variances at their means and lambar
     double pdfb;
-    betadrawcross(Xya, XXa, s2bar[0], Xyb, XXb, s2bar[1], k, B0invb0, B0inv, T.betabar, 1,
-                  pdfb);
+    betadrawcross(Ca.Xy, Ca.XX, s2bar[0], Cb.Xy, Cb.XX, s2bar[1], k, B0invb0, B0inv,
+                  T.betabar, 1, pdfb);
 
     vekreg r = runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, nu0, d0);
     r.s2 = std::move(s2d);
@@ -159,26 +157,33 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
     double tau20 = V.s2draw, tau21 = V.s2draw;
 
     const regimes R = split(y, B, tau);
-    // Wa and Wb hold each regime's reweighted [X, y]: the coefficient draws
-    // read only their cross-products, the squared-scale draws their residuals
+    // Wa and Wb hold each regime's reweighted [X, y], whose cross-products
+    // the coefficient draws read. ea = ya - Xa beta and eb, one product per
+    // regime and new beta, serve both the squared-scale draws (weighted) and
+    // the next weights.
     arma::mat Wa(R.na, k + 1), Wb(R.nb, k + 1), XXa, XXb;
-    arma::vec wa, wb, Xya, Xyb, e;
+    arma::vec wa, wb, Xya, Xyb, ea, eb;
+    residual(R.ya, R.Xa, beta, ea);
+    residual(R.yb, R.Xb, beta, eb);
     double nu1, d1, lnord;
     // new weights of both regimes given beta and the squared scales
     auto reweight = [&](double t20, double t21) {
-        wa = lamreggen_(R.ya, R.na, R.Xa, beta, t20, nu);
+        wa = lamresgen(ea, R.na, t20, nu);
         weightedcross(R.Xa, R.ya, wa, Wa, XXa, Xya);
-        wb = lamreggen_(R.yb, R.nb, R.Xb, beta, t21, nu);
+        wb = lamresgen(eb, R.nb, t21, nu);
         weightedcross(R.Xb, R.yb, wb, Wb, XXb, Xyb);
     };
-    // both squared scales given beta, regime 0 first; a0 and a1 get the log
-    // ordinates of the means when bar is set
+    auto residuals = [&] {
+        residual(R.ya, R.Xa, beta, ea);
+        residual(R.yb, R.Xb, beta, eb);
+    };
+    // both squared scales given the new beta, regime 0 first; a0 and a1 get
+    // the log ordinates of the means when bar is set
     auto scaledraws = [&](const double* bar, double& a0, double& a1) {
-        residual(Wa.col(k), Wa.head_cols(k), beta, e);
-        tau20 = s2reggen_(e, R.na, nu0, d0, nu1, d1);
+        residuals();
+        tau20 = s2gensse(arma::accu(arma::square(wa % ea)), R.na, nu0, d0, nu1, d1);
         if (bar) a0 = pdfig1_(bar[0], nu1 / 2.0, d1 / 2.0);
-        residual(Wb.col(k), Wb.head_cols(k), beta, e);
-        tau21 = s2reggen_(e, R.nb, nu0, d0, nu1, d1);
+        tau21 = s2gensse(arma::accu(arma::square(wb % eb)), R.nb, nu0, d0, nu1, d1);
         if (bar) a1 = pdfig1_(bar[1], nu1 / 2.0, d1 / 2.0);
     };
 
@@ -230,6 +235,7 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
         reweight(tau2bar[0], tau2bar[1]);
         beta = betadrawcross(Xya, XXa, tau2bar[0], Xyb, XXb, tau2bar[1], k, B0invb0, B0inv,
                              T.betabar, 1, lnord);
+        residuals();
         ord(t) = lnord;
     }
     const double pdfb = pdfavg_(ord, ow);

@@ -5,14 +5,19 @@
 #include "distributions/distributions.h"
 #include "updates/betadraws.h"
 
-arma::vec betadrawcross(const arma::vec& Xy, int n, const arma::mat& XX, int k, double s2,
+arma::vec betadrawcross(const arma::vec& Xy, int /*n*/, const arma::mat& XX, int k, double s2,
                         const arma::vec& B0invb0, const arma::mat& B0inv,
                         const arma::vec& betastar, int flag, double& lnord) {
-    arma::vec b1;
-    arma::mat B1;
-    const arma::mat B1inv = betaregupdate1_(Xy, n, XX, k, s2, B0invb0, B0inv, b1, B1);
-    arma::vec draw = rndmvn1_(b1, B1inv);
-    lnord = flag == 1 ? pdfmvn1_(betastar, b1, B1inv) : 0.0;
+    const double h = 1.0 / s2;
+    const arma::mat B1inv = h * XX + B0inv;
+    const arma::vec rhs = h * Xy + B0invb0;
+    // upper U with U'U = B1inv, of the symmetrised matrix as the draw's own
+    arma::mat U;
+    if (!B1inv.is_finite() || !arma::chol(U, (B1inv + B1inv.t()) / 2.0))
+        throw std::runtime_error("inv_sympd(): matrix is singular or not positive definite");
+    const arma::vec b1 = arma::solve(arma::trimatu(U), arma::solve(arma::trimatl(U.t()), rhs));
+    arma::vec draw = b1 + arma::solve(arma::trimatu(U), rndn_(k));
+    lnord = flag == 1 ? pdfmvn1a_(betastar, b1, U) : 0.0;
     return draw;
 }
 
@@ -26,7 +31,8 @@ arma::vec betadrawcross(const arma::vec& Xya, const arma::mat& XXa, double s2a,
     // B1inv with rows and columns in reverse order; then chol(B1) = R^-1, so
     // b1 = R'^-1 R^-1 rhs and chol(B1)'z = R'^-1 z
     arma::mat C;
-    if (!arma::chol(C, arma::flipud(arma::fliplr((B1inv + B1inv.t()) / 2.0))))
+    if (!B1inv.is_finite() ||
+        !arma::chol(C, arma::flipud(arma::fliplr((B1inv + B1inv.t()) / 2.0))))
         throw std::runtime_error("inv_sympd(): matrix is singular or not positive definite");
     const arma::mat R = arma::flipud(arma::fliplr(C.t()));
     const arma::vec rhs = ha * Xya + hb * Xyb + B0invb0;
@@ -35,6 +41,32 @@ arma::vec betadrawcross(const arma::vec& Xya, const arma::mat& XXa, double s2a,
     arma::vec draw = b1 + arma::solve(arma::trimatl(R.t()), rndn_(k));
     lnord = flag == 1 ? pdfmvn1_(betastar, b1, B1inv) : 0.0;
     return draw;
+}
+
+regcross::regcross(const arma::mat& X, const arma::vec& y)
+    : X(X), y(y), Xy(X.t() * y), XX(X.t() * X), yy(arma::dot(y, y)) {
+    // a ridge of 1e-10 of the mean diagonal keeps a rank-deficient X solvable
+    const double scale = XX.is_empty() ? 0.0 : arma::mean(XX.diag());
+    arma::mat A = XX;
+    A.diag() += scale > 0.0 ? 1e-10 * scale : 1e-10;
+    arma::mat U;
+    if (arma::chol(U, A))
+        bref = arma::solve(arma::trimatu(U), arma::solve(arma::trimatl(U.t()), Xy));
+    else
+        bref.zeros(X.n_cols);
+    arma::vec e;
+    residual(y, X, bref, e);
+    gref = X.t() * e;
+    eref = arma::dot(e, e);
+}
+
+double regcross::sse(const arma::vec& beta) const {
+    const arma::vec d = beta - bref;
+    const double q = eref - 2.0 * arma::dot(d, gref) + arma::dot(d, XX * d);
+    if (q > 0.0) return q;
+    arma::vec e;
+    residual(y, X, beta, e);
+    return arma::dot(e, e);
 }
 
 void weightedcross(const arma::mat& X, const arma::vec& y, const arma::vec& w, arma::mat& W,
