@@ -1,10 +1,13 @@
 # Time per sweep of the Gaussian, Student-t, probit and t-link probit
-# additive-model samplers for n = 500, 5000 and 50000 with the same basis (an
-# intercept and two smooth covariates with 20 knots each). The Gaussian and
-# probit samplers work from B'B formed once, so their cost should grow with
-# n only through O(nk) products (and, for the probit, the n latent
-# utilities); the t samplers form their weighted cross-product once per
-# sweep.
+# additive-model samplers, of the two-regime Gaussian and Student-t samplers
+# (gauss2, t2; split at n / 2) and of the conjugate-prior Gaussian sampler
+# (conj), for n = 500, 5000 and 50000 with the same basis (an intercept and
+# two smooth covariates with 20 knots each). The Gaussian, two-regime
+# Gaussian, conjugate and probit samplers work from cross-products formed
+# once (per regime for gauss2), so their cost should grow with n only
+# through O(nk) products (and, for the probit, the n latent utilities; the
+# conjugate sampler has none); the t samplers form their weighted
+# cross-products once per sweep.
 source("bench/lib/linked.R")
 source_linked("bench/semipar_sweeps.cpp")
 

@@ -1,6 +1,7 @@
-// Time per sweep of the Gaussian and Student-t additive-model samplers and of
-// the probit and t-link probit samplers (on y > median(y)), for a benchmark
-// script; linked against the installed library.
+// Time per sweep of the Gaussian and Student-t additive-model samplers, their
+// two-regime forms (split at n / 2), the conjugate-prior Gaussian sampler
+// and the probit and t-link probit samplers (on y > median(y)), for a
+// benchmark script; linked against the installed library.
 // [[Rcpp::depends(RcppArmadillo)]]
 #include <RcppArmadillo.h>
 
@@ -29,6 +30,22 @@ Rcpp::NumericVector sweeptimes(arma::vec y, arma::mat X, arma::mat Z, arma::Col<
                      S.bsizes, 0.5, 1.0, lm, lsd, c, 5.0, 0, m);
     const double t = seconds_since(t0) / (3.0 * m);
 
+    const int tau = static_cast<int>(y.n_elem / 2);
+    t0 = std::chrono::steady_clock::now();
+    gaussregnclamk1_(y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f, S.L0pf_,
+                     S.bsizes, 0.5, 1.0, tau, lm, lsd, c, 0, m);
+    const double gauss2 = seconds_since(t0) / (2.0 * m + 1.0);
+
+    t0 = std::chrono::steady_clock::now();
+    tregnufixedlamk1_(y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f, S.L0pf_,
+                      S.bsizes, 0.5, 1.0, tau, lm, lsd, c, 5.0, 0, m);
+    const double t2 = seconds_since(t0) / (3.0 * m);
+
+    t0 = std::chrono::steady_clock::now();
+    gaussregclamk_(y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f, S.L0pf_,
+                   S.bsizes, 0.5, 1.0, lm, lsd, c, 0, m);
+    const double conj = seconds_since(t0) / (m + 1.0);
+
     const arma::vec yb = arma::conv_to<arma::vec>::from(y > arma::median(y));
     t0 = std::chrono::steady_clock::now();
     binprobnufixedlamk_(yb, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f, S.L0pf_,
@@ -48,6 +65,8 @@ Rcpp::NumericVector sweeptimes(arma::vec y, arma::mat X, arma::mat Z, arma::Col<
 
     return Rcpp::NumericVector::create(Rcpp::_["k"] = static_cast<double>(S.B.n_cols),
                                        Rcpp::_["gauss"] = gauss, Rcpp::_["t"] = t,
+                                       Rcpp::_["gauss2"] = gauss2, Rcpp::_["t2"] = t2,
+                                       Rcpp::_["conj"] = conj,
                                        Rcpp::_["probit"] = probit, Rcpp::_["tlink"] = tlink,
                                        Rcpp::_["BtB"] = btb);
 }

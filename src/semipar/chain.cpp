@@ -35,12 +35,15 @@ lamchain lamchainstart(const blockprior& P, int m) {
     return L;
 }
 
-void lamchaindraw(const arma::vec& beta, const blockprior& P, int i, lamchain& L) {
+void lamchaindraw(const arma::vec& beta, const blockprior& P, int i, lamchain& L, double s2) {
     L.nu1.zeros(P.J);
     L.d1.zeros(P.J);
     L.lambda.zeros(P.J);
-    L.lamst = lamstgen_(beta, P.beta0f, P.L0pf_, P.bsizes, P.lamstnu0, P.lamstd0, P.J, P.cvec,
-                        L.nu1, L.d1, L.lambda);
+    // c_j s2 divides block j's quadratic form; lambda stays lambda* / c_j
+    // (for s2 = 1 the very values lamstgen_ writes)
+    L.lamst = lamstgen_(beta, P.beta0f, P.L0pf_, P.bsizes, P.lamstnu0, P.lamstd0, P.J,
+                        P.cvec * s2, L.nu1, L.d1, L.lambda);
+    L.lambda = L.lamst / P.cvec;
     if (i < 0) return;
     L.lamd.col(i) = L.lambda;
     L.lamstd.col(i) = L.lamst;
@@ -92,6 +95,10 @@ vekreg runresult(const runtail& T, arma::mat betad, arma::mat lamd, arma::mat B0
     r.pdflamst = T.pdflamst;
     r.nse = margnse_(T.O, 20);
     return r;
+}
+
+double tvariance(double tau2, double nu) {
+    return nu > 2.0 ? (tau2 * nu) / (nu - 2.0) : arma::datum::inf;
 }
 
 void printlamchain(const lamchain& L) {

@@ -56,7 +56,10 @@ lamchain lamchainstart(const blockprior& P, int m);
 
 // Draws lambda* of the blocks given beta (one gamma variate per block, block
 // 0 first) and sets lambda = lambda* / c; sweep i >= 0 is stored in column i.
-void lamchaindraw(const arma::vec& beta, const blockprior& P, int i, lamchain& L);
+// Under a conjugate prior (beta | s2 with precision B0inv / s2) block j's
+// quadratic form is scaled by c_j s2 instead of c_j.
+void lamchaindraw(const arma::vec& beta, const blockprior& P, int i, lamchain& L,
+                  double s2 = 1.0);
 
 // Rao-Blackwellised log ordinate of lambda* at lamstbar: the log of the mean
 // over sweeps of prod_j Gamma(lamstbar_j; nu1_ji / 2, rate d1_ji / 2), with
@@ -91,6 +94,10 @@ runtail runtailstart(const arma::mat& betad, const lamchain& L, int rows);
 // own draws, its likelihood and ordinate terms and its logmarg.
 vekreg runresult(const runtail& T, arma::mat betad, arma::mat lamd, arma::mat B0invbar,
                  const blockprior& P, double nu0, double d0);
+
+// The variance tau2 nu / (nu - 2) of t errors with squared scale tau2, +Inf
+// for nu <= 2 where it does not exist.
+double tvariance(double tau2, double nu);
 
 // A labelled scalar of the progress text: the label's line, then the value.
 struct labelled {

@@ -4,5 +4,7 @@
 #include "semipar/chain.h"
 #include "semipar/dpmixture.h"
 #include "semipar/gaussreg.h"
+#include "semipar/gaussregc.h"
 #include "semipar/treg.h"
+#include "semipar/tworegime.h"
 #include "semipar/binprob.h"

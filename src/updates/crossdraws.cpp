@@ -21,6 +21,28 @@ arma::vec betadrawcross(const arma::vec& Xy, int /*n*/, const arma::mat& XX, int
     return draw;
 }
 
+arma::vec betadrawcross(const arma::vec& Xya, const arma::mat& XXa, double s2a,
+                        const arma::vec& Xyb, const arma::mat& XXb, double s2b, int k,
+                        const arma::vec& B0invb0, const arma::mat& B0inv,
+                        const arma::vec& betastar, int flag, double& lnord) {
+    const double ha = 1.0 / s2a, hb = 1.0 / s2b;
+    const arma::mat B1inv = ha * XXa + hb * XXb + B0inv;
+    // one factorisation: R upper with R R' = B1inv, the Cholesky factor of
+    // B1inv with rows and columns in reverse order; then chol(B1) = R^-1, so
+    // b1 = R'^-1 R^-1 rhs and chol(B1)'z = R'^-1 z
+    arma::mat C;
+    if (!B1inv.is_finite() ||
+        !arma::chol(C, arma::flipud(arma::fliplr((B1inv + B1inv.t()) / 2.0))))
+        throw std::runtime_error("inv_sympd(): matrix is singular or not positive definite");
+    const arma::mat R = arma::flipud(arma::fliplr(C.t()));
+    const arma::vec rhs = ha * Xya + hb * Xyb + B0invb0;
+    const arma::vec b1 =
+        arma::solve(arma::trimatl(R.t()), arma::solve(arma::trimatu(R), rhs));
+    arma::vec draw = b1 + arma::solve(arma::trimatl(R.t()), rndn_(k));
+    lnord = flag == 1 ? pdfmvn1_(betastar, b1, B1inv) : 0.0;
+    return draw;
+}
+
 regcross::regcross(const arma::mat& X, const arma::vec& y)
     : X(X), y(y), Xy(X.t() * y), XX(X.t() * X), yy(arma::dot(y, y)) {
     // a ridge of 1e-10 of the mean diagonal keeps a rank-deficient X solvable

@@ -16,6 +16,17 @@ arma::vec betadrawcross(const arma::vec& Xy, int n, const arma::mat& XX, int k, 
                         const arma::vec& B0invb0, const arma::mat& B0inv,
                         const arma::vec& betastar, int flag, double& lnord);
 
+// Coefficient draw of two samples that share the coefficients, with error
+// variances s2a and s2b, from each sample's cross-products (Xya = Xa'ya,
+// XXa = Xa'Xa, likewise b): the posterior of the two-sample betareggen_,
+// drawn as it is in the covariance form b1 + chol(B1)'z with k normals,
+// from one factorisation of B1inv. lnord as above; a B1inv that is not
+// positive definite fails as its inverse would.
+arma::vec betadrawcross(const arma::vec& Xya, const arma::mat& XXa, double s2a,
+                        const arma::vec& Xyb, const arma::mat& XXb, double s2b, int k,
+                        const arma::vec& B0invb0, const arma::mat& B0inv,
+                        const arma::vec& betastar, int flag, double& lnord);
+
 // W = [X, y] with row i multiplied by w(i) (W must be n x (k + 1)); XX and
 // Xy receive the weighted cross-products, both from the one product W'W.
 void weightedcross(const arma::mat& X, const arma::vec& y, const arma::vec& w, arma::mat& W,

@@ -48,6 +48,46 @@ inline Problem tiny_problem() {
         "yt", "matrix(1, n, 1)", "cbind(z1, z2)", {6, 5}, {1.0, 0.0, 0.0, 0.0, 0.0});
 }
 
+// n observations with covariates on large ranges: an intercept and smooth
+// functions of z1 on [0, 500] and z2 on [-2e4, 2e4]; the error sd is sd0
+// in the first tau rows and sd1 after them.
+inline Problem wide_problem(int n, int seed, int tau, double sd0, double sd1) {
+    return make_problem("set.seed(" + std::to_string(seed) + "); n <- " + std::to_string(n) +
+                            "; z1 <- runif(n, 0, 500); z2 <- runif(n, -2e4, 2e4);"
+                            "sdv <- rep(c(" + std::to_string(sd0) + ", " + std::to_string(sd1) +
+                            "), c(" + std::to_string(tau) + ", n - " + std::to_string(tau) +
+                            "));"
+                            "yt <- 1 + sin(2 * pi * z1 / 500) + (z2 / 2e4)^2 + rnorm(n, sd = sdv)",
+                        "yt", "matrix(1, n, 1)", "cbind(z1, z2)", {5, 4},
+                        {1.0, 0.0, 0.0, 0.0, 0.0});
+}
+
+// The problem without its linear block (block 0): the design and prior of
+// its smooth functions alone, in the same vekreg members.
+inline Problem smooth_only(const Problem& p) {
+    const vekreg& S = p.S;
+    const arma::uword s0 = S.bsizes(0), k = S.B.n_cols, J = S.bsizes.n_elem;
+    Problem q;
+    q.y = p.y;
+    q.s2mean = p.s2mean;
+    q.s2sd = p.s2sd;
+    q.S.B = S.B.cols(s0, k - 1);
+    q.S.beta0r_ = S.beta0r_.rows(s0, k - 1);
+    q.S.A0inv_ = S.A0inv_.submat(s0, s0, k - 1, k - 1);
+    q.S.bsizes = S.bsizes.rows(1, J - 1);
+    for (arma::field<arma::mat>* f : {&q.S.A0invf, &q.S.L0pf_}) f->set_size(J - 1);
+    q.S.beta0f.set_size(J - 1);
+    for (arma::uword j = 1; j < J; ++j) {
+        q.S.A0invf(j - 1) = S.A0invf(j);
+        q.S.L0pf_(j - 1) = S.L0pf_(j);
+        q.S.beta0f(j - 1) = S.beta0f(j);
+    }
+    q.lamstmean = p.lamstmean.rows(1, J - 1);
+    q.lamstsd = p.lamstsd.rows(1, J - 1);
+    q.c = p.c.rows(1, J - 1);
+    return q;
+}
+
 // Makes the problem's inputs visible to R under the reference's names.
 inline void export_problem(const Problem& p) {
     rtest::assign("y", Rcpp::wrap(p.y));
@@ -81,6 +121,42 @@ inline vekreg run_t(const Problem& p, double nu, int n0, int m, int seed) {
         return tregnufixedlamk_(p.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_,
                                 S.A0f, S.L0pf_, S.bsizes, p.s2mean, p.s2sd, p.lamstmean,
                                 p.lamstsd, p.c, nu, n0, m);
+    });
+}
+
+inline vekreg run_conj(const Problem& p, int n0, int m, int seed) {
+    return seeded(seed, [&] {
+        const vekreg& S = p.S;
+        return gaussregclamk_(p.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
+                              S.L0pf_, S.bsizes, p.s2mean, p.s2sd, p.lamstmean, p.lamstsd,
+                              p.c, n0, m);
+    });
+}
+
+// The two-block conjugate sampler on a problem of two smooth blocks.
+inline vekreg run_conj2(const Problem& p, int n0, int m, int seed) {
+    return seeded(seed, [&] {
+        const vekreg& S = p.S;
+        return gaussregclam2_(p.y, S.B, S.beta0r_, S.A0inv_, S.A0f, S.A0invf, p.s2mean,
+                              p.s2sd, p.lamstmean, p.lamstsd, p.c, n0, m);
+    });
+}
+
+inline vekreg run_gauss2(const Problem& p, int tau, int n0, int m, int seed) {
+    return seeded(seed, [&] {
+        const vekreg& S = p.S;
+        return gaussregnclamk1_(p.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_,
+                                S.A0f, S.L0pf_, S.bsizes, p.s2mean, p.s2sd, tau, p.lamstmean,
+                                p.lamstsd, p.c, n0, m);
+    });
+}
+
+inline vekreg run_t2(const Problem& p, int tau, double nu, int n0, int m, int seed) {
+    return seeded(seed, [&] {
+        const vekreg& S = p.S;
+        return tregnufixedlamk1_(p.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_,
+                                 S.A0f, S.L0pf_, S.bsizes, p.s2mean, p.s2sd, tau, p.lamstmean,
+                                 p.lamstsd, p.c, nu, n0, m);
     });
 }
 

@@ -47,6 +47,51 @@ TEST(CrossDraws, CrossProductDrawMatchesDrawFromData) {
     }
 }
 
+// The two-sample draw from each sample's cross-products is the two-sample
+// draw from the data in its covariance form, up to rounding, with the same
+// normals and the same ordinate, also for samples of one row and for
+// regressors on large scales; a posterior precision that is not positive
+// definite fails as its inverse does.
+TEST(CrossDraws, TwoSampleCrossProductDrawMatchesDrawFromData) {
+    struct Case {
+        int na, nb;
+        double scale;
+    };
+    for (const Case& c : {Case{40, 25, 1.0}, Case{1, 30, 1.0}, Case{30, 1, 1.0}, Case{35, 20, 5e3}}) {
+        SCOPED_TRACE("na " + std::to_string(c.na) + ", nb " + std::to_string(c.nb));
+        rtest::eval("set.seed(5); n <- " + std::to_string(c.na + c.nb) +
+                    "; X <- cbind(1, matrix(rnorm(n * 3, sd = " + std::to_string(c.scale) +
+                    "), n)); yy <- drop(X %*% c(1, 1, -1, 2) / " + std::to_string(c.scale) +
+                    ") + rnorm(n); A <- crossprod(matrix(rnorm(16), 4)) + diag(4)");
+        const arma::mat X = rtest::mat("X"), B0inv = rtest::mat("A");
+        const arma::vec y = rtest::vec("yy"), B0invb0 = B0inv * arma::vec{1, 0, -1, 2};
+        const arma::mat Xa = X.head_rows(c.na), Xb = X.tail_rows(c.nb);
+        const arma::vec ya = y.head(c.na), yb = y.tail(c.nb);
+        const arma::vec star = arma::linspace(0.5, 2.0, 4);
+        for (const int flag : {0, 1}) {
+            double lncross, lndata;
+            const arma::vec a = seeded(9, [&] {
+                return betadrawcross(Xa.t() * ya, Xa.t() * Xa, 0.6, Xb.t() * yb, Xb.t() * Xb,
+                                     2.5, 4, B0invb0, B0inv, star, flag, lncross);
+            });
+            const arma::vec b = seeded(9, [&] {
+                arma::vec b1;
+                arma::mat B1, B1inv;
+                return betareggen_(ya, yb, Xa, Xb, 4, 0.6, 2.5, B0invb0, B0inv, star, flag, b1,
+                                   B1, B1inv, lndata);
+            });
+            EXPECT_TRUE(close(a, b, 1e-9)) << a.t() << b.t();
+            EXPECT_NEAR(lncross, lndata, 1e-8);
+            if (flag == 0) EXPECT_EQ(lncross, 0.0);
+        }
+    }
+    double lnord;
+    const arma::mat Z(3, 3, arma::fill::zeros);
+    const arma::vec z(3, arma::fill::zeros);
+    EXPECT_ERROR(betadrawcross(z, Z, 1.0, z, Z, 1.0, 3, z, -arma::eye(3, 3), z, 0, lnord),
+                 std::runtime_error, "inv_sympd(): matrix is singular or not positive definite");
+}
+
 // The error sum of squares from the cross-products is the residual's own,
 // near the fit and far from it, with a covariate on a large range, with a
 // design of deficient rank, and for an exact fit (where the quadratic form

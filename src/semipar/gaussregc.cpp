@@ -1,0 +1,119 @@
+#include "semipar/gaussregc.h"
+
+#include "distributions/distributions.h"
+#include "semipar/chain.h"
+#include "toolkit/progress.h"
+#include "updates/updates.h"
+
+namespace {
+
+// The run both samplers share, on the block prior P: main run, posterior
+// means, the lambda* ordinate and the exact joint ordinate at lambar. The
+// result holds every member of gaussregclamk_ but logmarg; T gets the run's
+// means for the caller's prior terms.
+vekreg conjugaterun(const char* who, const arma::vec& y, const arma::mat& B,
+                    const blockprior& P, double s2mean, double s2sd, int n0, int m,
+                    runtail& T) {
+    checksweeps(who, n0, m);
+    const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
+
+    // the data enter every joint draw only through these
+    const regcross C(B, y);
+    const arma::vec& Xy = C.Xy;
+    const arma::mat& XX = C.XX;
+    const double yy = C.yy;
+
+    double nu0;
+    const double d0 = paramig_(s2mean, s2sd, nu0);
+    lamchain L = lamchainstart(P, m);
+    arma::mat betad(k, m, arma::fill::zeros), s2d(1, m, arma::fill::zeros);
+
+    const arma::vec zk(k, arma::fill::zeros);
+    arma::mat B0inv;
+    arma::vec B0invb0;
+    for (int i = -n0; i < m; ++i) {
+        scaledprior(P, L.lambda, B0inv, B0invb0);
+        const vekreg V =
+            betas2reggen1_(yy, Xy, n, XX, k, P.beta0r_, B0invb0, B0inv, nu0, d0, zk, 0.0, 0);
+        lamchaindraw(V.betadraw, P, i, L, V.s2draw);
+        if (printsweep(n0, i, 15000)) {
+            printitem("this is s2");
+            printitem(V.s2draw);
+            printlamchain(L);
+            printstars();
+        }
+        if (i >= 0) {
+            betad.col(i) = V.betadraw;
+            s2d(0, i) = V.s2draw;
+        }
+    }
+
+    T = runtailstart(betad, L, 1);
+    const double s2bar = arma::mean(s2d.row(0));
+    printposterior({{"s2", s2bar}}, T, {});
+
+    // exact joint ordinate of (betabar, s2bar) given lambar; its draws are
+    // discarded
+    scaledprior(P, T.lambar, B0inv, B0invb0);
+    const vekreg V = betas2reggen1_(yy, Xy, n, XX, k, P.beta0r_, B0invb0, B0inv, nu0, d0,
+                                    T.betabar, s2bar, 1);
+
+    vekreg r = runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, nu0, d0);
+    r.s2 = std::move(s2d);
+    r.loglik = likreg_(y, B, T.betabar, s2bar);
+    // the prior of beta given s2bar
+    r.priorbeta = pdfmvn1_(T.betabar, P.beta0r_, r.B0invbar * (1.0 / s2bar));
+    r.priors2 = pdfig1_(s2bar, 0.5 * nu0, 0.5 * d0);
+    r.pdfb = V.pdfbstar;
+    r.pdfs2 = V.pdfs2star;
+    return r;
+}
+
+}  // namespace
+
+vekreg gaussregclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
+                      const arma::field<arma::vec>& beta0f, const arma::mat& A0inv_,
+                      const arma::field<arma::mat>&, const arma::mat&,
+                      const arma::field<arma::mat>&, const arma::field<arma::mat>& L0pf_,
+                      const arma::Col<int>& bsizes, double s2mean, double s2sd,
+                      const arma::vec& lamstmean, const arma::vec& lamstsd,
+                      const arma::vec& cvec, int n0, int m) {
+    const blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
+                       lamstmean, lamstsd, cvec);
+    runtail T;
+    vekreg r = conjugaterun("gaussregclamk_", y, B, P, s2mean, s2sd, n0, m, T);
+    r.logmarg = (((r.priorbeta + r.priors2) + r.priorlamst) + r.loglik) -
+                ((r.pdfs2 + r.pdfb) + r.pdflamst);
+    return r;
+}
+
+vekreg gaussregclam2_(const arma::vec& y, const arma::mat& B, const arma::vec& b0,
+                      const arma::mat& A0inv, const arma::field<arma::mat>&,
+                      const arma::field<arma::mat>& P, double s2mean, double s2sd,
+                      const arma::vec& lamstmean, const arma::vec& lamstsd,
+                      const arma::vec& cvec, int n0, int m) {
+    // the two blocks laid out as the basis builder lays out its blocks
+    const arma::uword s1 = P(0).n_cols, s2 = P(1).n_cols;
+    const arma::Col<int> bsizes = {static_cast<int>(s1), static_cast<int>(s2)};
+    arma::field<arma::mat> L0pf(2);
+    arma::field<arma::vec> b0f(2);
+    L0pf(0) = arma::chol(P(0));
+    L0pf(1) = arma::chol(P(1));
+    b0f(0) = b0.rows(0, s1 - 1);
+    b0f(1) = b0.rows(s1, s1 + s2 - 1);
+    const blockprior Q(static_cast<int>(B.n_cols), b0, b0f, A0inv, L0pf, bsizes, lamstmean,
+                       lamstsd, cvec);
+
+    runtail T;
+    vekreg r = conjugaterun("gaussregclam2_", y, B, Q, s2mean, s2sd, n0, m, T);
+    r.lambar1 = T.lambar(0);
+    r.lambar2 = T.lambar(1);
+    r.priorlamst1 = pdfg1_(T.lamstbar(0), 0.5 * Q.lamstnu0(0), 0.5 * Q.lamstd0(0));
+    r.priorlamst2 = pdfg1_(T.lamstbar(1), 0.5 * Q.lamstnu0(1), 0.5 * Q.lamstd0(1));
+    // members of the K-block record that this one leaves unset
+    r.lambar.reset();
+    r.priorlamst = r.nu0 = r.d0 = vekreg::unset;
+    r.logmarg = ((((r.priorbeta + r.priors2) + r.priorlamst1) + r.priorlamst2) + r.loglik) -
+                ((r.pdfs2 + r.pdfb) + r.pdflamst);
+    return r;
+}

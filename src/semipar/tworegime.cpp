@@ -1,0 +1,255 @@
+#include "semipar/tworegime.h"
+
+#include <stdexcept>
+
+#include "distributions/distributions.h"
+#include "semipar/chain.h"
+#include "toolkit/progress.h"
+#include "updates/updates.h"
+
+namespace {
+
+// The rows of y and X split at tau, each regime in the order of y.
+struct regimes {
+    arma::vec ya, yb;
+    arma::mat Xa, Xb;
+    int na, nb;
+};
+
+regimes split(const arma::vec& y, const arma::mat& X, int tau) {
+    regimes R;
+    // a tau outside 1..n-1 gives a row range that rows() rejects
+    const arma::uword last = y.n_elem - 1;
+    R.ya = y.rows(0, static_cast<arma::uword>(tau - 1));
+    R.yb = y.rows(static_cast<arma::uword>(tau), last);
+    R.Xa = X.rows(0, static_cast<arma::uword>(tau - 1));
+    R.Xb = X.rows(static_cast<arma::uword>(tau), last);
+    R.na = tau;
+    R.nb = static_cast<int>(y.n_elem) - tau;
+    return R;
+}
+
+}  // namespace
+
+vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
+                        const arma::field<arma::vec>& beta0f, const arma::mat& A0inv_,
+                        const arma::field<arma::mat>&, const arma::mat&,
+                        const arma::field<arma::mat>&, const arma::field<arma::mat>& L0pf_,
+                        const arma::Col<int>& bsizes, double s2mean, double s2sd, int tau,
+                        const arma::vec& lamstmean, const arma::vec& lamstsd,
+                        const arma::vec& cvec, int n0, int m) {
+    checksweeps("gaussregnclamk1_", n0, m);
+    const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
+
+    const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
+    double nu0;
+    const double d0 = paramig_(s2mean, s2sd, nu0);
+    lamchain L = lamchainstart(P, m);
+    arma::mat betad(k, m, arma::fill::zeros), s2d(2, m, arma::fill::zeros);
+
+    const arma::vec zk(k, arma::fill::zeros);
+    arma::mat B0inv;
+    arma::vec B0invb0;
+    scaledprior(P, L.lambda, B0inv, B0invb0);
+    const double s2 = betas2reggen1_(arma::dot(y, y), B.t() * y, n, B.t() * B, k, beta0r_,
+                                     B0invb0, B0inv, nu0, d0, zk, 0.0, 0)
+                          .s2draw;
+    double s20 = s2, s21 = s2;
+
+    // each regime enters every sweep only through its cross-products: the
+    // coefficient draws and the error sums of squares alike
+    const regimes R = split(y, B, tau);
+    const regcross Ca(R.Xa, R.ya), Cb(R.Xb, R.yb);
+
+    arma::vec beta;
+    double nu1, d1, lnord;
+    // both variances given beta, regime 0 first; a0 and a1 get the log
+    // ordinates of the means when bar is set
+    auto scaledraws = [&](const double* bar, double& a0, double& a1) {
+        s20 = s2gensse(Ca.sse(beta), R.na, nu0, d0, nu1, d1);
+        if (bar) a0 = pdfig1_(bar[0], nu1 / 2.0, d1 / 2.0);
+        s21 = s2gensse(Cb.sse(beta), R.nb, nu0, d0, nu1, d1);
+        if (bar) a1 = pdfig1_(bar[1], nu1 / 2.0, d1 / 2.0);
+    };
+
+    double a0, a1;
+    for (int i = -n0; i < m; ++i) {
+        scaledprior(P, L.lambda, B0inv, B0invb0);
+        beta = betadrawcross(Ca.Xy, Ca.XX, s20, Cb.Xy, Cb.XX, s21, k, B0invb0, B0inv, zk, 0, lnord);
+        scaledraws(nullptr, a0, a1);
+        lamchaindraw(beta, P, i, L);
+        if (printsweep(n0, i, 10000)) {
+            printitem("this is beta1");
+            printitem(beta);
+            printitem("this is s20");
+            printitem(s20);
+            printitem("this is s21");
+            printitem(s21);
+            printlamchain(L);
+            printstars();
+        }
+        if (i >= 0) {
+            betad.col(i) = beta;
+            s2d(0, i) = s20;
+            s2d(1, i) = s21;
+        }
+    }
+
+    runtail T = runtailstart(betad, L, 2);
+    const double s2bar[2] = {arma::mean(s2d.row(0)), arma::mean(s2d.row(1))};
+    printposterior({{"s20", s2bar[0]}, {"s21", s2bar[1]}}, T, {});
+    printordinates();
+
+    // reduced run: lambda fixed at lambar, joint ordinate of (s20, s21)
+    scaledprior(P, T.lambar, B0inv, B0invb0);
+    arma::rowvec ord(m), w;
+    for (int i = 0; i < m; ++i) {
+        beta = betadrawcross(Ca.Xy, Ca.XX, s20, Cb.Xy, Cb.XX, s21, k, B0invb0, B0inv,
+                             T.betabar, 0, lnord);
+        scaledraws(s2bar, a0, a1);
+        ord(i) = a0 + a1;
+    }
+    const double pdfs2 = pdfavg_(ord, w);
+    T.O.row(1) = w;
+
+    // exact ordinate of beta given both variances at their means and lambar
+    double pdfb;
+    betadrawcross(Ca.Xy, Ca.XX, s2bar[0], Cb.Xy, Cb.XX, s2bar[1], k, B0invb0, B0inv,
+                  T.betabar, 1, pdfb);
+
+    vekreg r = runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, nu0, d0);
+    r.s2 = std::move(s2d);
+    r.loglik = likreg_(R.ya, R.yb, R.Xa, R.Xb, T.betabar, s2bar[0], s2bar[1]);
+    r.priors2 = pdfig1_(s2bar[0], nu0 / 2.0, d0 / 2.0) + pdfig1_(s2bar[1], nu0 / 2.0, d0 / 2.0);
+    r.pdfs2 = pdfs2;
+    r.pdfb = pdfb;
+    r.logmarg = r.loglik + r.priorbeta + r.priorlamst + r.priors2 -
+                (r.pdflamst + r.pdfs2 + r.pdfb);
+    return r;
+}
+
+vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
+                         const arma::field<arma::vec>& beta0f, const arma::mat& A0inv_,
+                         const arma::field<arma::mat>&, const arma::mat&,
+                         const arma::field<arma::mat>&, const arma::field<arma::mat>& L0pf_,
+                         const arma::Col<int>& bsizes, double tau2mean, double tau2sd, int tau,
+                         const arma::vec& lamstmean, const arma::vec& lamstsd,
+                         const arma::vec& cvec, double nu, int n0, int m) {
+    checksweeps("tregnufixedlamk1_", n0, m);
+    if (!(nu > 0.0))
+        throw std::invalid_argument("tregnufixedlamk1_(): the degrees of freedom must be > 0");
+    const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
+
+    const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
+    double nu0;
+    const double d0 = paramig_(tau2mean, tau2sd, nu0);
+    lamchain L = lamchainstart(P, m);
+    arma::mat betad(k, m, arma::fill::zeros), tau2d(2, m, arma::fill::zeros),
+        s2d(2, m, arma::fill::zeros);
+
+    const arma::vec zk(k, arma::fill::zeros);
+    arma::mat B0inv;
+    arma::vec B0invb0;
+    scaledprior(P, L.lambda, B0inv, B0invb0);
+    vekreg V = betas2reggen1_(arma::dot(y, y), B.t() * y, n, B.t() * B, k, beta0r_, B0invb0,
+                              B0inv, nu0, d0, zk, 0.0, 0);
+    arma::vec beta = std::move(V.betadraw);
+    double tau20 = V.s2draw, tau21 = V.s2draw;
+
+    const regimes R = split(y, B, tau);
+    // Wa and Wb hold each regime's reweighted [X, y], whose cross-products
+    // the coefficient draws read. ea = ya - Xa beta and eb, one product per
+    // regime and new beta, serve both the squared-scale draws (weighted) and
+    // the next weights.
+    arma::mat Wa(R.na, k + 1), Wb(R.nb, k + 1), XXa, XXb;
+    arma::vec wa, wb, Xya, Xyb, ea, eb;
+    residual(R.ya, R.Xa, beta, ea);
+    residual(R.yb, R.Xb, beta, eb);
+    double nu1, d1, lnord;
+    // new weights of both regimes given beta and the squared scales
+    auto reweight = [&](double t20, double t21) {
+        wa = lamresgen(ea, R.na, t20, nu);
+        weightedcross(R.Xa, R.ya, wa, Wa, XXa, Xya);
+        wb = lamresgen(eb, R.nb, t21, nu);
+        weightedcross(R.Xb, R.yb, wb, Wb, XXb, Xyb);
+    };
+    auto residuals = [&] {
+        residual(R.ya, R.Xa, beta, ea);
+        residual(R.yb, R.Xb, beta, eb);
+    };
+    // both squared scales given the new beta, regime 0 first; a0 and a1 get
+    // the log ordinates of the means when bar is set
+    auto scaledraws = [&](const double* bar, double& a0, double& a1) {
+        residuals();
+        tau20 = s2gensse(arma::accu(arma::square(wa % ea)), R.na, nu0, d0, nu1, d1);
+        if (bar) a0 = pdfig1_(bar[0], nu1 / 2.0, d1 / 2.0);
+        tau21 = s2gensse(arma::accu(arma::square(wb % eb)), R.nb, nu0, d0, nu1, d1);
+        if (bar) a1 = pdfig1_(bar[1], nu1 / 2.0, d1 / 2.0);
+    };
+
+    double a0, a1;
+    for (int i = -n0; i < m; ++i) {
+        reweight(tau20, tau21);
+        scaledprior(P, L.lambda, B0inv, B0invb0);
+        beta = betadrawcross(Xya, XXa, tau20, Xyb, XXb, tau21, k, B0invb0, B0inv, zk, 0, lnord);
+        scaledraws(nullptr, a0, a1);
+        lamchaindraw(beta, P, i, L);
+        if (printsweep(n0, i, 15000)) {
+            printitem("this is tau20");
+            printitem(tau20);
+            printitem("this is tau21");
+            printitem(tau21);
+            printlamchain(L);
+            printstars();
+        }
+        if (i >= 0) {
+            betad.col(i) = beta;
+            tau2d(0, i) = tau20;
+            tau2d(1, i) = tau21;
+            s2d(0, i) = tvariance(tau20, nu);
+            s2d(1, i) = tvariance(tau21, nu);
+        }
+    }
+
+    runtail T = runtailstart(betad, L, 3);
+    const double tau2bar[2] = {arma::mean(tau2d.row(0)), arma::mean(tau2d.row(1))};
+    printposterior({{"tau20", tau2bar[0]}, {"tau21", tau2bar[1]}}, T, {});
+
+    arma::rowvec ow, ord(m);
+    scaledprior(P, T.lambar, B0inv, B0invb0);
+
+    // reduced run 1: lambda at lambar, joint ordinate of the squared scales
+    for (int t = 0; t < m; ++t) {
+        reweight(tau20, tau21);
+        beta = betadrawcross(Xya, XXa, tau20, Xyb, XXb, tau21, k, B0invb0, B0inv, T.betabar, 0,
+                             lnord);
+        scaledraws(tau2bar, a0, a1);
+        ord(t) = a0 + a1;
+    }
+    const double pdftau2 = pdfavg_(ord, ow);
+    T.O.row(1) = ow;
+
+    // reduced run 2: the squared scales at their means as well, ordinate of
+    // beta at betabar
+    for (int t = 0; t < m; ++t) {
+        reweight(tau2bar[0], tau2bar[1]);
+        beta = betadrawcross(Xya, XXa, tau2bar[0], Xyb, XXb, tau2bar[1], k, B0invb0, B0inv,
+                             T.betabar, 1, lnord);
+        residuals();
+        ord(t) = lnord;
+    }
+    const double pdfb = pdfavg_(ord, ow);
+    T.O.row(2) = ow;
+
+    vekreg r = runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, nu0, d0);
+    r.tau2 = std::move(tau2d);
+    r.s2 = std::move(s2d);
+    r.loglik = likregt_(R.ya, R.yb, R.Xa, R.Xb, T.betabar, tau2bar[0], tau2bar[1], nu);
+    r.priortau2 =
+        pdfig1_(tau2bar[0], nu0 / 2.0, d0 / 2.0) + pdfig1_(tau2bar[1], nu0 / 2.0, d0 / 2.0);
+    r.pdftau2 = pdftau2;
+    r.pdfb = pdfb;
+    r.logmarg = r.loglik + r.priorbeta + r.priorlamst + r.priortau2 -
+                (r.pdflamst + r.pdftau2 + r.pdfb);
+    return r;
+}
