@@ -1,15 +1,20 @@
-// Time per sweep of the Gaussian and Student-t additive-model samplers and of
-// the probit and t-link probit samplers (on y > median(y)), for a benchmark
-// script; linked against the installed library.
+// Time per sweep of the Gaussian and Student-t additive-model samplers (the
+// Gibbs sampler, its own-basis and two-function forms, the Metropolis-Hastings
+// log-scale form) and of the probit and t-link probit samplers (on
+// y > median(y)), for a benchmark script; linked against the installed
+// library.
 // [[Rcpp::depends(RcppArmadillo)]]
 #include <RcppArmadillo.h>
 
 #include "benchtools.h"
 #include "distributions/distributions.h"
 #include "semipar/semipar.h"
+#include "updates/updates.h"
 
 // Seconds per sweep (burn-in, kept and reduced sweeps all counted) of each
-// sampler with n0 = 0 and m kept sweeps, and of one product B'B for scale.
+// sampler with n0 = 0 and m kept sweeps, and of one product B'B and one
+// weighted cross-product in its workspace for scale. The two-function
+// sampler smooths the first two blocks.
 // [[Rcpp::export]]
 Rcpp::NumericVector sweeptimes(arma::vec y, arma::mat X, arma::mat Z, arma::Col<int> nknots,
                                arma::vec pmean, int m) {
@@ -29,6 +34,21 @@ Rcpp::NumericVector sweeptimes(arma::vec y, arma::mat X, arma::mat Z, arma::Col<
                      S.bsizes, 0.5, 1.0, lm, lsd, c, 5.0, 0, m);
     const double t = seconds_since(t0) / (3.0 * m);
 
+    t0 = std::chrono::steady_clock::now();
+    tregnufixedlamk0_(y, X, Z, nknots, arma::Col<int>(nknots.n_elem, arma::fill::zeros), pmean,
+                      0.5, 1.0, lm, lsd, c, 5.0, 0, m);
+    const double town = seconds_since(t0) / (3.0 * m);
+
+    t0 = std::chrono::steady_clock::now();
+    tregnufixedlam2_(y, S.B, S.beta0r_, S.A0inv_, S.A0f, S.A0invf, 0.5, 1.0, lm, lsd, c, 5.0, 0,
+                     m);
+    const double t2f = seconds_since(t0) / (3.0 * m);
+
+    t0 = std::chrono::steady_clock::now();
+    tregnufixedlamkMH_(y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f, S.L0pf_,
+                       S.bsizes, 0.5, 1.0, lm, lsd, c, 5.0, 0, m);
+    const double tmh = seconds_since(t0) / (3.0 * m);
+
     const arma::vec yb = arma::conv_to<arma::vec>::from(y > arma::median(y));
     t0 = std::chrono::steady_clock::now();
     binprobnufixedlamk_(yb, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f, S.L0pf_,
@@ -46,8 +66,18 @@ Rcpp::NumericVector sweeptimes(arma::vec y, arma::mat X, arma::mat Z, arma::Col<
     for (int i = 0; i < reps; ++i) BtB = S.B.t() * S.B;
     const double btb = seconds_since(t0) / reps;
 
+    const arma::uword k = S.B.n_cols;
+    arma::mat Wk(S.B.n_rows, k + 1), XX;
+    arma::vec Xy;
+    const arma::vec w = arma::randu(S.B.n_rows);
+    t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < reps; ++i) weightedcross(S.B, y, w, Wk, XX, Xy);
+    const double wcross = seconds_since(t0) / reps;
+
     return Rcpp::NumericVector::create(Rcpp::_["k"] = static_cast<double>(S.B.n_cols),
                                        Rcpp::_["gauss"] = gauss, Rcpp::_["t"] = t,
-                                       Rcpp::_["probit"] = probit, Rcpp::_["tlink"] = tlink,
-                                       Rcpp::_["BtB"] = btb);
+                                       Rcpp::_["town"] = town, Rcpp::_["t2f"] = t2f,
+                                       Rcpp::_["tmh"] = tmh, Rcpp::_["probit"] = probit,
+                                       Rcpp::_["tlink"] = tlink, Rcpp::_["BtB"] = btb,
+                                       Rcpp::_["wcross"] = wcross);
 }

@@ -6,3 +6,5 @@
 #include "semipar/gaussreg.h"
 #include "semipar/treg.h"
 #include "semipar/binprob.h"
+#include "semipar/tregmh.h"
+#include "semipar/tregown.h"

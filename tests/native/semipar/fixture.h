@@ -84,6 +84,15 @@ inline vekreg run_t(const Problem& p, double nu, int n0, int m, int seed) {
     });
 }
 
+inline vekreg run_mh(const Problem& p, double nu, int n0, int m, int seed) {
+    return seeded(seed, [&] {
+        const vekreg& S = p.S;
+        return tregnufixedlamkMH_(p.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_,
+                                  S.A0f, S.L0pf_, S.bsizes, p.s2mean, p.s2sd, p.lamstmean,
+                                  p.lamstsd, p.c, nu, n0, m);
+    });
+}
+
 // Compares a run with the R reference run `ref` made after the same seed:
 // the draws, the named terms, the standard error of the reference's
 // ordinate rows, and `next`, the normal drawn right after the run (the
