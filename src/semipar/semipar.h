@@ -4,6 +4,7 @@
 #include "semipar/chain.h"
 #include "semipar/dpmixture.h"
 #include "semipar/gaussreg.h"
+#include "semipar/tgibbs.h"
 #include "semipar/treg.h"
 #include "semipar/binprob.h"
 #include "semipar/tregmh.h"
