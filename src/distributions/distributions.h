@@ -14,3 +14,6 @@
 #include "distributions/discrete.h"
 #include "distributions/truncnormal.h"
 #include "distributions/mvdens.h"
+#include "distributions/truncdens.h"
+#include "distributions/tvariates.h"
+#include "distributions/smallgamma.h"

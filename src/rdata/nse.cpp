@@ -39,3 +39,5 @@ double margmhnse_(arma::mat M, arma::Col<int> s, int L) {
     const arma::mat Omega = longrun_cov(M, L, m);
     return delta_se(arma::conv_to<arma::vec>::from(s) % (1.0 / m), Omega);
 }
+
+arma::mat gibbsnw_(arma::mat X, int L, arma::vec& mean) { return longrun_cov(X, L, mean); }

@@ -9,3 +9,8 @@
 double margnse_(arma::mat M, int L);
 // NSE of sum_k s(k) * log(mean of row k).
 double margmhnse_(arma::mat M, arma::Col<int> s, int L);
+
+// The long-run covariance matrix of the row means of a parameters x draws
+// matrix X that margnse_ uses: (G0 + S) / G over L lags, L at most
+// ncol(X) - 1. Writes the row means to mean.
+arma::mat gibbsnw_(arma::mat X, int L, arma::vec& mean);

@@ -7,3 +7,5 @@
 #include "rdata/nse.h"
 #include "rdata/ghat.h"
 #include "rdata/summary.h"
+#include "rdata/autocorr.h"
+#include "rdata/lists.h"
