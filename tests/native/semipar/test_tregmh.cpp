@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 
 #include "expect_error.h"
@@ -113,13 +112,7 @@ TEST_F(TRegMH, PrintsProgressAndPosteriorMeans) {
     const vekreg r = run_mh(p, 4.0, 14979, 21, 6);
     const std::string out = testing::internal::GetCapturedStdout();
 
-    std::ostringstream want;
-    const arma::vec lam = r.lam.col(20);
-    want << "this is g15000\nthis is tau2\n" << r.tau2(0, 20) << "\nthis is lamst1\n"
-         << lam.t() << "\nthis is lam1\n" << lam.t() << "\n****************\n";
-    want << "POSTERIOR MEAN\ntau2\n" << arma::mean(r.tau2.row(0)) << "\nlambast\n"
-         << r.lambar.t() << "\nlambda\n" << r.lambar.t() << "\n****************\n";
-    EXPECT_EQ(out, want.str());
+    EXPECT_EQ(out, tprogress(r));
     EXPECT_TRUE(arma::all(arma::vectorise(r.s2 == 2.0 * r.tau2)));
     EXPECT_TRUE(close(r.tau2, arma::exp(r.psi), 1e-15));
 }
