@@ -57,15 +57,16 @@ vekreg tregnufixedlamkMH_(const arma::vec& y, const arma::mat& B, const arma::ve
     arma::mat B0inv;
     arma::vec B0invb0;
     // W holds the reweighted [B, y], preallocated once; the coefficient
-    // draws read its cross-products
+    // draws read its cross-products. e = y - B beta, one product per sweep,
+    // serves the Newton steps, the psi step and the weights.
     arma::mat W(n, k + 1), XX;
     arma::vec w, Xy, e;
     double v, lnord, num;
     int acc;
-    // new weights given the coefficients and the squared scale, and the data
+    // new weights given the residuals and the squared scale, and the data
     // reweighted
     auto reweight = [&](double t2) {
-        w = lamreggen_(y, n, B, beta, t2, nu);
+        w = lamresgen(e, n, t2, nu);
         weightedcross(B, y, w, W, XX, Xy);
     };
 
