@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -158,6 +159,28 @@ inline vekreg run_t2(const Problem& p, int tau, double nu, int n0, int m, int se
                                  S.A0f, S.L0pf_, S.bsizes, p.s2mean, p.s2sd, tau, p.lamstmean,
                                  p.lamstsd, p.c, nu, n0, m);
     });
+}
+
+inline vekreg run_mh(const Problem& p, double nu, int n0, int m, int seed) {
+    return seeded(seed, [&] {
+        const vekreg& S = p.S;
+        return tregnufixedlamkMH_(p.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_,
+                                  S.A0f, S.L0pf_, S.bsizes, p.s2mean, p.s2sd, p.lamstmean,
+                                  p.lamstsd, p.c, nu, n0, m);
+    });
+}
+
+// The text a t run prints when its 21st kept sweep is the 15000th sweep and
+// c = 1 (so lambda = lambda*): that sweep's progress block, then the
+// posterior means.
+inline std::string tprogress(const vekreg& r) {
+    std::ostringstream want;
+    const arma::vec lam = r.lam.col(20);
+    want << "this is g15000\nthis is tau2\n" << r.tau2(0, 20) << "\nthis is lamst1\n"
+         << lam.t() << "\nthis is lam1\n" << lam.t() << "\n****************\n";
+    want << "POSTERIOR MEAN\ntau2\n" << arma::mean(r.tau2.row(0)) << "\nlambast\n"
+         << r.lambar.t() << "\nlambda\n" << r.lambar.t() << "\n****************\n";
+    return want.str();
 }
 
 // Compares a run with the R reference run `ref` made after the same seed:

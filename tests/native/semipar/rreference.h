@@ -110,10 +110,17 @@ gauss_ref <- function(y, B, b0, b0f, P0, L0f, bs, s2m, s2sd, lm, lsd, cc, n0, m)
   r
 }
 
-t_ref <- function(y, B, b0, b0f, P0, L0f, bs, s2m, s2sd, lm, lsd, cc, nu, n0, m) {
+# own = TRUE: the least-squares start (nothing drawn) and a standard error
+# from the tau2 and beta ordinates only
+t_ref <- function(y, B, b0, b0f, P0, L0f, bs, s2m, s2sd, lm, lsd, cc, nu, n0, m, own = FALSE) {
   pr <- priors(s2m, s2sd, lm, lsd); lambda <- lm / cc
-  st <- start_draw(sum(y^2), crossprod(B, y), length(y), crossprod(B), b0,
-                   scaleprior(P0, lambda, bs), pr$nu0, pr$d0)
+  if (own) {
+    beta <- qr.solve(B, y); e <- drop(y - B %*% beta)
+    st <- list(beta = beta, s2 = sum(e^2) / (length(y) - ncol(B)))
+  } else {
+    st <- start_draw(sum(y^2), crossprod(B, y), length(y), crossprod(B), b0,
+                     scaleprior(P0, lambda, bs), pr$nu0, pr$d0)
+  }
   d <- main_run(y, B, b0, b0f, P0, L0f, bs, pr, lambda, cc, st$s2, st$beta, nu, n0, m)
   betabar <- rowMeans(d$beta); t2bar <- mean(d$s2)
   lambar <- rowMeans(d$lam); lamstbar <- rowMeans(d$lamst)
@@ -138,10 +145,83 @@ t_ref <- function(y, B, b0, b0f, P0, L0f, bs, s2m, s2sd, lm, lsd, cc, nu, n0, m)
               length(y) * log(sqrt(t2bar)),
             priorbeta = ldmvn(betabar, b0, B0), priortau2 = ldig(t2bar, pr$nu0 / 2, pr$d0 / 2),
             priorlamst = sum(dgamma(lamstbar, pr$lnu0 / 2, rate = pr$ld0 / 2, log = TRUE)),
-            pdflamst = pl$v, pdftau2 = p1$v, pdfb = p2$v, O = rbind(pl$w, p1$w, p2$w),
+            pdflamst = pl$v, pdftau2 = p1$v, pdfb = p2$v,
+            O = if (own) rbind(p1$w, p2$w) else rbind(pl$w, p1$w, p2$w),
             next_normal = rnorm(1))
   r$logmarg <- r$loglik + r$priorbeta + r$priorlamst + r$priortau2 -
     (r$pdflamst + r$pdftau2 + r$pdfb)
+  r
+}
+# t errors with the log squared scale psi drawn by a Metropolis-Hastings step
+# (normal prior on psi from 10000 inverse-gamma draws, t_10 proposal at the
+# mode of four Newton steps); terms at psi* = mean(psi), tau2* = exp(psi*)
+mh_ref <- function(y, B, b0, b0f, P0, L0f, bs, s2m, s2sd, lm, lsd, cc, nu, n0, m) {
+  pr <- priors(s2m, s2sd, lm, lsd); lambda <- lm / cc; n <- length(y); K <- length(bs)
+  a <- s2m^2 / s2sd^2 + 2; lp <- log((a - 1) * s2m / rgamma(10000, a))
+  pm <- mean(lp); pv <- var(lp)
+  hk <- function(p, e) sum(dt(e / exp(p / 2), nu, log = TRUE) - p / 2) +
+    dnorm(p, pm, sqrt(pv), log = TRUE)
+  newton <- function(p, e, N) {
+    for (s in seq_len(N)) {
+      E <- nu * exp(p); q <- e^2
+      g <- sum((nu + 1) / 2 * q / (E + q) - 0.5); H <- -sum((nu + 1) / 2 * E * q / (E + q)^2)
+      v <- -1 / H; p <- p - g / H
+    }
+    list(mode = p, v = v)
+  }
+  lq <- function(x, nt) dt((x - nt$mode) / sqrt(nt$v), 10, log = TRUE) - log(sqrt(nt$v))
+  prop <- function(nt) nt$mode + sqrt(nt$v) * rnorm(1) / sqrt(rchisq(1, 10) / 10)
+  mh <- function(p, e, nt, pstar) {
+    x <- prop(nt)
+    if (log(runif(1)) <= hk(x, e) - hk(p, e) + lq(p, nt) - lq(x, nt)) p <- x
+    list(psi = p, num = exp(lq(pstar, nt)) *
+      min(1, exp(hk(pstar, e) - hk(p, e) + lq(p, nt) - lq(pstar, nt))))
+  }
+  tbeta <- function(beta, t2, B0, star) {
+    w <- t_weights(y, B, beta, t2, nu); Xt <- B * w
+    beta_draw(crossprod(Xt), crossprod(Xt, y * w), t2, B0, b0)
+  }
+  d <- list(beta = matrix(0, ncol(B), m), tau2 = numeric(m), psi = numeric(m),
+            lam = matrix(0, K, m), lamst = matrix(0, K, m), nu1 = matrix(0, K, m),
+            d1 = matrix(0, K, m))
+  beta <- qr.solve(B, y); psi <- 0
+  for (i in seq(-n0, length.out = n0 + m)) {
+    e <- drop(y - B %*% beta)
+    psi <- mh(psi, e, newton(psi, e, 4), 0)$psi
+    beta <- tbeta(beta, exp(psi), scaleprior(P0, lambda, bs))$beta
+    l <- lamst_draw(beta, b0f, L0f, bs, pr$lnu0, pr$ld0, cc); lambda <- l$lam
+    if (i >= 0) {
+      d$beta[, i + 1] <- beta; d$tau2[i + 1] <- exp(psi); d$psi[i + 1] <- psi
+      d$lam[, i + 1] <- l$lam; d$lamst[, i + 1] <- l$lamst
+      d$nu1[, i + 1] <- l$nu1; d$d1[, i + 1] <- l$d1
+    }
+  }
+  betabar <- rowMeans(d$beta); lambar <- rowMeans(d$lam); lamstbar <- rowMeans(d$lamst)
+  pstar <- mean(d$psi); t2star <- exp(pstar)
+  pl <- ord_lamst(lamstbar, d$nu1, d$d1); B0 <- scaleprior(P0, lambar, bs)
+  num <- den <- ob <- numeric(m)
+  for (t in 1:m) {
+    e <- drop(y - B %*% beta)
+    s <- mh(psi, e, newton(psi, e, 3), pstar); psi <- s$psi; num[t] <- s$num
+    beta <- tbeta(beta, exp(psi), B0)$beta
+  }
+  for (t in 1:m) {
+    e <- drop(y - B %*% beta); nt <- newton(pstar, e, 3); x <- prop(nt)
+    den[t] <- min(1, exp(hk(x, e) + lq(pstar, nt) - hk(pstar, e) - lq(x, nt)))
+    fb <- tbeta(beta, t2star, B0); beta <- fb$beta
+    ob[t] <- ldmvn(betabar, fb$b1, fb$P1)
+  }
+  pb <- lme(ob)
+  r <- list(beta = d$beta, tau2 = d$tau2, s2 = d$tau2 * nu / (nu - 2), psi = d$psi,
+            lam = d$lam, lambar = lambar, B0invbar = B0,
+            loglik = sum(dt(drop(y - B %*% betabar) / sqrt(t2star), nu, log = TRUE)) -
+              n * log(sqrt(t2star)),
+            priorbeta = ldmvn(betabar, b0, B0), priorpsi = dnorm(pstar, pm, sqrt(pv), log = TRUE),
+            priorlamst = sum(dgamma(lamstbar, pr$lnu0 / 2, rate = pr$ld0 / 2, log = TRUE)),
+            pdflamst = pl$v, pdfpsi = log(mean(num) / mean(den)), pdfb = pb$v,
+            O = rbind(pl$w, pb$w, num, den), next_normal = rnorm(1))
+  r$logmarg <- r$loglik + r$priorbeta + r$priorlamst + r$priorpsi -
+    (r$pdflamst + r$pdfpsi + r$pdfb)
   r
 }
 )R");

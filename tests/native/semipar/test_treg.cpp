@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 
 #include "expect_error.h"
@@ -62,14 +61,7 @@ TEST_F(TReg, PrintsProgressAndPosteriorMeans) {
     const vekreg r = run_t(p, 5.0, 14979, 21, 6);
     const std::string out = testing::internal::GetCapturedStdout();
 
-    std::ostringstream want;
-    const arma::vec lam = r.lam.col(20);
-    want << "this is g15000\nthis is tau2\n" << r.tau2(0, 20) << "\nthis is lamst1\n"
-         << lam.t() << "\nthis is lam1\n" << lam.t() << "\n****************\n";
-    want << "POSTERIOR MEAN\ntau2\n" << arma::mean(r.tau2.row(0)) << "\nlambast\n"
-         << r.lambar.t() << "\nlambda\n" << r.lambar.t() << "\n****************\n"
-         << "starting marginal likelihood calculation by Tarv (1995)\n";
-    EXPECT_EQ(out, want.str());
+    EXPECT_EQ(out, tprogress(r) + "starting marginal likelihood calculation by Tarv (1995)\n");
 }
 
 TEST_F(TReg, RejectsBadValuesBeforeSampling) {

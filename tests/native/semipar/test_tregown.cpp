@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "expect_error.h"
+#include "fixture.h"
+#include "rreference.h"
+
+namespace {
+
+// A problem given by its raw covariates, for the sampler that builds its own
+// basis; p.S is the basis that builder makes of them.
+struct Raw {
+    Problem p;
+    arma::mat V0, W;
+    arma::Col<int> nknots;
+    arma::vec pmean;
+};
+
+Raw make_raw(const std::string& data, const std::string& V0, const std::string& W,
+             const arma::Col<int>& nknots, const arma::vec& pmean) {
+    Raw r{make_problem(data, "yt", V0, W, nknots, pmean), rtest::mat(V0), rtest::mat(W), nknots,
+          pmean};
+    return r;
+}
+
+// n = 40; a linear covariate in the hundreds and two smooth ones on
+// [5, 25] and [-40, 40]
+Raw wide_raw() {
+    return make_raw(
+        "set.seed(23); n <- 40; x <- runif(n, 100, 400); z1 <- runif(n, 5, 25);"
+        "z2 <- runif(n, -40, 40);"
+        "yt <- 2 + 0.004 * x + sin(z1 / 3) + (z2 / 40)^2 + 0.4 * rt(n, 5)",
+        "cbind(1, x)", "cbind(z1, z2)", {6, 5}, {1.0, 0.0, 0.0, 0.0, 0.0, 0.0});
+}
+
+// one smooth covariate on [5, 25], n = 60
+Raw one_smooth_raw(int n) {
+    return make_raw("set.seed(31); n <- " + std::to_string(n) +
+                        "; z1 <- runif(n, 5, 25);"
+                        "yt <- 1 + sin(z1 / 3) + 0.3 * rt(n, 4)",
+                    "matrix(1, n, 1)", "cbind(z1)", {7}, {1.0, 0.0, 0.0});
+}
+
+vekreg run_k0(const Raw& r, double nu, int n0, int m, int seed) {
+    const Problem& p = r.p;
+    return seeded(seed, [&] {
+        return tregnufixedlamk0_(p.y, r.V0, r.W, r.nknots,
+                                 arma::Col<int>(r.nknots.n_elem, arma::fill::zeros), r.pmean,
+                                 p.s2mean, p.s2sd, p.lamstmean, p.lamstsd, p.c, nu, n0, m);
+    });
+}
+
+vekreg run_lam2(const Problem& p, const arma::field<arma::mat>& A0invf, double nu, int n0,
+                int m, int seed) {
+    return seeded(seed, [&] {
+        const vekreg& S = p.S;
+        return tregnufixedlam2_(p.y, S.B, S.beta0r_, S.A0inv_, S.A0f, A0invf, p.s2mean, p.s2sd,
+                                p.lamstmean, p.lamstsd, p.c, nu, n0, m);
+    });
+}
+
+class TRegOwn : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { define_reference(); }
+};
+
+// Main run and both reduced runs replayed in R from the least-squares start
+// (the first draws of the stream are the first sweep's weights), with
+// every term and the standard error of the tau2 and beta ordinates.
+TEST_F(TRegOwn, OwnBasisReplaysInR) {
+    const Raw raw = wide_raw();
+    export_problem(raw.p);
+    testing::internal::CaptureStdout();
+    const vekreg r = run_k0(raw, 5.0, 4, 25, 12);
+    testing::internal::GetCapturedStdout();
+    const double next = rtest::num("rnorm(1)");
+    rtest::eval("set.seed(12); ref <- t_ref(y, B, b0, b0f, P0, L0f, bs, s2m, s2sd, lm, lsd, "
+                "cc, 5, 4, 25, own = TRUE)");
+    expect_replayed(r, next,
+                    {{"loglik", r.loglik}, {"priorbeta", r.priorbeta}, {"priortau2", r.priortau2},
+                     {"priorlamst", r.priorlamst}, {"pdflamst", r.pdflamst},
+                     {"pdftau2", r.pdftau2}, {"pdfb", r.pdfb}, {"logmarg", r.logmarg}});
+    EXPECT_TRUE(close(r.tau2, rtest::mat("t(ref$tau2)"), 1e-8));
+    EXPECT_EQ(r.logmarg, r.loglik + r.priorbeta + r.priorlamst + r.priortau2 -
+                             (r.pdflamst + r.pdftau2 + r.pdfb));
+    EXPECT_TRUE(std::isnan(r.priors2) && std::isnan(r.pdfs2) && r.B.is_empty());
+}
+
+// Given the basis and prior of the builder for one smooth covariate, the
+// two-function sampler runs the same model: the same draws and terms.
+TEST_F(TRegOwn, TwoFunctionSamplerRunsTheOwnBasisModel) {
+    const Raw raw = one_smooth_raw(60);
+    const Problem& p = raw.p;
+    ASSERT_EQ(p.S.bsizes.n_elem, 2u);
+    testing::internal::CaptureStdout();
+    const vekreg a = run_k0(raw, 4.0, 10, 40, 5);
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    const vekreg b = run_lam2(p, p.S.A0invf, 4.0, 10, 40, 5);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    for (const auto& [x, y] : {std::pair{&a.beta, &b.beta}, {&a.tau2, &b.tau2}, {&a.s2, &b.s2},
+                               {&a.lam, &b.lam}, {&a.B0invbar, &b.B0invbar}})
+        EXPECT_TRUE(close(*x, *y, 1e-8));
+    EXPECT_NEAR(b.lambar1, a.lambar(0), 1e-8);
+    EXPECT_NEAR(b.lambar2, a.lambar(1), 1e-8);
+    const std::pair<double, double> terms[] = {
+        {a.loglik, b.loglik},       {a.priorbeta, b.priorbeta},
+        {a.priortau2, b.priortau2}, {a.priorlamst, b.priorlamst1 + b.priorlamst2},
+        {a.pdftau2, b.pdftau2},     {a.pdfb, b.pdfb},
+        {a.logmarg, b.logmarg},     {a.nse, b.nse}};
+    for (const auto& [x, y] : terms) EXPECT_NEAR(x, y, 1e-8 * std::max(1.0, std::abs(x)));
+    EXPECT_TRUE(close(a.lamstnu0, b.lamstnu0, 1e-12) && close(a.lamstd0, b.lamstd0, 1e-12));
+    // the per-block members replace lambar, priorlamst, pdflamst, nu0, d0
+    EXPECT_TRUE(b.lambar.is_empty());
+    for (const double x : {b.priorlamst, b.pdflamst, b.nu0, b.d0}) EXPECT_TRUE(std::isnan(x));
+}
+
+// Coefficients past the two smoothed blocks keep the unscaled precision and
+// have no smoothing precision; the prior pairs cover every entry given.
+TEST_F(TRegOwn, TwoFunctionSamplerLeavesFurtherCoefficientsUnscaled) {
+    Raw raw = wide_raw();
+    Problem& p = raw.p;  // blocks: linear (2), z1 (5), z2 (4)
+    const arma::field<arma::mat>& F = p.S.A0invf;
+    arma::field<arma::mat> two(2);
+    two(0) = F(1);
+    two(1) = F(2);
+    // first block = the z1 and z2 splines: coefficients 0 .. 8 reordered so
+    // that the linear block comes last
+    const arma::uvec order = arma::join_cols(arma::regspace<arma::uvec>(2, 10),
+                                             arma::regspace<arma::uvec>(0, 1));
+    p.S.B = arma::mat(p.S.B.cols(order));
+    p.S.beta0r_ = arma::vec(p.S.beta0r_.rows(order));
+    p.S.A0inv_ = arma::mat(p.S.A0inv_.submat(order, order));
+    const vekreg r = run_lam2(p, two, 5.0, 5, 30, 3);
+    ASSERT_EQ(r.lam.n_rows, 2u);
+    EXPECT_TRUE(close(r.B0invbar.submat(0, 0, 4, 4), r.lambar1 * F(1), 1e-12));
+    EXPECT_TRUE(close(r.B0invbar.submat(5, 5, 8, 8), r.lambar2 * F(2), 1e-12));
+    EXPECT_TRUE(arma::approx_equal(r.B0invbar.submat(9, 9, 10, 10), F(0), "absdiff", 0.0));
+    EXPECT_EQ(r.lamstnu0.n_elem, 3u);
+    EXPECT_TRUE(std::isfinite(r.logmarg) && std::isfinite(r.nse));
+}
+
+// With many degrees of freedom the t errors are all but normal: the log
+// marginal likelihood tends to the Gaussian sampler's on the same basis and
+// priors. What separates them is the data's own fourth-moment term, of
+// order 1/nu (0.02 here at nu = 200, ten times the standard errors).
+TEST_F(TRegOwn, NearlyNormalErrorsGiveTheGaussianMarginalLikelihood) {
+    const Raw raw = make_raw(
+        "set.seed(41); n <- 80; z1 <- runif(n, 5, 25); x <- runif(n, 100, 300);"
+        "yt <- 1 + 0.002 * x + sin(z1 / 3) + rnorm(n, sd = 0.4)",
+        "cbind(1, x)", "cbind(z1)", {7}, {1.0, 0.0, 0.0, 0.0});
+    testing::internal::CaptureStdout();
+    const vekreg g = run_gauss(raw.p, 200, 4000, 9);
+    for (const auto& [nu, gap] : {std::pair{200.0, 0.05}, {2000.0, 0.0}}) {
+        const vekreg t = run_k0(raw, nu, 200, 4000, 8);
+        const double se = std::sqrt(t.nse * t.nse + g.nse * g.nse);
+        EXPECT_LT(std::abs(t.logmarg - g.logmarg), 3.0 * se + gap)
+            << "nu " << nu << ": " << t.logmarg << " " << g.logmarg << " nse " << t.nse << " "
+            << g.nse;
+    }
+    testing::internal::GetCapturedStdout();
+}
+
+// Progress at the 15000th sweep counted from the first burn-in sweep, then
+// the posterior means; nothing from the reduced runs.
+TEST_F(TRegOwn, PrintsProgressAndPosteriorMeans) {
+    Raw raw = wide_raw();
+    raw.p.c.ones();
+    testing::internal::CaptureStdout();
+    const vekreg r = run_k0(raw, 5.0, 14979, 21, 6);
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(out, tprogress(r));
+}
+
+// The variance tau2 nu / (nu - 2) where it exists and +Inf where it does not.
+TEST_F(TRegOwn, VarianceOfTheErrors) {
+    const Raw raw = one_smooth_raw(30);
+    for (const double nu : {4.0, 2.0, 0.5}) {
+        SCOPED_TRACE("nu = " + std::to_string(nu));
+        const vekreg r = run_lam2(raw.p, raw.p.S.A0invf, nu, 0, 21, 8);
+        if (nu > 2)
+            EXPECT_TRUE(arma::all(arma::vectorise(r.s2 == 2.0 * r.tau2)));
+        else
+            EXPECT_TRUE(arma::all(arma::vectorise(r.s2 == arma::datum::inf)));
+        EXPECT_TRUE(std::isfinite(r.logmarg));
+    }
+}
+
+TEST_F(TRegOwn, RejectsBadValuesBeforeSampling) {
+    const Raw raw = one_smooth_raw(30);
+    struct Case {
+        double nu;
+        int n0, m;
+        const char* what;
+    };
+    const std::string runs = "(): needs n0 >= 0 burn-in and m >= 1 kept sweeps";
+    const std::string dof = "(): the degrees of freedom must be > 0";
+    for (const Case& c : {Case{5, -1, 30, "runs"}, Case{5, 0, 0, "runs"}, Case{0, 0, 30, "dof"},
+                          Case{NAN, 0, 30, "dof"}}) {
+        const std::string tail = std::string(c.what) == "runs" ? runs : dof;
+        rtest::eval("set.seed(1); s0 <- .Random.seed");
+        testing::internal::CaptureStdout();
+        EXPECT_ERROR(run_k0(raw, c.nu, c.n0, c.m, 1), std::invalid_argument,
+                     "tregnufixedlamk0_" + tail);
+        EXPECT_ERROR(run_lam2(raw.p, raw.p.S.A0invf, c.nu, c.n0, c.m, 1), std::invalid_argument,
+                     "tregnufixedlam2_" + tail);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(rtest::num("identical(s0, .Random.seed)"), 1.0);
+    }
+    // fewer than two block precisions
+    arma::field<arma::mat> one(1);
+    one(0) = raw.p.S.A0invf(0);
+    EXPECT_ERROR(run_lam2(raw.p, one, 5.0, 0, 30, 1), std::logic_error,
+                 "field::operator(): index out of bounds");
+}
+
+}  // namespace
