@@ -3,3 +3,6 @@
 
 #include "param/iv.h"
 #include "param/panel.h"
+#include "param/kronupdates.h"
+#include "param/sure.h"
+#include "param/sureupdates.h"
