@@ -2,7 +2,10 @@
 #pragma once
 
 #include "param/iv.h"
-#include "param/panel.h"
 #include "param/kronupdates.h"
+#include "param/panel.h"
+#include "param/poissmode.h"
+#include "param/poisson.h"
+#include "param/skewnormal.h"
 #include "param/sure.h"
 #include "param/sureupdates.h"
