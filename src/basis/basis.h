@@ -3,4 +3,8 @@
 
 #include "basis/spline.h"
 #include "basis/knots.h"
+#include "basis/blocks.h"
 #include "basis/ouprior.h"
+#include "basis/design.h"
+#include "basis/range.h"
+#include "basis/rdd.h"

@@ -4,7 +4,23 @@
 
 #include <RcppArmadillo.h>
 
+#include <limits>
+
 #include "toolkit/vekreg.h"
+
+// Basis and prior of one covariate.
+struct vekmakebasisdatOU_ {
+    arma::mat B;      // block design: spline basis, or the column itself when linear
+    arma::mat Bext;   // basis at the evaluation points of the range builders
+    arma::mat A0;     // prior covariance
+    arma::mat A0inv;  // prior precision
+    arma::mat L0p;    // upper Cholesky factor R of A0inv (R'R = A0inv)
+    arma::mat mat5;   // not written by any builder
+    arma::vec beta0;  // prior mean
+    arma::vec K;      // knots; empty for a linear covariate
+    double gap = std::numeric_limits<double>::quiet_NaN();  // fine-segment width (range builders)
+    int ncol = 0;     // number of columns of the block
+};
 
 // Design [X, G_1, ..., G_K] and prior at unit smoothing precision. Column j
 // of Z enters linearly when nknots(j) <= 4 and otherwise through the reduced
@@ -20,23 +36,18 @@ vekreg makebasisdatOU_(arma::mat Z, arma::Col<int> nknots, arma::Col<int> knotty
                        arma::vec pmean);
 // A given design G as one block with the unit-information prior G'G/n.
 vekreg makebasisdatOU_(arma::mat G, arma::vec pmean);
+// One covariate z: linear (precision z'z) when S <= 4, else a spline block on
+// S requested knots whose basis is reduced only when c == 1 (with c != 1 all
+// ordinates and the full O-U matrix). pmean: one or two means.
+vekmakebasisdatOU_ makebasisdatOU_(arma::vec z, int S, int knottype, int c, arma::vec pmean);
+// The augmented design with the caller's knots: entry j of knots for a
+// spline column whose knot type is not 1. A linear column's precision is
+// z'z; Kf is not written.
+vekreg makebasisdatgivenknotsOU_(arma::mat X, arma::mat Z, arma::Col<int> nknots,
+                                 arma::Col<int> knottype, arma::field<arma::vec> knots,
+                                 arma::vec pmean);
 
 // P with its diagonal block j (of order sizes(j)) multiplied by s(j), for the
 // first K blocks; P is k x k.
 arma::mat makeB0inv_(const arma::mat& P, const arma::vec& s, const arma::Col<int>& sizes,
                      int k, int K);
-
-// Building blocks of the basis builders.
-
-// Linear block: P = G'G / div, V = P^-1.
-void linearprior(const arma::mat& G, double div, arma::mat& V, arma::mat& P);
-// Spline block with design G (n x q, q >= 3) and reduced forward O-U matrix
-// D: the innovations D theta ~ N((mu2, 0, ..., 0), blockdiag(S2, I)), S2 the
-// leading 2 x 2 block of (G'G/n)^-1; gives the block's covariance V,
-// precision P and mean m.
-void ousplineprior(const arma::mat& G, const arma::mat& D, const arma::vec& mu2,
-                   arma::mat& V, arma::mat& P, arma::vec& m);
-// Knots of a spline column with S requested knots: S sample quantiles at
-// equally spaced probabilities (knottype == 1) or the data-driven grid from
-// min z to max z with a minimum count of 1.
-arma::vec splineknots(const arma::vec& z, int S, int knottype);

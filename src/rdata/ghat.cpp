@@ -1,7 +1,5 @@
 #include "rdata/ghat.h"
 
-#include <algorithm>
-
 namespace {
 
 using arma::uword;
@@ -18,48 +16,40 @@ uword smooth_blocks(const arma::Col<int>& q, uword m, const arma::mat& draws, ar
     return P;
 }
 
-// Draws whose function values come from one matrix product: the product of
-// a design with a block of coefficient columns costs less than as many
-// matrix-vector products, and its n x draw_block result stays small.
-const uword draw_block = 16;
-
 // Mean and standard deviation of design(j, r, qs(j)) * beta over the columns
-// of D, block j's coefficients at rows r ... r + qs(j) - 1, by running sums
-// in draw order. Rounding can make the mean square fall a hair below the
-// squared mean of a (nearly) constant function; that variance is 0, not a
-// NaN root.
+// of D, block j's coefficients at rows r ... r + qs(j) - 1, from the draws'
+// mean mu_j and covariance C_j (divisor G): mean B_j mu_j, variance the
+// diagonal of B_j C_j B_j'. The mean is a running mean, exact for a constant
+// row, so a constant function has a zero covariance and sd 0; rounding can
+// still put a variance a hair below 0, which is 0, not a NaN root.
 template <class Design>
 arma::mat accumulate(const arma::mat& D, const arma::Col<int>& qs, uword N, Design design,
                      arma::mat& gsd) {
     const uword G = D.n_cols, K = qs.n_elem;
-    const double dG = static_cast<double>(G);
-    arma::mat ghat(N, K, arma::fill::zeros);
-    gsd.zeros(N, K);
-    arma::vec s(N), ss(N);
-    arma::mat Gb;
+    arma::mat ghat(N, K);
+    gsd.set_size(N, K);
+    if (G == 0) {
+        ghat.fill(arma::datum::nan);
+        gsd.fill(arma::datum::nan);
+        return ghat;
+    }
     uword r = 0;
     for (uword j = 0; j < K; ++j) {
         const uword qj = qs(j);
         const auto& Bj = design(j, r, qj);
-        if (G > 0) {
-            // a block of size 0 or a design of the wrong width fails as its
-            // product with the coefficients of one draw would
-            arma::arma_check_bounds(qj == 0,
-                                    "Mat::operator(): indices out of bounds or incorrectly used");
-            arma::arma_assert_mul_size(Bj.n_rows, Bj.n_cols, qj, 1, "matrix multiplication");
-        }
-        s.zeros();
-        ss.zeros();
-        for (uword t0 = 0; t0 < G; t0 += draw_block) {
-            const uword t1 = std::min(G, t0 + draw_block) - 1;
-            Gb = Bj * D(arma::span(r, r + qj - 1), arma::span(t0, t1));
-            for (uword c = 0; c < Gb.n_cols; ++c) {
-                s += Gb.col(c);
-                ss += arma::square(Gb.col(c));
-            }
-        }
-        ghat.col(j) = s / dG;
-        arma::vec var = ss / dG - arma::square(ghat.col(j));
+        // a block of size 0 or a design of the wrong shape fails as its
+        // product with the coefficients of one draw would
+        arma::arma_check_bounds(qj == 0,
+                                "Mat::operator(): indices out of bounds or incorrectly used");
+        arma::arma_assert_mul_size(Bj.n_rows, Bj.n_cols, qj, 1, "matrix multiplication");
+        arma::arma_assert_same_size(N, uword(1), Bj.n_rows, uword(1), "addition");
+        arma::mat Dc = D.rows(r, r + qj - 1);
+        arma::vec mu(qj, arma::fill::zeros);
+        for (uword t = 0; t < G; ++t) mu += (Dc.col(t) - mu) / static_cast<double>(t + 1);
+        Dc.each_col() -= mu;
+        const arma::mat C = Dc * Dc.t() / static_cast<double>(G);
+        ghat.col(j) = Bj * mu;
+        arma::vec var = arma::sum((Bj * C) % Bj, 1);
         var.transform([](double v) { return v < 0.0 ? 0.0 : v; });
         gsd.col(j) = arma::sqrt(var);
         r += qj;

@@ -35,6 +35,19 @@ Rcpp::RObject rcall(const char* pkg, const char* fun, const Args&... args) {
     return ans;
 }
 
+// apply(M, 2L, f, args...) with f the function bound to fun in package pkg:
+// one call for the whole matrix instead of one per column, with the values
+// the per-column calls give. Each column yields each values; column j's are
+// row j of the result. No call is made when there is nothing to compute.
+template <typename... Args>
+arma::mat by_column(const char* pkg, const char* fun, const arma::mat& M, arma::uword each,
+                    const Args&... args) {
+    if (M.n_cols == 0 || each == 0) return arma::mat(M.n_cols, each, arma::fill::zeros);
+    Rcpp::Function f(Rcpp::Environment(package_env(pkg)).get(fun));
+    const arma::vec v = rtoaclone_(rcall("package:base", "apply", M, 2, f, args...));
+    return arma::reshape(v, each, M.n_cols).t();
+}
+
 // qt(p, nu), both arguments positional.
 arma::vec qt_values(const arma::vec& p, double nu) {
     return rtoaclone_(rcall("package:stats", "qt", p, nu));
@@ -66,15 +79,11 @@ double sdcna_(arma::vec x) {
 }
 
 arma::vec meanmatcna_(arma::mat M) {
-    arma::vec r(M.n_cols);
-    for (arma::uword j = 0; j < M.n_cols; ++j) r(j) = meancna_(M.col(j));
-    return r;
+    return by_column("package:base", "mean", M, 1, Rcpp::Named("na.rm") = true);
 }
 
 arma::vec sdmatcna_(arma::mat M) {
-    arma::vec r(M.n_cols);
-    for (arma::uword j = 0; j < M.n_cols; ++j) r(j) = sdcna_(M.col(j));
-    return r;
+    return by_column("package:stats", "sd", M, 1, Rcpp::Named("na.rm") = true);
 }
 
 arma::vec quantile_(arma::vec x, arma::vec p) {
@@ -88,9 +97,8 @@ double quantiles_(arma::vec x, double p) {
 }
 
 arma::mat quantilem_(arma::mat M, arma::vec p) {
-    arma::mat Q(M.n_cols, p.n_elem, arma::fill::zeros);
-    for (arma::uword i = 0; i < M.n_cols; ++i) Q.row(i) = quantile_(M.col(i), p).t();
-    return Q;
+    return by_column("package:stats", "quantile", M, p.n_elem, Rcpp::Named("probs") = p,
+                     Rcpp::Named("na.rm") = true);
 }
 
 arma::mat quantile1_(const arma::vec& x, int n) { return quantile_table(x, n, "quantile1_()"); }

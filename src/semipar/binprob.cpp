@@ -34,9 +34,10 @@ void latentbetadraw(const arma::vec& y, const arma::mat& B, const binlink& link,
                     const arma::mat& B0inv, const arma::vec& B0invb0, const arma::vec& point,
                     int flag, arma::vec& beta, arma::vec& w, bincross& C, double& lnord) {
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
-    const arma::vec z = zgenbinprobit_(y, n, B * beta, w);
+    const arma::vec mean = B * beta;  // the sweep's one product with the design
+    const arma::vec z = zgenbinprobit_(y, n, mean, w);
     if (link.t) {
-        w = lamreggen_(z, n, B, beta, 1.0, link.nu);
+        w = lamresgen(z - mean, n, 1.0, link.nu);
         weightedcross(B, z, w, C.W, C.XX, C.Xy);
         beta = betadrawcross(C.Xy, n, C.XX, k, 1.0, B0invb0, B0inv, point, flag, lnord);
     } else {

@@ -15,10 +15,11 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
     checksweeps("gaussregnclamk_", n0, m);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
-    // the data enter every coefficient draw only through these
-    const arma::vec Xy = B.t() * y;
-    const arma::mat XX = B.t() * B;
-    const double yy = arma::dot(y, y);
+    // the data enter every sweep only through these cross-products: the
+    // coefficient draws and the error sums of squares alike
+    const regcross C(B, y);
+    const arma::vec& Xy = C.Xy;
+    const arma::mat& XX = C.XX;
 
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
     double nu0;
@@ -31,15 +32,14 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
     arma::vec B0invb0;
     scaledprior(P, L.lambda, B0inv, B0invb0);
     double s2 =
-        betas2reggen1_(yy, Xy, n, XX, k, beta0r_, B0invb0, B0inv, nu0, d0, zk, 0.0, 0).s2draw;
+        betas2reggen1_(C.yy, Xy, n, XX, k, beta0r_, B0invb0, B0inv, nu0, d0, zk, 0.0, 0).s2draw;
 
-    arma::vec beta, e;
+    arma::vec beta;
     double nu1, d1, lnord;
     for (int i = -n0; i < m; ++i) {
         scaledprior(P, L.lambda, B0inv, B0invb0);
         beta = betadrawcross(Xy, n, XX, k, s2, B0invb0, B0inv, zk, 0, lnord);
-        residual(y, B, beta, e);
-        s2 = s2reggen_(e, n, nu0, d0, nu1, d1);
+        s2 = s2gensse(C.sse(beta), n, nu0, d0, nu1, d1);
         lamchaindraw(beta, P, i, L);
         if (printsweep(n0, i, 10000)) {
             printitem("this is beta1");
@@ -65,8 +65,7 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
     arma::rowvec ord(m), w;
     for (int i = 0; i < m; ++i) {
         beta = betadrawcross(Xy, n, XX, k, s2, B0invb0, B0inv, T.betabar, 0, lnord);
-        residual(y, B, beta, e);
-        s2 = s2reggen_(e, n, nu0, d0, nu1, d1);
+        s2 = s2gensse(C.sse(beta), n, nu0, d0, nu1, d1);
         ord(i) = pdfig1_(s2bar, 0.5 * nu1, 0.5 * d1);
     }
     const double pdfs2 = pdfavg_(ord, w);

@@ -35,23 +35,28 @@ vekreg tregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec&
     arma::vec beta = std::move(V.betadraw);
     double tau2 = V.s2draw;
 
-    // W holds the reweighted [B, y]: the coefficient draws read only its
-    // cross-products, the squared-scale draws its residuals
+    // W holds the reweighted [B, y], whose cross-products the coefficient
+    // draws read. e = y - B beta, one product per new beta, serves both the
+    // squared-scale draw (weighted) and the next weights.
     arma::mat W(n, k + 1), XX;
     arma::vec w, Xy, e;
+    residual(y, B, beta, e);
     double nu1, d1, lnord;
     // new weights given beta and the squared scale, and the data reweighted
     auto reweight = [&](double t2) {
-        w = lamreggen_(y, n, B, beta, t2, nu);
+        w = lamresgen(e, n, t2, nu);
         weightedcross(B, y, w, W, XX, Xy);
+    };
+    auto scaledraw = [&] {
+        residual(y, B, beta, e);
+        return s2gensse(arma::accu(arma::square(w % e)), n, nu0, d0, nu1, d1);
     };
 
     for (int i = -n0; i < m; ++i) {
         reweight(tau2);
         scaledprior(P, L.lambda, B0inv, B0invb0);
         beta = betadrawcross(Xy, n, XX, k, tau2, B0invb0, B0inv, zk, 0, lnord);
-        residual(W.col(k), W.head_cols(k), beta, e);
-        tau2 = s2reggen_(e, n, nu0, d0, nu1, d1);
+        tau2 = scaledraw();
         lamchaindraw(beta, P, i, L);
         if (printsweep(n0, i, 15000)) {
             printitem("this is tau2");
@@ -78,8 +83,7 @@ vekreg tregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec&
     for (int t = 0; t < m; ++t) {
         reweight(tau2);
         beta = betadrawcross(Xy, n, XX, k, tau2, B0invb0, B0inv, T.betabar, 0, lnord);
-        residual(W.col(k), W.head_cols(k), beta, e);
-        tau2 = s2reggen_(e, n, nu0, d0, nu1, d1);
+        tau2 = scaledraw();
         ord(t) = pdfig1_(tau2bar, nu1 / 2.0, d1 / 2.0);
     }
     const double pdftau2 = pdfavg_(ord, ow);
@@ -89,6 +93,7 @@ vekreg tregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec&
     for (int t = 0; t < m; ++t) {
         reweight(tau2bar);
         beta = betadrawcross(Xy, n, XX, k, tau2bar, B0invb0, B0inv, T.betabar, 1, lnord);
+        residual(y, B, beta, e);
         ord(t) = lnord;
     }
     const double pdfb = pdfavg_(ord, ow);

@@ -8,7 +8,10 @@
 // Coefficient draw from the normal full conditional given the cross-products
 // Xy = X'y and XX = X'X: the same posterior as the draw from the data, drawn
 // in the precision form b1 + solve(chol(B1inv), z). With flag 1, lnord is
-// the log density of that conditional at betastar, else 0.
+// the log density of that conditional at betastar, else 0. One Cholesky
+// factor of B1inv gives the mean, the draw and the ordinate; a B1inv that
+// is not positive definite fails as its inverse would ("inv_sympd(): matrix
+// is singular or not positive definite").
 arma::vec betadrawcross(const arma::vec& Xy, int n, const arma::mat& XX, int k, double s2,
                         const arma::vec& B0invb0, const arma::mat& B0inv,
                         const arma::vec& betastar, int flag, double& lnord);
@@ -24,3 +27,25 @@ void residual(const Y& y, const X& Xm, const arma::vec& beta, arma::vec& e) {
     e = y;
     e -= Xm * beta;
 }
+
+// The fixed cross-products of a regression of y on X, with which the error
+// sum of squares of any coefficient vector costs O(k^2) instead of the
+// n x k product of a residual. Around a reference point b near the
+// least-squares fit (a ridge solution), with e_b = y - X b and g = X'e_b,
+// e'e = e_b'e_b - 2 d'g + d'X'X d for d = beta - b: terms that stay small
+// or positive where beta is likely, so that none cancels. Holds references
+// to X and y, which must outlive it.
+struct regcross {
+    const arma::mat& X;
+    const arma::vec& y;
+    arma::vec Xy;  // X'y
+    arma::mat XX;  // X'X
+    double yy;     // y'y
+    arma::vec bref, gref;
+    double eref;  // e_b'e_b
+
+    regcross(const arma::mat& X, const arma::vec& y);
+    // (y - X beta)'(y - X beta); formed from the residual itself where the
+    // quadratic form is not positive.
+    double sse(const arma::vec& beta) const;
+};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "distributions/distributions.h"
 
@@ -51,44 +52,81 @@ arma::rowvec sequential(const arma::vec& y, const arma::vec& m, double alpha, in
     return out;
 }
 
+// A Student-t log density in x around mu + shift with its constant part
+// formed once: bit for bit pdft1_(x, mu + shift, s2, nu), whose value at
+// its centre is the constant.
+struct tlogdens {
+    double K, c, nus2, shift;
+    void set(double s2, double nu, double sh) {
+        K = pdft1_(0.0, 0.0, s2, nu);
+        c = -(nu + 1.0) * 0.5;
+        nus2 = nu * s2;
+        shift = sh;
+    }
+    double operator()(double x, double mu) const {
+        const double d = x - (mu + shift);
+        return K + c * std::log(d * d / nus2 + 1.0);
+    }
+};
+
+// The predictive densities change only when a cluster gains a member, so
+// each cluster's (and the new cluster's) density is set up then, not per
+// observation.
 struct scalepred {
     double s2, nu;
     arma::vec nk, S;  // members and sum of e^2/s2 of each cluster
-    double lognew(double y, double m) const { return pdft1_(y, m, s2, nu); }
-    double logold(arma::uword k, double y, double m) const {
-        const double h = (nu + nk(k)) / (nu + S(k)) * (1.0 / s2);
-        return pdft1_(y, m, 1.0 / h, nu + nk(k));
+    std::vector<tlogdens> f;
+    tlogdens fnew;
+    scalepred(double s2, double nu, arma::uword n) : s2(s2), nu(nu), nk(n), S(n), f(n) {
+        fnew.set(s2, nu, 0.0);
     }
+    double lognew(double y, double m) const { return fnew(y, m); }
+    double logold(arma::uword k, double y, double m) const { return f[k](y, m); }
     void add(arma::uword k, double e) {
         nk(k) += 1.0;
         S(k) += 1.0 / s2 * (e * e);
+        refresh(k);
     }
     void open(arma::uword k, double e) {
         nk(k) = 1.0;
         S(k) = 1.0 / s2 * (e * e);
+        refresh(k);
+    }
+    void refresh(arma::uword k) {
+        const double h = (nu + nk(k)) / (nu + S(k)) * (1.0 / s2);
+        f[k].set(1.0 / h, nu + nk(k), 0.0);
     }
 };
 
 struct locscalepred {
     double tau, nu0, d0;
     arma::vec nk, Q, T;  // members, sum of e^2 and sum of e of each cluster
-    double lognew(double y, double m) const { return pdft1_(y, m, (1.0 + tau) * d0 / nu0, nu0); }
-    double logold(arma::uword k, double y, double m) const {
-        const double v = 1.0 / (1.0 / tau + nk(k));
-        const double nuk = nu0 + nk(k);
-        const double delta = d0 + Q(k) - tau * T(k) * T(k) / (tau * nk(k) + 1.0);
-        const double h = nuk / ((1.0 + v) * delta);
-        return pdft1_(y, m + v * T(k), 1.0 / h, nuk);
+    std::vector<tlogdens> f;
+    tlogdens fnew;
+    locscalepred(double tau, double nu0, double d0, arma::uword n)
+        : tau(tau), nu0(nu0), d0(d0), nk(n), Q(n), T(n), f(n) {
+        fnew.set((1.0 + tau) * d0 / nu0, nu0, 0.0);
     }
+    double lognew(double y, double m) const { return fnew(y, m); }
+    double logold(arma::uword k, double y, double m) const { return f[k](y, m); }
     void add(arma::uword k, double e) {
         nk(k) += 1.0;
         Q(k) += e * e;
         T(k) += e;
+        refresh(k);
     }
     void open(arma::uword k, double e) {
         nk(k) = 1.0;
         Q(k) = e * e;
         T(k) = e;
+        refresh(k);
+    }
+    void refresh(arma::uword k) {
+        const double v = 1.0 / (1.0 / tau + nk(k));
+        const double nuk = nu0 + nk(k);
+        const double delta = d0 + Q(k) - tau * T(k) * T(k) / (tau * nk(k) + 1.0);
+        const double h = nuk / ((1.0 + v) * delta);
+        f[k].set(1.0 / h, nuk, v * T(k));
     }
 };
 
@@ -96,12 +134,12 @@ struct locscalepred {
 
 arma::rowvec likdp3_(const arma::vec& y, const arma::vec& m, double s2, double alpha, double nu,
                      int R) {
-    scalepred pred{s2, nu, arma::vec(y.n_elem), arma::vec(y.n_elem)};
+    scalepred pred(s2, nu, y.n_elem);
     return sequential(y, m, alpha, R, pred);
 }
 
 arma::rowvec likdp3muis2i_(const arma::vec& y, const arma::vec& m, double alpha, double tau,
                            double nu0, double d0, int R) {
-    locscalepred pred{tau, nu0, d0, arma::vec(y.n_elem), arma::vec(y.n_elem), arma::vec(y.n_elem)};
+    locscalepred pred(tau, nu0, d0, y.n_elem);
     return sequential(y, m, alpha, R, pred);
 }

@@ -8,9 +8,9 @@
 namespace {
 
 // Writes the posterior pair and returns one Gamma(nu1/2, 1) variate.
-double posterior_gamma(const arma::vec& e, int n, double nu0, double d0, double& nu1, double& d1) {
+double posterior_gamma(double sse, int n, double nu0, double d0, double& nu1, double& d1) {
     nu1 = n + nu0;
-    d1 = arma::dot(e, e) + d0;
+    d1 = sse + d0;
     return rndg_(nu1 * 0.5);
 }
 
@@ -22,12 +22,16 @@ double s2regupdate_(const arma::vec& e, int n, double nu0, double d0, double& nu
 }
 
 double s2reggen_(const arma::vec& e, int n, double nu0, double d0, double& nu1, double& d1) {
-    const double g = posterior_gamma(e, n, nu0, d0, nu1, d1);
+    return s2gensse(arma::dot(e, e), n, nu0, d0, nu1, d1);
+}
+
+double s2gensse(double sse, int n, double nu0, double d0, double& nu1, double& d1) {
+    const double g = posterior_gamma(sse, n, nu0, d0, nu1, d1);
     return (d1 * 0.5) / g;
 }
 
 double tau2reggen_(const arma::vec& e, int n, double nu0, double d0, double& nu1, double& d1) {
-    const double g = posterior_gamma(e, n, nu0, d0, nu1, d1);
+    const double g = posterior_gamma(arma::dot(e, e), n, nu0, d0, nu1, d1);
     return g / (d1 * 0.5);
 }
 
@@ -55,7 +59,10 @@ arma::vec lamstgen_(const arma::vec& beta, const arma::field<arma::vec>& beta0f,
 
 arma::vec lamreggen_(const arma::vec& y, int n, const arma::mat& X, const arma::vec& beta,
                      double s2, double nu) {
-    const arma::vec e = y - X * beta;
+    return lamresgen(y - X * beta, n, s2, nu);
+}
+
+arma::vec lamresgen(const arma::vec& e, int n, double s2, double nu) {
     const arma::vec q = e % e / s2 + nu;
     const arma::vec chi = rndc_(n, nu + 1.0);
     return arma::sqrt(chi / q);

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "basis/basis.h"
+#include "basischecks.h"
 #include "rsession.h"
+
+using basistest::expect_error;
 
 namespace {
 
@@ -102,4 +105,151 @@ TEST(KnotGrid, Failures) {
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "sort(): detected NaN");
     }
+}
+
+namespace {
+
+const std::string rowserr = "Col::rows(): indices out of bounds or incorrectly used";
+const std::string elemerr = "Mat::operator(): index out of bounds";
+
+}  // namespace
+
+TEST(TwoResolutionGrid, WorkedCasesAndTheirMirrorImages) {
+    struct Case {
+        const char* what;
+        arma::vec x;
+        double a, w;
+        int ncoarse, nfine, ccoarse, cfine;
+        arma::vec want;
+    };
+    const Case cases[] = {
+        {"dense data: the fine steps up to min x + w, then the coarse grid",
+         seqby(0, 10, 0.01), 0, 1, 10, 5, 1, 1,
+         {0, 0.25, 0.5, 0.75, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"a moved fine knot: the fine segment ends beyond min x + w",
+         {0, 1, 1.75, 2, 2.25, 2.5, 3, 3.5, 4}, 0, 1.5, 4, 3, 1, 1,
+         {0, 1.75, 2.5, 3, 3.5, 4}},
+        {"a thin stretch at the fine segment's end moves its closing knot",
+         {0, 0.25, 0.5, 1.5, 2, 2.5, 3, 3.5, 4}, 0, 1, 3, 3, 1, 1, {0, 0.5, 2, 3, 4}},
+        {"a thin last coarse stretch: max x replaces the last knot",
+         {0, 0.5, 1, 1.5, 2, 2.5, 3, 3.25, 5}, 0, 1, 3, 3, 3, 1, {0, 0.5, 1, 5}},
+        {"an empty coarse stretch is skipped, a moved coarse knot clamped",
+         {0, 0.25, 0.5, 0.75, 1, 1.25, 4, 4.5, 5}, 0, 1, 5, 3, 1, 1, {0, 0.5, 1, 2, 5}},
+        {"an empty stretch at the fine segment's end leaves its last knot",
+         {0, 0.1, 2, 2.5, 3, 3.5, 4}, 0, 1, 8, 3, 1, 1, {0, 0.5, 3, 3.5, 4}},
+        {"the fine segment may start below the data", {1, 1.5, 2, 2.5, 3, 3.5, 4, 6}, 0, 2, 3,
+         3, 1, 1, {0, 1.5, 3, 6}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const arma::vec up = seqa1mixed_(k.x, k.a, k.w, k.ncoarse, k.nfine, 1, k.ccoarse, k.cfine);
+        EXPECT_TRUE(basistest::same(up, k.want)) << up.t();
+        // downward from -a on the negated data: the same grid negated
+        const arma::vec down =
+            seqa1mixed_(arma::vec(-k.x), -k.a, k.w, k.ncoarse, k.nfine, 0, k.ccoarse, k.cfine);
+        EXPECT_TRUE(basistest::same(down, arma::vec(-arma::flipud(k.want)))) << down.t();
+        // the overload taking a from the data
+        if (k.a == k.x.min()) {
+            EXPECT_TRUE(basistest::same(
+                seqa1mixed_(k.x, k.w, k.ncoarse, k.nfine, 1, k.ccoarse, k.cfine), up));
+            EXPECT_TRUE(basistest::same(
+                seqa1mixed_(arma::vec(-k.x), k.w, k.ncoarse, k.nfine, 0, k.ccoarse, k.cfine),
+                down));
+        }
+    }
+}
+
+TEST(TwoResolutionGrid, GridsOfDataIncrease) {
+    const char* data[] = {"set.seed(41); runif(300, 56, 199)", "set.seed(42); rexp(200) * 10",
+                          "set.seed(43); round(rnorm(400, 100, 20))"};
+    for (const char* r : data) {
+        const arma::vec x = rtest::vec(r);
+        const double w = 0.2 * (x.max() - x.min());
+        for (int flag : {1, 0})
+            for (int nfine : {3, 6})
+                for (int ncoarse : {4, 15}) {
+                    SCOPED_TRACE(std::string(r) + ", flag " + std::to_string(flag) + ", nfine " +
+                                 std::to_string(nfine) + ", ncoarse " + std::to_string(ncoarse));
+                    const arma::vec t = seqa1mixed_(x, w, ncoarse, nfine, flag, 1, 1);
+                    EXPECT_EQ(t(0), x.min());
+                    EXPECT_EQ(t(t.n_elem - 1), x.max());
+                    EXPECT_TRUE(arma::all(arma::diff(t) > 0)) << t.t();
+                }
+    }
+}
+
+TEST(TwoResolutionGrid, Failures) {
+    // a fine knot moved past the data, in either direction
+    expect_error([] { seqa1mixed_(arma::vec{0, 0.5, 3}, 0, 1, 3, 3, 1, 1, 2); }, elemerr);
+    expect_error([] { seqa1mixed_(arma::vec{-3, -0.5, 0}, 0, 1, 3, 3, 0, 1, 2); }, elemerr);
+    // fine segments of fewer than two nominal points
+    for (int nfine : {1, 0})
+        expect_error([&] { seqa1mixed_(arma::vec{0, 1, 2, 3}, 0, 1, 3, nfine, 1, 1, 1); },
+                     elemerr);
+    // a fine segment reaching max x leaves no coarse segment
+    expect_error([] { seqa1mixed_(arma::vec{0, 0.5, 1}, 0, 1, 3, 3, 1, 1, 1); }, rowserr);
+    expect_error([] { seqa1mixed_(arma::vec(), 0.5, 3, 3, 1, 1, 1); },
+                 "max(): object has no elements");
+}
+
+TEST(FurtherGrids, EquallySpacedPieces) {
+    struct Case {
+        double s;
+        int nmain, flag, mode;
+        arma::vec want;
+    };
+    // a = 0, b = 10, npiece = 3, v = -1 (flag 1) or 11 (flag 0)
+    const Case cases[] = {
+        {2, 4, 1, 1, {-1, 1, 2, 4, 6, 8, 10}},
+        {2, 4, 0, 1, {0, 2, 4, 6, 8, 9, 11}},
+        {0, 5, 1, 1, {-1, 2.5, 5, 7.5, 10}},
+        {0, 5, 0, 1, {0, 2.5, 5, 7.5, 11}},
+        {2, 4, 1, 2, {0, 1, 2, 4, 6, 8, 10}},
+        {2, 4, 0, 0, {0, 2, 4, 6, 8, 9, 10}},
+        {0, 4, 1, 2, {0, 10.0 / 3, 20.0 / 3, 10}},
+        {0, 4, 0, 0, {0, 10.0 / 3, 20.0 / 3, 10}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE("s " + std::to_string(k.s) + ", flag " + std::to_string(k.flag) +
+                     ", mode " + std::to_string(k.mode));
+        const arma::vec t = seqa1_(0, 10, k.flag != 0 ? -1 : 11, k.s, k.nmain, 3, k.flag, k.mode);
+        EXPECT_TRUE(basistest::close(t, k.want, 1e-14)) << t.t();
+    }
+    // a NaN width selects the split form
+    EXPECT_EQ(seqa1_(0, 10, -1, std::numeric_limits<double>::quiet_NaN(), 4, 3, 1, 2).n_elem, 7u);
+    // empty pieces
+    expect_error([] { seqa1_(0, 10, -1, 2, 4, 1, 1, 1); }, rowserr);
+    expect_error([] { seqa1_(0, 10, -1, 2, 4, 1, 0, 1); }, rowserr);
+    expect_error([] { seqa1_(0, 10, -1, 2, 0, 3, 1, 1); }, rowserr);
+    expect_error([] { seqa1_(0, 10, -1, 0, 1, 3, 0, 1); }, rowserr);
+    expect_error([] { seqa1_(0, 10, -1, 2, 0, 3, 0, 2); }, rowserr);
+}
+
+TEST(FurtherGrids, QuantileKnots) {
+    rtest::eval("set.seed(44); xq <- runif(120, 56, 199)");
+    const arma::vec x = rtest::vec("xq");
+    const arma::vec q = rtest::vec("quantile(xq, c(0, 1/3, 2/3, 1))");
+    EXPECT_TRUE(basistest::close(seqa1q_(x, 50, 5, 1), arma::join_cols(arma::vec{50}, q), 1e-13));
+    EXPECT_TRUE(basistest::close(seqa1q_(x, 205, 5, 0), arma::join_cols(q, arma::vec{205}), 1e-13));
+
+    // two grids of levels split at d, with the boundary point added
+    struct Case { double c, d; int n, e, flag; const char* want; };
+    const Case cases[] = {
+        {50, 0.3, 5, 3, 1,
+         "y <- c(50, xq); c(quantile(y, seq(0, 0.3, length.out = 4)),"
+         " quantile(y, seq(0.3, 1, length.out = 5))[-1])"},
+        {205, 0.7, 5, 3, 0,
+         "y <- c(xq, 205); c(quantile(y, seq(0, 0.7, length.out = 5)),"
+         " quantile(y, seq(0.7, 1, length.out = 4))[-1])"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.want);
+        const arma::vec t = makeK_(x, k.c, k.d, k.n, k.e, k.flag);
+        EXPECT_EQ(t.n_elem, static_cast<arma::uword>(k.n + k.e));
+        EXPECT_TRUE(basistest::close(t, rtest::vec(k.want), 1e-12)) << t.t();
+        // beyond the data the boundary point is the end knot
+        EXPECT_EQ(k.flag != 0 ? t(0) : t(t.n_elem - 1), k.c);
+    }
+    expect_error([&] { makeK_(x, 50, 0.3, 1, 3, 1); }, rowserr);
+    expect_error([&] { makeK_(x, 205, 0.7, 5, 0, 0); }, rowserr);
 }

@@ -1,20 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "basis/basis.h"
+#include "basischecks.h"
 #include "rsession.h"
 
+using namespace basistest;
+
 namespace {
-
-bool close(const arma::mat& a, const arma::mat& b, double tol = 1e-9) {
-    return a.n_rows == b.n_rows && a.n_cols == b.n_cols &&
-           arma::approx_equal(a, b, "both", tol, tol);
-}
-
-bool same(const arma::mat& a, const arma::mat& b) {
-    return a.n_rows == b.n_rows && a.n_cols == b.n_cols && arma::all(arma::vectorise(a == b));
-}
 
 // Random additive-model data: X = [1, x], Z = a grid column (8 knots), a
 // linear column (4 knots), a quantile column (6 knots).
@@ -27,55 +22,6 @@ struct Data {
         Z = rtest::mat("cbind(runif(n, -2, 3), rnorm(n, 1), rexp(n))");
     }
 };
-
-template <typename F>
-void expect_error(F f, const std::string& msg) {
-    try {
-        f();
-        ADD_FAILURE() << "no error, expected " << msg;
-    } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()), msg);
-    }
-}
-
-// Checks that the stacked members are the per-block ones and that every
-// block's covariance, precision and Cholesky factor agree.
-void expect_consistent_blocks(const vekreg& r) {
-    const arma::uword J = r.Bf.n_elem;
-    ASSERT_EQ(r.bsizes.n_elem, J);
-    const arma::uword k = arma::accu(r.bsizes);
-    ASSERT_EQ(r.B.n_cols, k);
-    ASSERT_EQ(r.A0_.n_rows, k);
-    ASSERT_EQ(r.A0inv_.n_cols, k);
-    ASSERT_EQ(r.beta0r_.n_elem, k);
-    arma::uword at = 0;
-    for (arma::uword j = 0; j < J; ++j) {
-        SCOPED_TRACE("block " + std::to_string(j));
-        const arma::uword q = r.bsizes(j), end = at + q - 1;
-        EXPECT_EQ(r.Bf(j).n_cols, q);
-        EXPECT_TRUE(same(r.B.cols(at, end), r.Bf(j)));
-        EXPECT_TRUE(same(r.A0_.submat(at, at, end, end), r.A0f(j)));
-        EXPECT_TRUE(same(r.A0inv_.submat(at, at, end, end), r.A0invf(j)));
-        EXPECT_TRUE(same(r.beta0r_.rows(at, end), r.beta0f(j)));
-        EXPECT_TRUE(close(r.A0f(j) * r.A0invf(j), arma::eye(q, q)));
-        EXPECT_TRUE(close(r.L0pf_(j).t() * r.L0pf_(j), r.A0invf(j)));
-        EXPECT_TRUE(r.L0pf_(j).is_trimatu());
-        EXPECT_TRUE(r.A0invf(j).is_symmetric());
-        EXPECT_TRUE(r.A0f(j).is_symmetric());
-        at += q;
-    }
-    // nothing outside the diagonal blocks
-    arma::mat off = r.A0_, offinv = r.A0inv_;
-    at = 0;
-    for (arma::uword j = 0; j < J; ++j) {
-        const arma::uword end = at + r.bsizes(j) - 1;
-        off.submat(at, at, end, end).zeros();
-        offinv.submat(at, at, end, end).zeros();
-        at = end + 1;
-    }
-    EXPECT_TRUE(arma::all(arma::vectorise(off) == 0));
-    EXPECT_TRUE(arma::all(arma::vectorise(offinv) == 0));
-}
 
 }  // namespace
 
@@ -274,4 +220,101 @@ TEST(OUPrior, ScalingTheBlockPrecisions) {
     expect_error([&] { makeB0inv_(F, arma::vec{1}, arma::Col<int>{3, 3}, 6, 2); }, elem);
     expect_error([&] { makeB0inv_(F, arma::vec{1, 1}, arma::Col<int>{3}, 6, 2); }, elem);
     EXPECT_THROW(makeB0inv_(F, arma::vec{1}, arma::Col<int>{6}, 5, 1), std::logic_error);
+}
+
+TEST(OUPrior, OneCovariateBuilder) {
+    Data d;
+    vekreg all = makebasisdatOU_(d.X, d.Z, d.nknots, d.knottype, d.pmean);
+    // reduced: one spline block of the reference builder, for both knot rules
+    struct Case { arma::uword column, block; int S, type; arma::vec pm; };
+    const Case cases[] = {{0, 1, 8, 0, {0.2, 0.3}}, {2, 3, 6, 1, {-0.1, 0.4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("block " + std::to_string(c.block));
+        vekmakebasisdatOU_ r = makebasisdatOU_(arma::vec(d.Z.col(c.column)), c.S, c.type, 1, c.pm);
+        EXPECT_TRUE(same(r.B, all.Bf(c.block)));
+        EXPECT_TRUE(same(r.A0, all.A0f(c.block)));
+        EXPECT_TRUE(same(r.A0inv, all.A0invf(c.block)));
+        EXPECT_TRUE(same(r.L0p, all.L0pf_(c.block)));
+        EXPECT_TRUE(same(r.beta0, all.beta0f(c.block)));
+        EXPECT_TRUE(same(r.K, all.Kf(c.column)));
+        EXPECT_EQ(r.ncol, all.bsizes(c.block));
+        EXPECT_EQ(r.Bext.n_elem + r.mat5.n_elem, 0u);
+        EXPECT_TRUE(std::isnan(r.gap));
+    }
+
+    // linear: the column itself with precision z'z, not divided by n
+    const arma::vec z1 = d.Z.col(1);
+    vekmakebasisdatOU_ lin = makebasisdatOU_(z1, 4, 1, 1, arma::vec{0.7});
+    EXPECT_TRUE(same(lin.B, z1));
+    EXPECT_TRUE(close(lin.A0inv, z1.t() * z1, 1e-12));
+    EXPECT_TRUE(close(lin.A0 * lin.A0inv, arma::eye(1, 1)));
+    EXPECT_TRUE(close(lin.L0p.t() * lin.L0p, lin.A0inv));
+    EXPECT_TRUE(same(lin.beta0, arma::vec{0.7}));
+    EXPECT_EQ(lin.K.n_elem, 0u);
+    EXPECT_EQ(lin.ncol, 1);
+
+    // unreduced: all ordinates and the full forward O-U matrix, on covariates
+    // with a negative start and far from 0
+    struct Full { const char* z; int S; };
+    for (const Full& f : {Full{"set.seed(31); runif(150, -4, 11)", 9},
+                          Full{"set.seed(32); runif(150, 56, 70)", 9}}) {
+        SCOPED_TRACE(f.z);
+        const arma::vec w = rtest::vec(f.z);
+        vekmakebasisdatOU_ full = makebasisdatOU_(w, f.S, 0, 0, arma::vec{1.5, -2});
+        veksplinemakedat s = makesplinedat_(w, full.K, 0, 0, 0);
+        ASSERT_EQ(full.K.n_elem, static_cast<arma::uword>(f.S));
+        EXPECT_TRUE(same(full.K, seqa1mixed0_(w, w.min(), w.max(), f.S, 1)));
+        EXPECT_TRUE(same(full.B, s.B));
+        EXPECT_EQ(full.ncol, f.S);
+        expect_ou_prior(full.B, s.OUf, 150, 1.5, -2, full.beta0, full.A0, full.A0inv);
+        EXPECT_TRUE(close(full.L0p.t() * full.L0p, full.A0inv));
+        EXPECT_TRUE(full.L0p.is_trimatu());
+    }
+    const arma::vec w = rtest::vec("set.seed(31); runif(150, -4, 11)");
+
+    const std::string rows = "Col::rows(): indices out of bounds or incorrectly used";
+    expect_error([&] { makebasisdatOU_(z1, 4, 0, 1, arma::vec()); },
+                 "Mat::operator(): index out of bounds");
+    expect_error([&] { makebasisdatOU_(w, 9, 0, 1, arma::vec{1.0}); }, rows);
+    expect_error([&] { makebasisdatOU_(arma::vec(5, arma::fill::zeros), 3, 0, 1, arma::vec{1.0}); },
+                 "inv(): matrix is singular");
+}
+
+TEST(OUPrior, BuilderWithGivenKnots) {
+    Data d;
+    vekreg all = makebasisdatOU_(d.X, d.Z, d.nknots, d.knottype, d.pmean);
+    // the reference builder's own grid as given knots; the quantile column
+    // ignores its (empty) entry
+    arma::field<arma::vec> knots(3);
+    knots(0) = all.Kf(0);
+    vekreg g = makebasisdatgivenknotsOU_(d.X, d.Z, d.nknots, d.knottype, knots, d.pmean);
+    expect_consistent_blocks(g);
+    EXPECT_EQ(g.Kf.n_elem, 0u);
+    for (arma::uword j : {0u, 1u, 3u}) {
+        SCOPED_TRACE("block " + std::to_string(j));
+        EXPECT_TRUE(same(g.Bf(j), all.Bf(j)));
+        EXPECT_TRUE(same(g.A0invf(j), all.A0invf(j)));
+        EXPECT_TRUE(same(g.A0f(j), all.A0f(j)));
+        EXPECT_TRUE(same(g.beta0f(j), all.beta0f(j)));
+    }
+    // the linear column: z'z, where the reference builder divides by n
+    EXPECT_TRUE(same(g.Bf(2), all.Bf(2)));
+    EXPECT_TRUE(close(g.A0invf(2), all.A0invf(2) * 200, 1e-12));
+
+    // other knots are used as they are
+    knots(0) = {-2, -1, 0, 0.5, 1, 2, 3};
+    vekreg o = makebasisdatgivenknotsOU_(d.X, d.Z, d.nknots, d.knottype, knots, d.pmean);
+    veksplinemakedat s = makesplinedat_(d.Z.col(0), knots(0), 1, 0, 1);
+    EXPECT_TRUE(same(o.Bf(1), s.B));
+    expect_ou_prior(s.B, s.OUf, 200, 0.2, 0.3, o.beta0f(1), o.A0f(1), o.A0invf(1));
+
+    expect_error([&] {
+        makebasisdatgivenknotsOU_(d.X, d.Z, d.nknots, d.knottype, arma::field<arma::vec>(0),
+                                  d.pmean);
+    }, "field::operator(): index out of bounds");
+    // a knot type of 0 at the last column reads its entry
+    knots(2) = {0, 1, 1, 2, 3};
+    expect_error([&] {
+        makebasisdatgivenknotsOU_(d.X, d.Z, d.nknots, arma::Col<int>{0, 1, 0}, knots, d.pmean);
+    }, "makesplinedat_(): knots must be finite and strictly increasing");
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "expect_error.h"
 #include "replay.h"
 #include "updates/updates.h"
 
@@ -42,6 +45,59 @@ TEST(CrossDraws, CrossProductDrawMatchesDrawFromData) {
         EXPECT_NEAR(lncross, lndata, 1e-9);
         if (flag == 0) EXPECT_EQ(lncross, 0.0);
     }
+}
+
+// The error sum of squares from the cross-products is the residual's own,
+// near the fit and far from it, with a covariate on a large range, with a
+// design of deficient rank, and for an exact fit (where the quadratic form
+// may round to 0 or below and the residual is formed instead).
+TEST(CrossDraws, SumOfSquaresFromCrossProductsIsTheResiduals) {
+    rtest::eval("set.seed(4); X <- cbind(1, runif(300, 50, 150), matrix(rnorm(300 * 3), 300));"
+                "b <- c(2, 0.01, 1, -1, 0.5); yy <- drop(X %*% b) + rnorm(300, sd = 0.1);"
+                "Xd <- cbind(X, X[, 3]); yx <- drop(X %*% c(1, 2, 3, 4, 5))");
+    const arma::mat X = rtest::mat("X"), Xd = rtest::mat("Xd");
+    const arma::vec y = rtest::vec("yy"), yx = rtest::vec("yx"), b = rtest::vec("b");
+    const arma::vec bx = {1, 2, 3, 4, 5};
+    const struct {
+        const char* what;
+        const arma::mat& X;
+        const arma::vec& y;
+        arma::vec beta;
+    } cases[] = {
+        {"near the fit", X, y, b + 0.001},
+        {"far from the fit", X, y, 10.0 * b - 3.0},
+        {"zero", X, y, arma::zeros(5)},
+        {"deficient rank", Xd, y, arma::join_cols(b, arma::vec{0.3})},
+        {"exact fit", X, yx, bx},
+        {"next to an exact fit", X, yx, bx + 1e-9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const regcross C(c.X, c.y);
+        EXPECT_TRUE(close(C.XX, c.X.t() * c.X, 0.0));
+        EXPECT_TRUE(close(C.Xy, c.X.t() * c.y, 0.0));
+        const arma::vec e = c.y - c.X * c.beta;
+        const double direct = arma::dot(e, e), got = C.sse(c.beta);
+        EXPECT_GE(got, 0.0);
+        EXPECT_LE(std::abs(got - direct), 1e-12 * direct + 1e-14 * C.yy);
+    }
+}
+
+// One Cholesky factor serves the mean, the draw and the ordinate; a
+// posterior precision that is not positive definite fails as its inverse
+// would.
+TEST(CrossDraws, PrecisionNotPositiveDefinite) {
+    const arma::mat XX(3, 3, arma::fill::zeros), notpd = -arma::eye(3, 3);
+    const arma::vec Xy(3, arma::fill::zeros), b0(3, arma::fill::zeros);
+    double lnord;
+    rtest::eval("set.seed(5)");
+    rngscope scope;
+    EXPECT_ERROR(betadrawcross(Xy, 10, XX, 3, 1.0, b0, notpd, b0, 1, lnord), std::runtime_error,
+                 "inv_sympd(): matrix is singular or not positive definite");
+    EXPECT_ERROR(betadrawcross(Xy, 10, XX, 3, NAN, b0, arma::eye(3, 3), b0, 1, lnord),
+                 std::runtime_error, "inv_sympd(): matrix is singular or not positive definite");
+    EXPECT_ERROR(betadrawcross(Xy, 10, XX, 3, 1.0, b0, arma::eye(2, 2), b0, 1, lnord),
+                 std::logic_error, "addition: incompatible matrix dimensions: 3x3 and 2x2");
 }
 
 }  // namespace

@@ -33,6 +33,12 @@ TEST(ScaleDraws, VarianceAndPrecisionReplayOneGammaInR) {
         const double s2 = s2reggen_(c.e, c.n, c.nu0, c.d0, nu1, d1);
         rtest::eval("set.seed(31)");
         const double tau2 = tau2reggen_(c.e, c.n, c.nu0, c.d0, nu1t, d1t);
+        // the same draw from the sum of squares alone
+        double nu1s = -1, d1s = -1;
+        rtest::eval("set.seed(31)");
+        EXPECT_EQ(s2gensse(arma::dot(c.e, c.e), c.n, c.nu0, c.d0, nu1s, d1s), s2);
+        EXPECT_EQ(nu1s, nu1);
+        EXPECT_EQ(d1s, d1);
         const double d1u = s2regupdate_(c.e, c.n, c.nu0, c.d0, nu1u);
         EXPECT_TRUE(seed_as_after("set.seed(31); g <- rgamma(1, (n + nu0) / 2)"));
         EXPECT_EQ(nu1, c.n + c.nu0);
@@ -159,6 +165,9 @@ TEST(ScaleDraws, StudentWeightsReplayChiSquaresInR) {
                                 "sqrt(rchisq(5, 5.5) / q)"),
                      1e-14));
     EXPECT_TRUE(arma::all(w >= 0.0));
+    // the same weights from the residuals
+    rtest::eval("set.seed(17)");
+    EXPECT_TRUE(same(lamresgen(y - X * beta, 5, 0.8, 4.5), w));
 
     EXPECT_ERROR(lamreggen_(y.head(4), 4, X, beta, 0.8, 4.5), std::logic_error,
                  "subtraction: incompatible matrix dimensions: 4x1 and 5x1");

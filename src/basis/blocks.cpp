@@ -1,0 +1,113 @@
+#include "basis/blocks.h"
+
+#include "basis/knots.h"
+#include "basis/spline.h"
+#include "rdata/rdata.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+arma::mat symmetric(const arma::mat& A) { return 0.5 * (A + A.t()); }
+
+}  // namespace
+
+void linearprior(const arma::mat& G, double div, arma::mat& V, arma::mat& P) {
+    P = G.t() * G / div;
+    V = symmetric(arma::inv(P));
+}
+
+ouspline ousplineprior(const arma::mat& G, const arma::mat& D, const arma::vec& mu2, double div,
+                       bool fromlast) {
+    const arma::uword q = G.n_cols;
+    const arma::mat W = arma::inv(G.t() * G / div);
+    const arma::mat S2 = fromlast ? W.submat(q - 2, q - 2, q - 1, q - 1) : W.submat(0, 0, 1, 1);
+    arma::vec mu(q, arma::fill::zeros);
+    if (fromlast)
+        mu.tail(2) = mu2;
+    else
+        mu.head(2) = mu2;
+    const arma::mat Dinv = fromlast ? arma::inv(arma::trimatu(D)) : arma::inv(arma::trimatl(D));
+    const arma::mat I = arma::eye(q - 2, q - 2);
+    ouspline s;
+    s.m = Dinv * mu;
+    if (fromlast) {
+        s.P = symmetric(D.t() * blockdiag_(I, arma::inv(S2)) * D);
+        s.V = symmetric(Dinv * blockdiag_(I, S2) * Dinv.t());
+    } else {
+        s.P = symmetric(D.t() * blockdiag_(arma::inv(S2), I) * D);
+        s.V = symmetric(Dinv * blockdiag_(S2, I) * Dinv.t());
+    }
+    return s;
+}
+
+void setprior(vekmakebasisdatOU_& r, ouspline p, arma::uword q) {
+    r.beta0 = std::move(p.m);
+    r.A0inv = std::move(p.P);
+    r.A0 = std::move(p.V);
+    r.L0p = arma::chol(r.A0inv);
+    r.ncol = static_cast<int>(q);
+}
+
+arma::vec splineknots(const arma::vec& z, int S, int knottype) {
+    if (knottype == 1) return quantile_(z, seqav_(0, 1, S));
+    const double lo = arma::min(z);
+    return seqa1mixed0_(z, lo, arma::max(z), S, 1);
+}
+
+void setblockcount(vekreg& r, arma::uword nblocks) {
+    for (arma::field<arma::mat>* f : {&r.Bf, &r.A0f, &r.A0invf, &r.L0pf_}) f->set_size(nblocks);
+    r.beta0f.set_size(nblocks);
+    r.bsizes.set_size(nblocks);
+}
+
+void setblock(vekreg& r, arma::uword j, arma::mat G, arma::mat V, arma::mat P, arma::vec m) {
+    r.L0pf_(j) = arma::chol(P);
+    r.bsizes(j) = static_cast<int>(G.n_cols);
+    r.Bf(j) = std::move(G);
+    r.A0f(j) = std::move(V);
+    r.A0invf(j) = std::move(P);
+    r.beta0f(j) = std::move(m);
+}
+
+void addblock(vekreg& r, arma::uword j, arma::mat G, arma::mat V, arma::mat P, arma::vec m) {
+    setblock(r, j, std::move(G), std::move(V), std::move(P), std::move(m));
+    if (j == 0) {
+        r.B = r.Bf(0);
+        r.A0_ = r.A0f(0);
+        r.A0inv_ = r.A0invf(0);
+        r.beta0r_ = r.beta0f(0);
+    } else {
+        r.B = cbind_(r.B, r.Bf(j));
+        r.A0_ = blockdiag_(r.A0_, r.A0f(j));
+        r.A0inv_ = blockdiag_(r.A0inv_, r.A0invf(j));
+        r.beta0r_ = rbind_(r.beta0r_, r.beta0f(j));
+    }
+}
+
+void addlinearblock(vekreg& r, arma::uword j, const arma::mat& G, double div, arma::vec m) {
+    arma::mat V, P;
+    linearprior(G, div, V, P);
+    addblock(r, j, G, std::move(V), std::move(P), std::move(m));
+}
+
+void addsmoothblocks(vekreg& r, const arma::mat& Z, const arma::Col<int>& nknots,
+                     const arma::Col<int>& knottype, const arma::vec& pmean,
+                     const smoothlayout& L) {
+    arma::uword next = L.next;
+    for (arma::uword j = 0; j < Z.n_cols; ++j) {
+        const int S = nknots(j);
+        if (S <= 4) {
+            addlinearblock(r, L.first + j, Z.col(j), L.lineardiv, arma::vec{pmean(next)});
+            next += 1;
+            continue;
+        }
+        const int type = knottype(j + L.shift);
+        arma::vec t = L.knots && type != 1 ? (*L.knots)(j) : splineknots(Z.col(j), S, type);
+        veksplinemakedat s = makesplinedat_(Z.col(j), t, 1, 0, 1);
+        if (!L.knots) r.Kf(j + L.shift) = std::move(t);
+        ouspline p = ousplineprior(s.B, s.OUf, pmean.rows(next, next + 1),
+                                   static_cast<double>(s.B.n_rows));
+        next += 2;
+        addblock(r, L.first + j, std::move(s.B), std::move(p.V), std::move(p.P), std::move(p.m));
+    }
+}
