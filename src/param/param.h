@@ -3,3 +3,6 @@
 
 #include "param/iv.h"
 #include "param/panel.h"
+#include "param/poissmode.h"
+#include "param/poisson.h"
+#include "param/skewnormal.h"

@@ -1,19 +1,10 @@
 #include "semipar/chain.h"
 
-#include <stdexcept>
-#include <string>
-
 #include "basis/basis.h"
 #include "distributions/distributions.h"
 #include "rdata/nse.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
-
-void checksweeps(const char* who, int n0, int m) {
-    if (n0 < 0 || m < 1)
-        throw std::invalid_argument(std::string(who) +
-                                    "(): needs n0 >= 0 burn-in and m >= 1 kept sweeps");
-}
 
 blockprior::blockprior(int k, const arma::vec& beta0r_, const arma::field<arma::vec>& beta0f,
                        const arma::mat& A0inv_, const arma::field<arma::mat>& L0pf_,
@@ -101,13 +92,6 @@ vekreg runresult(const runtail& T, arma::mat betad, arma::mat lamd, arma::mat B0
     r.pdflamst = T.pdflamst;
     r.nse = margnse_(T.O, 20);
     return r;
-}
-
-bool printsweep(int n0, int i, int every) {
-    const int g = n0 + i + 1;
-    if (g % every != 0) return false;
-    printitem("this is g" + std::to_string(g));
-    return true;
 }
 
 void printlamchain(const lamchain& L) {

@@ -1,5 +1,6 @@
-// Pieces shared by the additive-model samplers: the run checks, the block
-// prior built once per run, the chain of smoothing precisions, the tail of a
+// Pieces shared by the additive-model samplers (with the run checks and the
+// sweep line of toolkit/sweeps.h, included here): the block prior built once
+// per run, the chain of smoothing precisions, the tail of a
 // run (posterior means, the lambda* ordinate, the result record, the prior
 // terms and the numerical standard error) and the samplers' progress text.
 // A sampler file keeps its sweep loops, its reduced runs and its own log
@@ -9,10 +10,8 @@
 #include <RcppArmadillo.h>
 #include <initializer_list>
 
+#include "toolkit/sweeps.h"
 #include "toolkit/vekreg.h"
-
-// Throws std::invalid_argument naming `who` unless n0 >= 0 and m >= 1.
-void checksweeps(const char* who, int n0, int m);
 
 // The block prior of an additive run, built once: the stacked prior mean
 // beta0r_ and the per-block means beta0f, the unscaled prior precision
@@ -98,10 +97,6 @@ struct labelled {
     double value;
 };
 
-// Whether sweep i of a run with n0 burn-in sweeps (i from -n0) closes a
-// block of `every` sweeps; if so, prints the line "this is g" followed by the
-// 1-based sweep count, which opens the sampler's progress block.
-bool printsweep(int n0, int i, int every);
 // The lambda* and lambda lines of a progress block.
 void printlamchain(const lamchain& L);
 // The block after the main run: "POSTERIOR MEAN", the labelled means in

@@ -12,6 +12,7 @@
 #include "toolkit/unique.h"
 #include "toolkit/linalg.h"
 #include "toolkit/progress.h"
+#include "toolkit/sweeps.h"
 #include "toolkit/modchol.h"
 #include "toolkit/derivatives.h"
 #include "toolkit/optimiser.h"

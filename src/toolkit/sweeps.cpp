@@ -1,0 +1,20 @@
+#include "toolkit/sweeps.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "toolkit/progress.h"
+
+void checksweeps(const char* who, int n0, int m) {
+    if (n0 < 0 || m < 1)
+        throw std::invalid_argument(std::string(who) +
+                                    "(): needs n0 >= 0 burn-in and m >= 1 kept sweeps");
+}
+
+bool printsweep(int n0, int i, int every) {
+    if (every <= 0) return false;
+    const int g = n0 + i + 1;
+    if (g % every != 0) return false;
+    printitem("this is g" + std::to_string(g));
+    return true;
+}

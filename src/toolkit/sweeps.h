@@ -1,0 +1,13 @@
+// The sweep counter of a sampler: the check of its run lengths and the line
+// that opens a progress block. Sweep i runs from -n0 (the first burn-in
+// sweep) to m - 1; sweep i is the (n0 + i + 1)-th of the run.
+#pragma once
+
+// Throws std::invalid_argument naming `who` unless n0 >= 0 and m >= 1.
+void checksweeps(const char* who, int n0, int m);
+
+// Whether sweep i of a run with n0 burn-in sweeps closes a block of `every`
+// sweeps; if so, prints the line "this is g" followed by the 1-based sweep
+// count, which opens the sampler's progress block. An interval of 0 or less
+// never closes a block.
+bool printsweep(int n0, int i, int every);
