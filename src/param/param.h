@@ -1,6 +1,12 @@
 // Parametric and multi-equation samplers: the public declarations of src/param/.
 #pragma once
 
+#include "param/regstart.h"
+#include "param/linreg.h"
+#include "param/tlinreg.h"
+#include "param/probit.h"
+#include "param/conjugate.h"
+#include "param/groupvar.h"
 #include "param/iv.h"
 #include "param/panel.h"
 #include "param/poissmode.h"

@@ -1,0 +1,27 @@
+#include "param/regstart.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "toolkit/sweeps.h"
+
+void checkregression(const char* who, int n, int k, int nburn, int nkeep) {
+    checksweeps(who, nburn, nkeep);
+    if (n <= k)
+        throw std::invalid_argument(std::string(who) + "(): needs more observations (" +
+                                    std::to_string(n) + ") than regressors (" +
+                                    std::to_string(k) + ")");
+}
+
+void priorprecision(const arma::vec& b0, const arma::mat& B0, arma::mat& B0inv,
+                    arma::vec& B0invb0) {
+    B0inv = arma::inv(B0);
+    B0invb0 = B0inv * b0;
+}
+
+arma::vec lsstart(const arma::vec& y, const arma::mat& X, double& s2) {
+    arma::vec bhat = arma::solve(X, y);
+    const arma::vec e = y - X * bhat;
+    s2 = arma::dot(e, e) / static_cast<double>(X.n_rows - X.n_cols);
+    return bhat;
+}

@@ -1,0 +1,19 @@
+// Set-up shared by the parametric regression samplers: the run checks, the
+// prior precision of the coefficients from their prior covariance, and the
+// least-squares start.
+#pragma once
+
+#include <RcppArmadillo.h>
+
+// Throws std::invalid_argument naming `who` unless nburn >= 0, nkeep >= 1
+// and n > k: the starting variance divides the least-squares residual sum
+// of squares by n - k.
+void checkregression(const char* who, int n, int k, int nburn, int nkeep);
+
+// B0inv = B0^-1 by the general inverse and B0invb0 = B0inv b0.
+void priorprecision(const arma::vec& b0, const arma::mat& B0, arma::mat& B0inv,
+                    arma::vec& B0invb0);
+
+// The least-squares solution bhat of X bhat = y (the matrix library's
+// solve); writes s2 = e'e / (n - k) with e = y - X bhat.
+arma::vec lsstart(const arma::vec& y, const arma::mat& X, double& s2);
