@@ -31,3 +31,18 @@ full <- t(sapply(c(500, 5000), function(n) {
 }))
 cat("whole sampler, n0 = 100 (seconds; per sweep counts burn-in, kept and reduced sweeps)\n")
 print(signif(full, 3))
+
+# The scale-mixture samplers: their closing likelihood estimate runs 2500
+# orderings (of each regime in the two-regime sampler) whatever m is.
+scale <- t(sapply(c(500, 5000), function(n) {
+  x <- runif(n); z <- runif(n, -20, 20)
+  y <- 1 + 0.5 * x + sin(z / 10) + 0.5 * rt(n, 4)
+  n0 <- 100; m <- c(1000, 200)[match(n, c(500, 5000))]
+  one <- scalesamplertime(y, cbind(1, x), cbind(z), matrix(8L), numeric(4), 0L, n0, m)
+  two <- scalesamplertime(y, cbind(1, x), cbind(z), matrix(8L), numeric(4), n %/% 2L, n0, m)
+  lik <- scaleliktime(y - 1 - 0.5 * x - sin(z / 10), numeric(n), 1, 2500)
+  c(n = n, m = m, total = one, "per sweep" = (one - lik) / (n0 + 3 * m), likelihood = lik,
+    "likelihood share" = lik / one, "two regimes" = two)
+}))
+cat("scale-mixture sampler, n0 = 100 (seconds; per sweep counts burn-in, kept and reduced sweeps)\n")
+print(signif(scale, 3))

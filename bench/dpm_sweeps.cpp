@@ -55,3 +55,34 @@ double samplertime(arma::vec y, arma::mat X, arma::mat Z, arma::Col<int> nknots,
                       S.bsizes, 1.0, 0.5, 1.0, b.ones, b.ones, b.ones, 1.0, 1.0, n0, m);
     return seconds_since(t0);
 }
+
+// Seconds of the scale mixture's sequential likelihood estimate (nu = 5)
+// over R orderings.
+// [[Rcpp::export]]
+double scaleliktime(arma::vec y, arma::vec m, double alpha, int R) {
+    rngscope scope;
+    const auto t0 = std::chrono::steady_clock::now();
+    likdp3_(y, m, 1.0, alpha, 5.0, R);
+    return seconds_since(t0);
+}
+
+// Seconds of a whole run of the scale-mixture sampler (nu = 5); tau > 0
+// splits the sample into two regimes there.
+// [[Rcpp::export]]
+double scalesamplertime(arma::vec y, arma::mat X, arma::mat Z, arma::Col<int> nknots,
+                        arma::vec pmean, int tau, int n0, int m) {
+    const benchbasis b(X, Z, nknots, pmean);
+    const vekreg& S = b.S;
+    rngscope scope;
+    const quietstdout quiet;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (tau > 0)
+        dpmregnufixedlamk1_(y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
+                            S.L0pf_, S.bsizes, 0.5, 1.0, tau, b.ones, b.ones, b.ones, 1.0, 1.0,
+                            5.0, n0, m);
+    else
+        dpmregnufixedlamk_(y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
+                           S.L0pf_, S.bsizes, 0.5, 1.0, b.ones, b.ones, b.ones, 1.0, 1.0, 5.0,
+                           n0, m);
+    return seconds_since(t0);
+}

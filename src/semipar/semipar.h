@@ -3,6 +3,7 @@
 
 #include "semipar/chain.h"
 #include "semipar/dpmixture.h"
+#include "semipar/dpmscale.h"
 #include "semipar/gaussreg.h"
 #include "semipar/gaussregc.h"
 #include "semipar/tgibbs.h"

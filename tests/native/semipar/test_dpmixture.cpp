@@ -1,27 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "checks.h"
 #include "dpmreference.h"
 #include "fixture.h"
+#include "output.h"
 
 namespace {
 
 struct run {
     vekreg R;
     std::string out;
-};
-
-// Captures standard output into *out until it goes out of scope, also when
-// an exception passes.
-struct capture {
-    std::string* out;
-    explicit capture(std::string* o) : out(o) { testing::internal::CaptureStdout(); }
-    ~capture() { *out = testing::internal::GetCapturedStdout(); }
 };
 
 run dpm(const Problem& p, double kappa, double alphamean, double alphasd, int n0, int m, int seed) {
@@ -48,20 +40,6 @@ Problem additive(int seed, const std::string& errors) {
         "set.seed(" + std::to_string(seed) + "); n <- 100; x <- runif(n); z <- runif(n, -2, 2)",
         "1 + 0.5 * x + sin(z) + " + errors, "cbind(1, x)", "cbind(z)", {8},
         arma::vec(4, arma::fill::zeros));
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> v;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) v.push_back(l);
-    return v;
-}
-
-// Position of the first line equal to s at or after `from`; -1 when none.
-long find(const std::vector<std::string>& v, const std::string& s, long from = 0) {
-    for (long i = from; i < static_cast<long>(v.size()); ++i)
-        if (v[i] == s) return i;
-    return -1;
 }
 
 }  // namespace

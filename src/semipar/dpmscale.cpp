@@ -1,0 +1,340 @@
+#include "semipar/dpmscale.h"
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "distributions/distributions.h"
+#include "semipar/chain.h"
+#include "toolkit/progress.h"
+#include "updates/updates.h"
+
+namespace {
+
+// The Dirichlet-process state of one sample (or one regime): the multipliers
+// omega, alpha and the regression means xb, with the steps that every run
+// shares: the cluster pass, the cluster values, eta, alpha, and the data
+// reweighted by sqrt(omega) into W = [X~, y~] with its cross-products.
+struct scalechain {
+    const arma::vec& y;
+    const arma::mat& X;
+    double nu, a_alpha, b_alpha;
+    double alpha;
+    arma::vec xb, omega, w, v, counts, Xy, e;
+    arma::Col<int> labels;
+    arma::rowvec clusters;
+    arma::mat W, XX;
+
+    scalechain(const arma::vec& y_, const arma::mat& X_, const arma::vec& beta, double nu_,
+               double a, double b)
+        : y(y_), X(X_), nu(nu_), a_alpha(a), b_alpha(b), alpha(5.0), xb(X_ * beta),
+          omega(y_.n_elem, arma::fill::ones), W(y_.n_elem, X_.n_cols + 1) {}
+
+    // One Dirichlet-process step at scale tau2; flag 1 returns the log
+    // ordinate of alpha's full conditional at alphastar.
+    double step(double tau2, int flag, double alphastar) {
+        e = sregdpgen_(y, xb, tau2, omega, nu, alpha, counts, labels);
+        clusters = regdplamgen_(e, tau2, labels, counts, nu, omega, w, v);
+        const double eta = udpmgen_(omega, clusters, alpha);
+        double ord = 0.0;
+        alpha = alphadpmgen_(omega, clusters, eta, a_alpha, b_alpha, flag, alphastar, ord);
+        weightedcross(X, y, w, W, XX, Xy);
+        return ord;
+    }
+    // tau2 given beta from the reweighted residuals; writes the posterior pair.
+    double drawtau2(const arma::vec& beta, double nu0, double d0, double& nu1, double& d1) {
+        const arma::uword k = X.n_cols;
+        residual(W.col(k), W.head_cols(k), beta, e);
+        return s2reggen_(e, static_cast<int>(y.n_elem), nu0, d0, nu1, d1);
+    }
+    void advance(const arma::vec& beta) { xb = X * beta; }
+};
+
+struct dpprior {
+    double nu0, d0, a_alpha, b_alpha;
+};
+
+dpprior dppriors(const char* who, double tau2mean, double tau2sd, double alphamean,
+                 double alphasd, double nu, int n0, int m) {
+    checksweeps(who, n0, m);
+    if (!(nu > 0.0))
+        throw std::invalid_argument(std::string(who) +
+                                    "(): the degrees of freedom must be > 0");
+    dpprior p;
+    p.d0 = paramig_(tau2mean, tau2sd, p.nu0);
+    p.b_alpha = alphamean / (alphasd * alphasd);
+    p.a_alpha = alphamean * p.b_alpha;
+    return p;
+}
+
+// The starting beta and tau2: one joint conjugate draw from the whole sample.
+double startdraw(const arma::vec& y, const arma::mat& B, const blockprior& P, const dpprior& D,
+                 const arma::vec& lambda, arma::vec& beta) {
+    arma::mat B0inv;
+    arma::vec B0invb0;
+    scaledprior(P, lambda, B0inv, B0invb0);
+    const arma::vec zk(P.k, arma::fill::zeros);
+    vekreg V = betas2reggen1_(arma::dot(y, y), B.t() * y, static_cast<int>(y.n_elem),
+                              B.t() * B, P.k, P.beta0r_, B0invb0, B0inv, D.nu0, D.d0, zk, 0.0, 0);
+    beta = std::move(V.betadraw);
+    return V.s2draw;
+}
+
+// The two-regime coefficient draw: both regimes' reweighted cross-products,
+// each scaled by its precision 1/tau2_r, in the covariance form.
+arma::vec betadrawtwo(const scalechain& c0, const scalechain& c1, double t0, double t1,
+                      const arma::vec& B0invb0, const arma::mat& B0inv,
+                      const arma::vec& betastar, int flag, double& lnord) {
+    const int n = static_cast<int>(c0.y.n_elem + c1.y.n_elem), k = static_cast<int>(c0.X.n_cols);
+    arma::vec b1;
+    arma::mat B1, B1inv;
+    return betareggen1_(c0.Xy / t0 + c1.Xy / t1, n, c0.XX / t0 + c1.XX / t1, k, 1.0, B0invb0,
+                        B0inv, betastar, flag, b1, B1, B1inv, lnord);
+}
+
+double stored_s2(double tau2, double nu) { return (tau2 * nu) / (nu - 2.0); }
+
+}  // namespace
+
+vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
+                          const arma::field<arma::vec>& beta0f, const arma::mat& A0inv_,
+                          const arma::field<arma::mat>&, const arma::mat&,
+                          const arma::field<arma::mat>&, const arma::field<arma::mat>& L0pf_,
+                          const arma::Col<int>& bsizes, double tau2mean, double tau2sd,
+                          const arma::vec& lamstmean, const arma::vec& lamstsd,
+                          const arma::vec& cvec, double alphamean, double alphasd, double nu,
+                          int n0, int m) {
+    const dpprior D =
+        dppriors("dpmregnufixedlamk_", tau2mean, tau2sd, alphamean, alphasd, nu, n0, m);
+    const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
+    const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
+    lamchain L = lamchainstart(P, m);
+    arma::mat betad(k, m, arma::fill::zeros), tau2d(1, m, arma::fill::zeros),
+        s2d(1, m, arma::fill::zeros);
+    arma::rowvec alphad(m, arma::fill::zeros);
+
+    arma::vec beta;
+    double tau2 = startdraw(y, B, P, D, L.lambda, beta);
+    scalechain C(y, B, beta, nu, D.a_alpha, D.b_alpha);
+
+    arma::mat B0inv;
+    arma::vec B0invb0;
+    const arma::vec none;
+    double nu1, d1, lnord;
+    for (int i = -n0; i < m; ++i) {
+        C.step(tau2, 0, 0.0);
+        scaledprior(P, L.lambda, B0inv, B0invb0);
+        beta = betadrawcross(C.Xy, n, C.XX, k, tau2, B0invb0, B0inv, none, 0, lnord);
+        tau2 = C.drawtau2(beta, D.nu0, D.d0, nu1, d1);
+        lamchaindraw(beta, P, i, L);
+        if (printsweep(n0, i, 1000)) {
+            printitem("this is tau2");
+            printitem(tau2);
+            printlamchain(L);
+            printitem("this is alpha");
+            printitem(C.alpha);
+            printitem("this is number of clusters");
+            printitem(C.counts.n_elem);
+            printstars();
+        }
+        if (i >= 0) {
+            betad.col(i) = beta;
+            tau2d(0, i) = tau2;
+            s2d(0, i) = stored_s2(tau2, nu);
+            alphad(i) = C.alpha;
+        }
+        C.advance(beta);
+    }
+
+    runtail T = runtailstart(betad, L, 4);
+    const double tau2bar = arma::mean(tau2d.row(0)), alphabar = arma::mean(alphad);
+    printposterior({{"tau2", tau2bar}}, T, {{"alpha", alphabar}});
+    scaledprior(P, T.lambar, B0inv, B0invb0);
+    arma::rowvec ow, ordtau2(m), ordalpha(m), ordbeta(m);
+
+    // reduced run 1: lambda at lambar, ordinate of tau2 at tau2bar
+    for (int t = 0; t < m; ++t) {
+        C.step(tau2, 0, alphabar);
+        beta = betadrawcross(C.Xy, n, C.XX, k, tau2, B0invb0, B0inv, T.betabar, 0, lnord);
+        tau2 = C.drawtau2(beta, D.nu0, D.d0, nu1, d1);
+        ordtau2(t) = pdfig1_(tau2bar, nu1 / 2.0, d1 / 2.0);
+        C.advance(beta);
+    }
+    const double pdftau2 = pdfavg_(ordtau2, ow);
+    T.O.row(1) = ow;
+
+    // reduced run 2: tau2 at tau2bar as well; ordinates of alpha and beta,
+    // alpha still drawn
+    for (int t = 0; t < m; ++t) {
+        ordalpha(t) = C.step(tau2bar, 1, alphabar);
+        beta = betadrawcross(C.Xy, n, C.XX, k, tau2bar, B0invb0, B0inv, T.betabar, 1,
+                             ordbeta(t));
+        if ((t + 1) % 1000 == 0) {
+            printitem("this is g in second reduced run" + std::to_string(t + 1));
+            printitem("this is pdfalph");
+            printitem(ordalpha(t));
+            printitem("this is pdfb");
+            printitem(ordbeta(t));
+            printstars();
+        }
+        C.advance(beta);
+    }
+    const double pdfalpha = pdfavg_(ordalpha, ow);
+    T.O.row(2) = ow;
+    const double pdfb = pdfavg_(ordbeta, ow);
+    T.O.row(3) = ow;
+
+    printitem("calculating log-likelihood ...");
+    const arma::rowvec lik = likdp3_(y, B * T.betabar, tau2bar, alphabar, nu, 2500);
+    printitem("done ");
+    printitem("calculating marginal likelihood and various summaries ");
+
+    vekreg r = runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, D.nu0, D.d0);
+    r.tau2 = std::move(tau2d);
+    r.s2 = std::move(s2d);
+    r.loglik = pdfavg_(lik, ow);
+    r.priortau2 = pdfig1_(tau2bar, D.nu0 / 2.0, D.d0 / 2.0);
+    r.pdftau2 = pdftau2;
+    r.pdfb = pdfb;
+    const double prioralpha = pdfg1_(alphabar, D.a_alpha, D.b_alpha);
+    r.logmarg = ((r.loglik + r.priorbeta + r.priorlamst) + prioralpha + r.priortau2) -
+                (r.pdflamst + r.pdftau2 + pdfalpha + r.pdfb);
+    return r;
+}
+
+vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
+                           const arma::field<arma::vec>& beta0f, const arma::mat& A0inv_,
+                           const arma::field<arma::mat>&, const arma::mat&,
+                           const arma::field<arma::mat>&, const arma::field<arma::mat>& L0pf_,
+                           const arma::Col<int>& bsizes, double tau2mean, double tau2sd, int tau,
+                           const arma::vec& lamstmean, const arma::vec& lamstsd,
+                           const arma::vec& cvec, double alphamean, double alphasd, double nu,
+                           int n0, int m) {
+    const dpprior D =
+        dppriors("dpmregnufixedlamk1_", tau2mean, tau2sd, alphamean, alphasd, nu, n0, m);
+    const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
+    const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
+    lamchain L = lamchainstart(P, m);
+    arma::mat betad(k, m, arma::fill::zeros), tau2d(2, m, arma::fill::zeros),
+        s2d(2, m, arma::fill::zeros), alphad(2, m, arma::fill::zeros);
+
+    arma::vec beta;
+    const double start = startdraw(y, B, P, D, L.lambda, beta);
+    const arma::uword last = static_cast<arma::uword>(n - 1), cut = static_cast<arma::uword>(tau);
+    const arma::vec y0 = y.rows(0, cut - 1), y1 = y.rows(cut, last);
+    const arma::mat X0 = B.rows(0, cut - 1), X1 = B.rows(cut, last);
+    scalechain C0(y0, X0, beta, nu, D.a_alpha, D.b_alpha), C1(y1, X1, beta, nu, D.a_alpha, D.b_alpha);
+    double t0 = start, t1 = start;
+
+    arma::mat B0inv;
+    arma::vec B0invb0;
+    const arma::vec none;
+    double nu1, d1, lnord;
+    for (int i = -n0; i < m; ++i) {
+        C0.step(t0, 0, 0.0);
+        C1.step(t1, 0, 0.0);
+        scaledprior(P, L.lambda, B0inv, B0invb0);
+        beta = betadrawtwo(C0, C1, t0, t1, B0invb0, B0inv, none, 0, lnord);
+        t0 = C0.drawtau2(beta, D.nu0, D.d0, nu1, d1);
+        t1 = C1.drawtau2(beta, D.nu0, D.d0, nu1, d1);
+        lamchaindraw(beta, P, i, L);
+        if (printsweep(n0, i, 1000)) {
+            printitem("this is tau20");
+            printitem(t0);
+            printitem("this is tau21");
+            printitem(t1);
+            printlamchain(L);
+            printitem("this is alpha0");
+            printitem(C0.alpha);
+            printitem("this is number of clusters to the left of tau");
+            printitem(C0.counts.n_elem);
+            printitem("this is alpha1");
+            printitem(C1.alpha);
+            printitem("this is number of clusters to the right of tau");
+            printitem(C1.counts.n_elem);
+            printstars();
+        }
+        if (i >= 0) {
+            betad.col(i) = beta;
+            tau2d.col(i) = arma::vec{t0, t1};
+            s2d.col(i) = arma::vec{stored_s2(t0, nu), stored_s2(t1, nu)};
+            alphad.col(i) = arma::vec{C0.alpha, C1.alpha};
+        }
+        C0.advance(beta);
+        C1.advance(beta);
+    }
+
+    runtail T = runtailstart(betad, L, 4);
+    const arma::vec tau2bar = arma::mean(tau2d, 1), alphabar = arma::mean(alphad, 1);
+    printposterior({{"tau20", tau2bar(0)}, {"tau21", tau2bar(1)}}, T,
+                   {{"alpha0", alphabar(0)}, {"alpha1", alphabar(1)}});
+    scaledprior(P, T.lambar, B0inv, B0invb0);
+    arma::rowvec ow, ordtau2(m), ordalpha(m), ordbeta(m);
+
+    // reduced run 1: lambda at lambar, ordinate of the pair (tau2_0, tau2_1)
+    for (int t = 0; t < m; ++t) {
+        C0.step(t0, 0, alphabar(0));
+        C1.step(t1, 0, alphabar(1));
+        beta = betadrawtwo(C0, C1, t0, t1, B0invb0, B0inv, T.betabar, 0, lnord);
+        t0 = C0.drawtau2(beta, D.nu0, D.d0, nu1, d1);
+        ordtau2(t) = pdfig1_(tau2bar(0), nu1 / 2.0, d1 / 2.0);
+        t1 = C1.drawtau2(beta, D.nu0, D.d0, nu1, d1);
+        ordtau2(t) += pdfig1_(tau2bar(1), nu1 / 2.0, d1 / 2.0);
+        if ((t + 1) % 1000 == 0) {
+            printitem("this is g in first reduced run" + std::to_string(t + 1));
+            printitem("this is pdftau2");
+            printitem(ordtau2(t));
+            printstars();
+        }
+        C0.advance(beta);
+        C1.advance(beta);
+    }
+    const double pdftau2 = pdfavg_(ordtau2, ow);
+    T.O.row(1) = ow;
+
+    // reduced run 2: both scales at their means as well; ordinates of the
+    // pair of alphas and of beta
+    for (int t = 0; t < m; ++t) {
+        const double a0 = C0.step(tau2bar(0), 1, alphabar(0));
+        const double a1 = C1.step(tau2bar(1), 1, alphabar(1));
+        beta = betadrawtwo(C0, C1, tau2bar(0), tau2bar(1), B0invb0, B0inv, T.betabar, 1,
+                           ordbeta(t));
+        ordalpha(t) = a0 + a1;
+        if ((t + 1) % 1000 == 0) {
+            printitem("this is g in second reduced run" + std::to_string(t + 1));
+            printitem("this is pdfalph0");
+            printitem(a0);
+            printitem("this is pdfalph1");
+            printitem(a1);
+            printitem("this is pdfb");
+            printitem(ordbeta(t));
+            printstars();
+        }
+        C0.advance(beta);
+        C1.advance(beta);
+    }
+    const double pdfalpha = pdfavg_(ordalpha, ow);
+    T.O.row(2) = ow;
+    const double pdfb = pdfavg_(ordbeta, ow);
+    T.O.row(3) = ow;
+
+    printitem("calculating log-likelihood ...");
+    const arma::rowvec lik0 = likdp3_(y0, X0 * T.betabar, tau2bar(0), alphabar(0), nu, 2500);
+    const arma::rowvec lik1 = likdp3_(y1, X1 * T.betabar, tau2bar(1), alphabar(1), nu, 2500);
+    printitem("done ");
+    printitem("calculating marginal likelihood and various summaries ");
+
+    vekreg r = runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, D.nu0, D.d0);
+    r.tau2 = std::move(tau2d);
+    r.s2 = std::move(s2d);
+    r.loglik = pdfavg_(lik0 + lik1, ow);
+    r.priortau2 = pdfig1_(tau2bar(0), D.nu0 / 2.0, D.d0 / 2.0) +
+                  pdfig1_(tau2bar(1), D.nu0 / 2.0, D.d0 / 2.0);
+    r.pdftau2 = pdftau2;
+    r.pdfb = pdfb;
+    const double prioralpha = pdfg1_(alphabar(0), D.a_alpha, D.b_alpha) +
+                              pdfg1_(alphabar(1), D.a_alpha, D.b_alpha);
+    r.logmarg = prioralpha + (((r.loglik + r.priorbeta) + r.priorlamst) + r.priortau2) -
+                ((pdfalpha + (r.pdflamst + r.pdftau2)) + r.pdfb);
+    return r;
+}

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "checks.h"
+#include "dpmscalereference.h"
+#include "fixture.h"
+#include "output.h"
+
+namespace {
+
+struct run {
+    vekreg R;
+    std::string out;
+};
+
+// tau = 0: the one-sample sampler; else the two regimes split at tau. The
+// arguments that the samplers do not read are passed empty.
+run dps(const Problem& p, int tau, double alphamean, double alphasd, double nu, int n0, int m,
+        int seed) {
+    run r;
+    const capture c(&r.out);
+    const arma::field<arma::mat> none;
+    const arma::mat empty;
+    r.R = seeded(seed, [&] {
+        const vekreg& S = p.S;
+        if (tau == 0)
+            return dpmregnufixedlamk_(p.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, none, empty, none,
+                                      S.L0pf_, S.bsizes, p.s2mean, p.s2sd, p.lamstmean,
+                                      p.lamstsd, p.c, alphamean, alphasd, nu, n0, m);
+        return dpmregnufixedlamk1_(p.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, none, empty, none,
+                                   S.L0pf_, S.bsizes, p.s2mean, p.s2sd, tau, p.lamstmean,
+                                   p.lamstsd, p.c, alphamean, alphasd, nu, n0, m);
+    });
+    return r;
+}
+
+// y = 1 + 0.5 x + sin(z) + e, n observations, z on a wide range, the errors
+// e drawn by `errors`.
+Problem additive(int seed, int n, const std::string& errors) {
+    return make_problem("set.seed(" + std::to_string(seed) + "); n <- " + std::to_string(n) +
+                            "; x <- runif(n); z <- runif(n, -20, 20)",
+                        "1 + 0.5 * x + sin(z / 10) + " + errors, "cbind(1, x)", "cbind(z)", {8},
+                        arma::vec(4, arma::fill::zeros));
+}
+
+// Expects the labels at the given offsets from line `at`.
+void expect_lines(const std::vector<std::string>& v, long at,
+                  const std::vector<std::pair<int, std::string>>& labels) {
+    ASSERT_GE(at, 0);
+    for (const auto& [off, s] : labels) {
+        ASSERT_LT(at + off, static_cast<long>(v.size()));
+        EXPECT_EQ(v[at + off], s) << "line " << at + off;
+    }
+}
+
+}  // namespace
+
+// Short runs (no progress blocks) of both samplers against their replay in
+// R: every draw, the terms of the log marginal likelihood, the standard
+// error and the next normal of the stream.
+TEST(DpmScale, ReplaysInR) {
+    define_dpmscale_reference();
+    const Problem p = tiny_problem();
+    export_problem(p);
+    for (int tau : {0, 12}) {
+        SCOPED_TRACE("tau " + std::to_string(tau));
+        const run r = dps(p, tau, 2.0, 1.5, 5.0, 3, 25, 41);
+        const double next = rndn_();
+        rtest::eval("set.seed(41); ref <- dps_ref(y, B, b0, b0f, P0, L0f, bs, s2m, s2sd, lm, "
+                    "lsd, cc, 2, 1.5, 5, 3, 25" +
+                    std::string(tau ? ", tau = 12)" : ")"));
+        const vekreg& R = r.R;
+        EXPECT_TRUE(close(R.tau2, rtest::mat("ref$tau2"), 1e-8));
+        expect_replayed(R, next,
+                        {{"loglik", R.loglik},
+                         {"priorbeta", R.priorbeta},
+                         {"priortau2", R.priortau2},
+                         {"priorlamst", R.priorlamst},
+                         {"pdflamst", R.pdflamst},
+                         {"pdftau2", R.pdftau2},
+                         {"pdfb", R.pdfb},
+                         {"logmarg", R.logmarg}});
+        EXPECT_EQ(R.nu0, rtest::num("priors(s2m, s2sd, lm, lsd)$nu0"));
+        EXPECT_EQ(lines(r.out)[0], "POSTERIOR MEAN");
+    }
+}
+
+// The progress blocks of both samplers (every 1000 sweeps from the first
+// burn-in sweep; in the reduced runs as each sampler prints them), the
+// closing lines, the stored variances, and the same output from the same
+// seed.
+TEST(DpmScale, ProgressAndResult) {
+    const Problem p = tiny_problem();
+    const int m = 1000;
+    const double nu = 5.0;
+    for (int tau : {0, 12}) {
+        SCOPED_TRACE("tau " + std::to_string(tau));
+        const run a = dps(p, tau, 1.0, 1.0, nu, 500, m, 19);
+        const std::vector<std::string> v = lines(a.out);
+        const long g = find(v, "this is g1000");
+        EXPECT_EQ(find(v, "this is g500"), -1);
+        EXPECT_EQ(find(v, "this is g1500"), -1);
+        const long pm = find(v, "POSTERIOR MEAN");
+        ASSERT_GT(pm, g);
+        const long first = find(v, "this is g in first reduced run1000");
+        const long second = find(v, "this is g in second reduced run1000");
+        ASSERT_GT(second, pm);
+        if (tau == 0) {
+            expect_lines(v, g,
+                         {{1, "this is tau2"},
+                          {3, "this is lamst1"},
+                          {6, "this is lam1"},
+                          {9, "this is alpha"},
+                          {11, "this is number of clusters"},
+                          {13, "****************"}});
+            EXPECT_GE(std::stoi(v[g + 12]), 1);
+            expect_lines(v, pm,
+                         {{1, "tau2"},
+                          {3, "lambast"},
+                          {6, "lambda"},
+                          {9, "alpha"},
+                          {11, "****************"},
+                          {12, "this is g in second reduced run1000"}});
+            EXPECT_EQ(first, -1);
+            expect_lines(v, second,
+                         {{1, "this is pdfalph"}, {3, "this is pdfb"}, {5, "****************"}});
+        } else {
+            expect_lines(v, g,
+                         {{1, "this is tau20"},
+                          {3, "this is tau21"},
+                          {5, "this is lamst1"},
+                          {8, "this is lam1"},
+                          {11, "this is alpha0"},
+                          {13, "this is number of clusters to the left of tau"},
+                          {15, "this is alpha1"},
+                          {17, "this is number of clusters to the right of tau"},
+                          {19, "****************"}});
+            expect_lines(v, pm,
+                         {{1, "tau20"},
+                          {3, "tau21"},
+                          {5, "lambast"},
+                          {8, "lambda"},
+                          {11, "alpha0"},
+                          {13, "alpha1"},
+                          {15, "****************"},
+                          {16, "this is g in first reduced run1000"}});
+            expect_lines(v, first, {{1, "this is pdftau2"}, {3, "****************"}});
+            expect_lines(v, second,
+                         {{1, "this is pdfalph0"},
+                          {3, "this is pdfalph1"},
+                          {5, "this is pdfb"},
+                          {7, "****************"}});
+        }
+        const long close_at = second + (tau == 0 ? 6 : 8);
+        expect_lines(v, close_at,
+                     {{0, "calculating log-likelihood ..."},
+                      {1, "done "},
+                      {2, "calculating marginal likelihood and various summaries "}});
+        EXPECT_EQ(static_cast<long>(v.size()), close_at + 3);
+
+        const vekreg& R = a.R;
+        const arma::uword regimes = tau == 0 ? 1 : 2;
+        EXPECT_EQ(arma::size(R.tau2), arma::size(regimes, m));
+        EXPECT_TRUE(close(R.s2, R.tau2 * nu / (nu - 2.0), 1e-14));
+        EXPECT_TRUE(close(R.lambar, arma::mean(R.lam, 1), 1e-14));
+        EXPECT_GT(R.nse, 0.0);
+        const run b = dps(p, tau, 1.0, 1.0, nu, 500, m, 19);
+        EXPECT_EQ(b.out, a.out);
+        EXPECT_EQ(b.R.logmarg, R.logmarg);
+    }
+}
+
+// Very large nu: the multipliers sit at 1 and the model is the Gaussian
+// one, whose log marginal likelihood the scale mixture reproduces within
+// its standard errors (alpha's prior and ordinate cancel); with t errors and
+// a large concentration (nearly every observation its own cluster) it comes
+// close to the t sampler's.
+TEST(DpmScale, AgreesWithGaussianAndTSamplers) {
+    struct Case {
+        const char* errors;
+        double nu, alphamean, alphasd, slack;
+    };
+    for (const Case& c : {Case{"rnorm(n, 0, 0.5)", 1e5, 1.0, 1.0, 0.0},
+                          Case{"0.5 * rt(n, 4)", 4.0, 200.0, 20.0, 1.0}}) {
+        SCOPED_TRACE(c.errors);
+        const Problem p = additive(8, 100, c.errors);
+        const run d = dps(p, 0, c.alphamean, c.alphasd, c.nu, 500, 2000, 81);
+        testing::internal::CaptureStdout();
+        const vekreg ref =
+            c.nu > 100 ? run_gauss(p, 500, 2000, 82) : run_t(p, c.nu, 500, 2000, 82);
+        testing::internal::GetCapturedStdout();
+        EXPECT_LT(std::abs(d.R.logmarg - ref.logmarg), 4 * std::hypot(d.R.nse, ref.nse) + c.slack)
+            << d.R.logmarg << " " << ref.logmarg << " nse " << d.R.nse << " " << ref.nse;
+    }
+}
+
+// Two regimes with error sds 0.3 and 1: each scale's posterior covers its
+// truth; with equal sds the two-regime fit puts both scales near the
+// one-sample fit's and its log marginal likelihood is comparable.
+TEST(DpmScale, TwoRegimesRecoverTheirScales) {
+    const Problem p = additive(9, 200, "rnorm(n, 0, ifelse(seq_len(n) <= 100, 0.3, 1))");
+    const run d = dps(p, 100, 1.0, 1.0, 1e5, 500, 2000, 91);
+    for (arma::uword r = 0; r < 2; ++r) {
+        const arma::vec t = d.R.tau2.row(r).t();
+        const arma::vec q = arma::quantile(t, arma::vec{0.005, 0.995});
+        const double truth = r == 0 ? 0.09 : 1.0;
+        EXPECT_LT(q(0), truth) << r;
+        EXPECT_GT(q(1), truth) << r;
+    }
+
+    const Problem q = additive(10, 200, "rnorm(n, 0, 0.5)");
+    const run one = dps(q, 0, 1.0, 1.0, 1e5, 500, 2000, 92);
+    const run two = dps(q, 100, 1.0, 1.0, 1e5, 500, 2000, 93);
+    const double t1 = arma::mean(one.R.tau2.row(0));
+    for (arma::uword r = 0; r < 2; ++r)
+        EXPECT_NEAR(arma::mean(two.R.tau2.row(r)), t1, 0.35 * t1) << r;
+    EXPECT_LT(std::abs(two.R.logmarg - one.R.logmarg), 5.0)
+        << two.R.logmarg << " " << one.R.logmarg;
+}
+
+TEST(DpmScale, Errors) {
+    Problem p = tiny_problem();
+    const arma::vec c = p.c;
+    const auto message = [&](int tau, const arma::vec& cvec, double nu, int n0, int m) {
+        p.c = cvec;
+        try {
+            dps(p, tau, 1.0, 1.0, nu, n0, m, 1);
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string("no exception");
+    };
+    for (int tau : {0, 12}) {
+        const std::string who = tau ? "dpmregnufixedlamk1_" : "dpmregnufixedlamk_";
+        EXPECT_EQ(message(tau, arma::vec{1, 1}, 5, 2, 30),
+                  "element-wise division: incompatible matrix dimensions: 3x1 and 2x1");
+        for (const auto& [n0, m] : {std::pair{-1, 30}, {0, 0}})
+            EXPECT_EQ(message(tau, c, 5, n0, m),
+                      who + "(): needs n0 >= 0 burn-in and m >= 1 kept sweeps");
+        EXPECT_EQ(message(tau, c, 0, 2, 30), who + "(): the degrees of freedom must be > 0");
+        // fewer kept sweeps than the 20 lags of the standard error
+        EXPECT_EQ(message(tau, c, 5, 2, 10),
+                  "Mat::submat(): indices out of bounds or incorrectly used");
+    }
+    // the split needs observations on both sides
+    for (int tau : {-1, 30, 31})
+        EXPECT_EQ(message(tau, c, 5, 2, 30), "Col::rows(): indices out of bounds or incorrectly used")
+            << tau;
+}
