@@ -43,7 +43,7 @@ void lamchaindraw(const arma::vec& beta, const blockprior& P, int i, lamchain& L
     // (for s2 = 1 the very values lamstgen_ writes)
     L.lamst = lamstgen_(beta, P.beta0f, P.L0pf_, P.bsizes, P.lamstnu0, P.lamstd0, P.J,
                         P.cvec * s2, L.nu1, L.d1, L.lambda);
-    L.lambda = L.lamst / P.cvec;
+    L.lambda = L.lamst / P.cvec.head(P.J);
     if (i < 0) return;
     L.lamd.col(i) = L.lambda;
     L.lamstd.col(i) = L.lamst;
@@ -91,6 +91,13 @@ vekreg runresult(const runtail& T, arma::mat betad, arma::mat lamd, arma::mat B0
     r.lamstnu0 = P.lamstnu0;
     r.lamstd0 = P.lamstd0;
     r.priorbeta = pdfblockprior(T.betabar, P.beta0r_, P.L0pf_, P.bsizes, T.lambar);
+    // coefficients past the smoothed blocks keep the unscaled precision of A0inv_
+    const arma::uword kb = static_cast<arma::uword>(arma::accu(P.bsizes));
+    if (kb < T.betabar.n_elem) {
+        const arma::span rest(kb, T.betabar.n_elem - 1);
+        r.priorbeta += pdfmvn1_(arma::vec(T.betabar(rest)), arma::vec(P.beta0r_(rest)),
+                                arma::mat(P.A0inv_(rest, rest)));
+    }
     r.priorlamst = priorlamstsum(T.lamstbar, r.lamstnu0, r.lamstd0);
     r.pdflamst = T.pdflamst;
     r.nse = margnse_(T.O, 20);

@@ -140,6 +140,9 @@ TEST_F(TRegOwn, TwoFunctionSamplerLeavesFurtherCoefficientsUnscaled) {
     EXPECT_TRUE(close(r.B0invbar.submat(5, 5, 8, 8), r.lambar2 * F(2), 1e-12));
     EXPECT_TRUE(arma::approx_equal(r.B0invbar.submat(9, 9, 10, 10), F(0), "absdiff", 0.0));
     EXPECT_EQ(r.lamstnu0.n_elem, 3u);
+    // the prior term covers every coefficient, the unscaled ones included
+    const arma::vec betabar = arma::mean(r.beta, 1);
+    EXPECT_NEAR(r.priorbeta, pdfmvn1_(betabar, p.S.beta0r_, r.B0invbar), 1e-8);
     EXPECT_TRUE(std::isfinite(r.logmarg) && std::isfinite(r.nse));
 }
 
