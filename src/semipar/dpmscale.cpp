@@ -150,7 +150,8 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
     const double tau2bar = arma::mean(tau2d.row(0)), alphabar = arma::mean(alphad);
     printposterior({{"tau2", tau2bar}}, T, {{"alpha", alphabar}});
     scaledprior(P, T.lambar, B0inv, B0invb0);
-    arma::rowvec ow, ordtau2(m), ordalpha(m), ordbeta(m);
+    arma::rowvec ow, ordtau2(m, arma::fill::none), ordalpha(m, arma::fill::none),
+        ordbeta(m, arma::fill::none);
 
     // reduced run 1: lambda at lambar, ordinate of tau2 at tau2bar
     for (int t = 0; t < m; ++t) {
