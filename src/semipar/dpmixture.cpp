@@ -6,42 +6,9 @@
 
 #include "distributions/distributions.h"
 #include "semipar/chain.h"
+#include "semipar/dpchains.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
-
-namespace {
-
-// The chain's cluster state and the steps that the main and the reduced run
-// share: the cluster pass, the cluster parameters, eta and alpha, and the
-// cross-products of the data standardised by each observation's cluster.
-struct dpchain {
-    const arma::vec& y;
-    const arma::mat& B;
-    double kappa, nu0, d0, a_alpha, b_alpha;
-    double alpha;
-    arma::vec xb;
-    arma::mat theta, thetanew;  // (mu_i, s2_i); thetanew is overwritten in full
-    arma::vec sizes, sd, w, Xy;
-    arma::Col<int> labels;
-    arma::mat clusters, W, XX;
-
-    // flag 1 returns the log ordinate of alpha's full conditional at alphastar.
-    double step(int flag, double alphastar) {
-        const arma::vec e = sregdpmuis2igen_(y, xb, theta, kappa, nu0, d0, alpha, sizes, labels);
-        clusters = regdpmuis2ilamgen_(e, labels, sizes, kappa, nu0, d0, thetanew, sd, w);
-        const double eta = rndb_(alpha + 1.0, static_cast<int>(y.n_elem));
-        double ord = 0.0;
-        alpha = alphadpmgen_(thetanew, clusters, eta, a_alpha, b_alpha, flag, alphastar, ord);
-        weightedcross(B, y - thetanew.col(0), w, W, XX, Xy);
-        return ord;
-    }
-    void advance(const arma::vec& beta) {
-        xb = B * beta;
-        theta.swap(thetanew);
-    }
-};
-
-}  // namespace
 
 vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
                          const arma::field<arma::vec>& beta0f, const arma::mat& A0inv_,
@@ -53,14 +20,9 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
     checksweeps("dpmmuis2ireglamk_", n0, m);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
-    // priors: IG(nu0/2, d0/2) of the cluster variances, Gamma(a_alpha, rate
-    // b_alpha) of alpha, each with the given mean and sd
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
-    double nu0;
-    const double d0 = paramig_(s2mean, s2sd, nu0);
+    const dpprior D = dppriors(s2mean, s2sd, alphamean, alphasd);
     lamchain L = lamchainstart(P, m);
-    const double a_alpha = alphamean * alphamean / (alphasd * alphasd);
-    const double b_alpha = alphamean / (alphasd * alphasd);
 
     arma::mat B0inv;
     arma::vec B0invb0;
@@ -68,9 +30,9 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
     // the posterior mode at unit error variance, by a solve
     arma::vec beta = arma::inv(B.t() * B + B0inv) * (B.t() * y + B0invb0);
 
-    dpchain chain{y, B, kappa, nu0, d0, a_alpha, b_alpha, 10.0, B * beta};
+    dpchain chain{y, B, kappa, D.nu0, D.d0, D.a_alpha, D.b_alpha, 10.0, B * beta};
     chain.W.set_size(n, k + 1);
-    const double s20 = rndig_(nu0 / 2.0, d0 / 2.0);
+    const double s20 = rndig_(D.nu0 / 2.0, D.d0 / 2.0);
     const double mu0 = std::sqrt(kappa * s20) * rndn_();
     chain.theta = arma::repmat(arma::rowvec{mu0, s20}, n, 1);
     chain.thetanew = chain.theta;
@@ -126,7 +88,7 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
     T.O.row(1) = w;
 
     printitem("calculating log-likelihood by Hyke and Tarv (2003)...");
-    const arma::rowvec lik = likdp3muis2i_(y, B * T.betabar, alphabar, kappa, nu0, d0, m);
+    const arma::rowvec lik = likdp3muis2i_(y, B * T.betabar, alphabar, kappa, D.nu0, D.d0, m);
     printitem("done ");
     printitem("calculating marginal likelihood and various summaries ");
 
@@ -134,7 +96,7 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
     r.s2 = std::move(betad);
     r.loglik = pdfavg_(lik, w);
     r.pdfb = pdfb;
-    r.logmarg = pdfg1_(alphabar, a_alpha, b_alpha) + r.loglik + r.priorbeta + r.priorlamst -
+    r.logmarg = pdfg1_(alphabar, D.a_alpha, D.b_alpha) + r.loglik + r.priorbeta + r.priorlamst -
                 (r.pdflamst + r.pdfb);
     r.priortau2 = r.pdftau2 = 0.0;
     return r;

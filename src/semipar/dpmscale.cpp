@@ -1,71 +1,15 @@
 #include "semipar/dpmscale.h"
 
-#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "distributions/distributions.h"
 #include "semipar/chain.h"
+#include "semipar/dpchains.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
 
 namespace {
-
-// The Dirichlet-process state of one sample (or one regime): the multipliers
-// omega, alpha and the regression means xb, with the steps that every run
-// shares: the cluster pass, the cluster values, eta, alpha, and the data
-// reweighted by sqrt(omega) into W = [X~, y~] with its cross-products.
-struct scalechain {
-    const arma::vec& y;
-    const arma::mat& X;
-    double nu, a_alpha, b_alpha;
-    double alpha;
-    arma::vec xb, omega, w, v, counts, Xy, e;
-    arma::Col<int> labels;
-    arma::rowvec clusters;
-    arma::mat W, XX;
-
-    scalechain(const arma::vec& y_, const arma::mat& X_, const arma::vec& beta, double nu_,
-               double a, double b)
-        : y(y_), X(X_), nu(nu_), a_alpha(a), b_alpha(b), alpha(5.0), xb(X_ * beta),
-          omega(y_.n_elem, arma::fill::ones), W(y_.n_elem, X_.n_cols + 1) {}
-
-    // One Dirichlet-process step at scale tau2; flag 1 returns the log
-    // ordinate of alpha's full conditional at alphastar.
-    double step(double tau2, int flag, double alphastar) {
-        e = sregdpgen_(y, xb, tau2, omega, nu, alpha, counts, labels);
-        clusters = regdplamgen_(e, tau2, labels, counts, nu, omega, w, v);
-        const double eta = udpmgen_(omega, clusters, alpha);
-        double ord = 0.0;
-        alpha = alphadpmgen_(omega, clusters, eta, a_alpha, b_alpha, flag, alphastar, ord);
-        weightedcross(X, y, w, W, XX, Xy);
-        return ord;
-    }
-    // tau2 given beta from the reweighted residuals; writes the posterior pair.
-    double drawtau2(const arma::vec& beta, double nu0, double d0, double& nu1, double& d1) {
-        const arma::uword k = X.n_cols;
-        residual(W.col(k), W.head_cols(k), beta, e);
-        return s2reggen_(e, static_cast<int>(y.n_elem), nu0, d0, nu1, d1);
-    }
-    void advance(const arma::vec& beta) { xb = X * beta; }
-};
-
-struct dpprior {
-    double nu0, d0, a_alpha, b_alpha;
-};
-
-dpprior dppriors(const char* who, double tau2mean, double tau2sd, double alphamean,
-                 double alphasd, double nu, int n0, int m) {
-    checksweeps(who, n0, m);
-    if (!(nu > 0.0))
-        throw std::invalid_argument(std::string(who) +
-                                    "(): the degrees of freedom must be > 0");
-    dpprior p;
-    p.d0 = paramig_(tau2mean, tau2sd, p.nu0);
-    p.b_alpha = alphamean / (alphasd * alphasd);
-    p.a_alpha = alphamean * p.b_alpha;
-    return p;
-}
 
 // The starting beta and tau2: one joint conjugate draw from the whole sample.
 double startdraw(const arma::vec& y, const arma::mat& B, const blockprior& P, const dpprior& D,
@@ -104,8 +48,9 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
                           const arma::vec& lamstmean, const arma::vec& lamstsd,
                           const arma::vec& cvec, double alphamean, double alphasd, double nu,
                           int n0, int m) {
-    const dpprior D =
-        dppriors("dpmregnufixedlamk_", tau2mean, tau2sd, alphamean, alphasd, nu, n0, m);
+    checksweeps("dpmregnufixedlamk_", n0, m);
+    checkdf("dpmregnufixedlamk_", nu);
+    const dpprior D = dppriors(tau2mean, tau2sd, alphamean, alphasd);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
     lamchain L = lamchainstart(P, m);
@@ -211,8 +156,9 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
                            const arma::vec& lamstmean, const arma::vec& lamstsd,
                            const arma::vec& cvec, double alphamean, double alphasd, double nu,
                            int n0, int m) {
-    const dpprior D =
-        dppriors("dpmregnufixedlamk1_", tau2mean, tau2sd, alphamean, alphasd, nu, n0, m);
+    checksweeps("dpmregnufixedlamk1_", n0, m);
+    checkdf("dpmregnufixedlamk1_", nu);
+    const dpprior D = dppriors(tau2mean, tau2sd, alphamean, alphasd);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
     lamchain L = lamchainstart(P, m);

@@ -4,6 +4,8 @@
 #include "semipar/chain.h"
 #include "semipar/dpmixture.h"
 #include "semipar/dpmscale.h"
+#include "semipar/dpchains.h"
+#include "semipar/adddpm.h"
 #include "semipar/gaussreg.h"
 #include "semipar/gaussregc.h"
 #include "semipar/tgibbs.h"

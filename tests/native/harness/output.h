@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -28,4 +29,14 @@ inline long find(const std::vector<std::string>& v, const std::string& s, long f
     for (long i = from; i < static_cast<long>(v.size()); ++i)
         if (v[i] == s) return i;
     return -1;
+}
+
+// Expects the labels at the given offsets from line `at`.
+inline void expect_lines(const std::vector<std::string>& v, long at,
+                         const std::vector<std::pair<int, std::string>>& labels) {
+    ASSERT_GE(at, 0);
+    for (const auto& [off, s] : labels) {
+        ASSERT_LT(at + off, static_cast<long>(v.size()));
+        EXPECT_EQ(v[at + off], s) << "line " << at + off;
+    }
 }

@@ -46,16 +46,6 @@ Problem additive(int seed, int n, const std::string& errors) {
                         arma::vec(4, arma::fill::zeros));
 }
 
-// Expects the labels at the given offsets from line `at`.
-void expect_lines(const std::vector<std::string>& v, long at,
-                  const std::vector<std::pair<int, std::string>>& labels) {
-    ASSERT_GE(at, 0);
-    for (const auto& [off, s] : labels) {
-        ASSERT_LT(at + off, static_cast<long>(v.size()));
-        EXPECT_EQ(v[at + off], s) << "line " << at + off;
-    }
-}
-
 }  // namespace
 
 // Short runs (no progress blocks) of both samplers against their replay in

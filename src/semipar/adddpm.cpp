@@ -1,0 +1,216 @@
+#include "semipar/adddpm.h"
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "basis/basis.h"
+#include "distributions/distributions.h"
+#include "rdata/nse.h"
+#include "semipar/dpchains.h"
+#include "toolkit/progress.h"
+#include "toolkit/sweeps.h"
+#include "updates/updates.h"
+
+namespace {
+
+// The design, the coefficient prior N(b0, B0) in precision form and the
+// least-squares start: what both samplers set up alike.
+struct adddesign {
+    arma::mat B, B0inv;
+    arma::vec B0invb0, beta;
+    int n, k;
+};
+
+adddesign setup(const arma::vec& y, const arma::mat& X, const arma::mat& Z,
+                const arma::Col<int>& nknots, const arma::Col<int>& knottype,
+                const arma::vec& b0, const arma::mat& B0) {
+    adddesign d;
+    d.B = makebasisdatorig_(X, Z, nknots, knottype);
+    d.n = static_cast<int>(y.n_elem);
+    d.k = static_cast<int>(d.B.n_cols);
+    d.B0inv = arma::inv_sympd(B0);
+    d.B0invb0 = d.B0inv * b0;
+    d.beta = arma::inv(d.B.t() * d.B) * (d.B.t() * y);
+    return d;
+}
+
+// The progress block of a reduced sweep j (0-based).
+void printreduced(int j, double ob, double oa) {
+    if ((j + 1) % 500 != 0) return;
+    printitem("this is g in reduced run" + std::to_string(j + 1));
+    printitem("this is pdfb");
+    printitem(ob);
+    printitem("this is pdfa");
+    printitem(oa);
+    printstars();
+}
+
+void printlikelihood() { printitem("calculating log-likelihood ..."); }
+
+void printsummaries() {
+    printitem("done ");
+    printitem("calculating marginal likelihood and various summaries ");
+}
+
+}  // namespace
+
+vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma::mat& Z,
+                             const arma::Col<int>& nknots, const arma::Col<int>& knottype,
+                             double, const arma::vec& b0, const arma::mat& B0, double kappa,
+                             double s2mean, double s2sd, double alphamean, double alphasd, int n0,
+                             int m) {
+    checksweeps("bayesadddpmmuis2ireg_", n0, m);
+    const dpprior D = dppriors(s2mean, s2sd, alphamean, alphasd);
+    adddesign A = setup(y, X, Z, nknots, knottype, b0, B0);
+    const int n = A.n, k = A.k;
+    const arma::mat& B = A.B;
+    arma::vec beta = std::move(A.beta);
+
+    // every observation starts with its own pair from the base measure
+    dpchain C{y, B, kappa, D.nu0, D.d0, D.a_alpha, D.b_alpha, 10.0, B * beta};
+    C.W.set_size(n, k + 1);
+    const arma::vec s2 = rndig_(n, D.nu0 / 2.0, D.d0 / 2.0);
+    const arma::vec z = rndn_(n);
+    C.theta = arma::join_rows(arma::sqrt(kappa * s2) % z, s2);
+    C.thetanew = C.theta;
+
+    arma::mat betad(k, m, arma::fill::zeros), alphad(1, m, arma::fill::zeros);
+    const arma::vec none;
+    double lnord;
+    for (int i = -n0; i < m; ++i) {
+        C.step(0, 0.0);
+        beta = betadrawcross(C.Xy, n, C.XX, k, 1.0, A.B0invb0, A.B0inv, none, 0, lnord);
+        if (printsweep(n0, i, 500)) {
+            printitem("this is beta1");
+            printitem(beta);
+            printitem("this is alpha");
+            printitem(C.alpha);
+            printitem("this is number of clusters");
+            printitem(C.sizes.n_elem);
+            printstars();
+        }
+        if (i >= 0) {
+            betad.col(i) = beta;
+            alphad(0, i) = C.alpha;
+        }
+        C.advance(beta);
+    }
+    const arma::vec betabar = arma::mean(betad, 1);
+    const double alphabar = arma::mean(alphad.row(0));
+
+    // joint ordinate of (alpha, beta): a reduced run continuing the chain
+    arma::rowvec ordalpha(m, arma::fill::none), ordbeta(m, arma::fill::none);
+    for (int j = 0; j < m; ++j) {
+        ordalpha(j) = C.step(1, alphabar);
+        beta = betadrawcross(C.Xy, n, C.XX, k, 1.0, A.B0invb0, A.B0inv, betabar, 1, ordbeta(j));
+        printreduced(j, ordbeta(j), ordalpha(j));
+        C.advance(beta);
+    }
+    arma::rowvec w, lw;
+    const double joint = pdfavg_(ordbeta + ordalpha, w);
+
+    printlikelihood();
+    const arma::rowvec lik = likdp3muis2i_(y, B * betabar, alphabar, kappa, D.nu0, D.d0, m);
+    printsummaries();
+
+    vekreg r;
+    r.loglik = pdfavg_(lik, lw);
+    r.priorbeta = pdfmvn1_(betabar, b0, A.B0inv);
+    r.prioralph = pdfg1_(alphabar, D.a_alpha, D.b_alpha);
+    r.logmarg = r.loglik + r.priorbeta + r.prioralph - joint;
+    r.nse = margnse_(arma::mat(w), 20);
+    r.pdfb = ordbeta(m - 1);
+    r.Borig = std::move(A.B);
+    r.beta = std::move(betad);
+    r.alpha = std::move(alphad);
+    return r;
+}
+
+vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& Z,
+                       const arma::Col<int>& nknots, const arma::Col<int>& knottype, double nu,
+                       const arma::vec& b0, const arma::mat& B0, double s2mean, double s2sd,
+                       double alphamean, double alphasd, int n0, int m) {
+    checksweeps("bayesadddpmreg_", n0, m);
+    checkdf("bayesadddpmreg_", nu);
+    const dpprior D = dppriors(s2mean, s2sd, alphamean, alphasd);
+    adddesign A = setup(y, X, Z, nknots, knottype, b0, B0);
+    const int n = A.n, k = A.k;
+    const arma::mat& B = A.B;
+    if (n <= k)
+        throw std::invalid_argument(
+            "bayesadddpmreg_(): needs more observations than coefficients for the starting "
+            "variance");
+    arma::vec beta = std::move(A.beta);
+    const arma::vec e = y - B * beta;
+    double s2 = arma::dot(e, e) / (n - k);
+
+    scalechain C(y, B, beta, nu, D.a_alpha, D.b_alpha);
+    arma::mat betad(k, m, arma::fill::zeros);
+    arma::rowvec s2d(m, arma::fill::zeros), alphad(m, arma::fill::zeros),
+        nu1d(m, arma::fill::zeros), d1d(m, arma::fill::zeros);
+    const arma::vec none;
+    double nu1, d1, lnord;
+    for (int i = -n0; i < m; ++i) {
+        C.step(s2, 0, 0.0);
+        beta = betadrawcross(C.Xy, n, C.XX, k, s2, A.B0invb0, A.B0inv, none, 0, lnord);
+        s2 = C.drawtau2(beta, D.nu0, D.d0, nu1, d1);
+        if (printsweep(n0, i, 500)) {
+            printitem("this is beta1");
+            printitem(beta);
+            printitem("this is s2");
+            printitem(s2);
+            printitem("this is alpha");
+            printitem(C.alpha);
+            printitem("this is number of clusters");
+            printitem(C.counts.n_elem);
+            printstars();
+        }
+        if (i >= 0) {
+            betad.col(i) = beta;
+            s2d(i) = s2;
+            alphad(i) = C.alpha;
+            nu1d(i) = nu1;
+            d1d(i) = d1;
+        }
+        C.advance(beta);
+    }
+    const arma::vec betabar = arma::mean(betad, 1);
+    const double s2bar = arma::mean(s2d), alphabar = arma::mean(alphad);
+    arma::mat O(2, m, arma::fill::none);
+    arma::rowvec w;
+    // Rao-Blackwellised ordinate of s2 at s2bar
+    const double pdfs2 = pdfavg_(pdfig1r_(s2bar, nu1d / 2.0, d1d / 2.0), w);
+    O.row(0) = w;
+
+    // joint ordinate of (alpha, beta): a reduced run at s2bar
+    arma::rowvec ordalpha(m, arma::fill::none), ordbeta(m, arma::fill::none);
+    for (int j = 0; j < m; ++j) {
+        ordalpha(j) = C.step(s2bar, 1, alphabar);
+        beta = betadrawcross(C.Xy, n, C.XX, k, s2bar, A.B0invb0, A.B0inv, betabar, 1,
+                             ordbeta(j));
+        printreduced(j, ordbeta(j), ordalpha(j));
+        C.advance(beta);
+    }
+    const double joint = pdfavg_(ordbeta + ordalpha, w);
+    O.row(1) = w;
+
+    printlikelihood();
+    const arma::rowvec lik = likdp3_(y, B * betabar, s2bar, alphabar, nu, 2500);
+    printsummaries();
+
+    vekreg r;
+    r.loglik = pdfavg_(lik, w);
+    r.priorbeta = pdfmvn1_(betabar, b0, A.B0inv);
+    r.priors2 = pdfig1_(s2bar, D.nu0 / 2.0, D.d0 / 2.0);
+    r.prioralph = pdfg1_(alphabar, D.a_alpha, D.b_alpha);
+    r.pdfs2 = pdfs2;
+    r.logmarg = r.loglik + r.priorbeta + r.priors2 + r.prioralph - (joint + pdfs2);
+    r.nse = margnse_(O, 20);
+    r.pdfb = ordbeta(m - 1);
+    r.Borig = std::move(A.B);
+    r.beta = std::move(betad);
+    r.s2 = std::move(s2d);
+    r.alpha = std::move(alphad);
+    return r;
+}

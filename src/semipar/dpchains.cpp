@@ -1,0 +1,59 @@
+#include "semipar/dpchains.h"
+
+#include "distributions/distributions.h"
+#include "updates/updates.h"
+
+#include <stdexcept>
+#include <string>
+
+dpprior dppriors(double s2mean, double s2sd, double alphamean, double alphasd) {
+    dpprior p;
+    p.d0 = paramig_(s2mean, s2sd, p.nu0);
+    p.b_alpha = alphamean / (alphasd * alphasd);
+    p.a_alpha = alphamean * p.b_alpha;
+    return p;
+}
+
+void checkdf(const char* who, double nu) {
+    if (!(nu > 0.0))
+        throw std::invalid_argument(std::string(who) + "(): the degrees of freedom must be > 0");
+}
+
+double dpchain::step(int flag, double alphastar) {
+    const arma::vec e = sregdpmuis2igen_(y, xb, theta, kappa, nu0, d0, alpha, sizes, labels);
+    clusters = regdpmuis2ilamgen_(e, labels, sizes, kappa, nu0, d0, thetanew, sd, w);
+    const double eta = rndb_(alpha + 1.0, static_cast<int>(y.n_elem));
+    double ord = 0.0;
+    alpha = alphadpmgen_(thetanew, clusters, eta, a_alpha, b_alpha, flag, alphastar, ord);
+    weightedcross(B, y - thetanew.col(0), w, W, XX, Xy);
+    return ord;
+}
+
+void dpchain::advance(const arma::vec& beta) {
+    xb = B * beta;
+    theta.swap(thetanew);
+}
+
+scalechain::scalechain(const arma::vec& y_, const arma::mat& X_, const arma::vec& beta,
+                       double nu_, double a, double b)
+    : y(y_), X(X_), nu(nu_), a_alpha(a), b_alpha(b), alpha(5.0), xb(X_ * beta),
+      omega(y_.n_elem, arma::fill::ones), W(y_.n_elem, X_.n_cols + 1) {}
+
+double scalechain::step(double tau2, int flag, double alphastar) {
+    e = sregdpgen_(y, xb, tau2, omega, nu, alpha, counts, labels);
+    clusters = regdplamgen_(e, tau2, labels, counts, nu, omega, w, v);
+    const double eta = udpmgen_(omega, clusters, alpha);
+    double ord = 0.0;
+    alpha = alphadpmgen_(omega, clusters, eta, a_alpha, b_alpha, flag, alphastar, ord);
+    weightedcross(X, y, w, W, XX, Xy);
+    return ord;
+}
+
+double scalechain::drawtau2(const arma::vec& beta, double nu0, double d0, double& nu1,
+                            double& d1) {
+    const arma::uword k = X.n_cols;
+    residual(W.col(k), W.head_cols(k), beta, e);
+    return s2reggen_(e, static_cast<int>(y.n_elem), nu0, d0, nu1, d1);
+}
+
+void scalechain::advance(const arma::vec& beta) { xb = X * beta; }

@@ -1,0 +1,69 @@
+// The Dirichlet-process states of the samplers whose errors follow a
+// Dirichlet-process mixture, with the steps that their main and reduced runs
+// share: the Polya-urn pass, the cluster values, eta, alpha, and the data
+// standardised by each observation's cluster, with its cross-products.
+#pragma once
+
+#include <RcppArmadillo.h>
+
+// The prior pairs of a Dirichlet-process run: IG(nu0/2, d0/2) of the
+// (cluster) variances and Gamma(a_alpha, rate b_alpha) of alpha, each from
+// its mean and standard deviation.
+struct dpprior {
+    double nu0, d0, a_alpha, b_alpha;
+};
+dpprior dppriors(double s2mean, double s2sd, double alphamean, double alphasd);
+
+// Throws std::invalid_argument naming `who` unless the degrees of freedom nu
+// of a scale mixture's base measure are > 0.
+void checkdf(const char* who, double nu);
+
+// Location-and-scale mixture: observation i has the cluster pair
+// (mu_i, s2_i), base measure s2 ~ IG(nu0/2, d0/2), mu | s2 ~ N(0, kappa s2),
+// alpha ~ Gamma(a_alpha, rate b_alpha). The caller sets theta (n x 2) and
+// sizes W to n x (k + 1); thetanew is overwritten in full by every step.
+struct dpchain {
+    const arma::vec& y;
+    const arma::mat& B;
+    double kappa, nu0, d0, a_alpha, b_alpha;
+    double alpha;
+    arma::vec xb;
+    arma::mat theta, thetanew;
+    arma::vec sizes, sd, w, Xy;
+    arma::Col<int> labels;
+    arma::mat clusters, W, XX;
+
+    // One step: cluster pass, cluster pairs, eta, alpha; then XX and Xy of
+    // (y - mu) and B with row i scaled by 1 / sd_i. Flag 1 returns the log
+    // ordinate of alpha's full conditional at alphastar, else 0.
+    double step(int flag, double alphastar);
+    // xb = B beta and theta = thetanew, for the next step.
+    void advance(const arma::vec& beta);
+};
+
+// Scale mixture: e_i ~ N(0, tau2 / omega_i), base measure of the multipliers
+// Gamma(nu/2, rate nu/2), alpha ~ Gamma(a, rate b); starts from omega = 1
+// and alpha = 5.
+struct scalechain {
+    const arma::vec& y;
+    const arma::mat& X;
+    double nu, a_alpha, b_alpha;
+    double alpha;
+    arma::vec xb, omega, w, v, counts, Xy, e;
+    arma::Col<int> labels;
+    arma::rowvec clusters;
+    arma::mat W, XX;
+
+    scalechain(const arma::vec& y_, const arma::mat& X_, const arma::vec& beta, double nu_,
+               double a, double b);
+
+    // One step at scale tau2: cluster pass, multipliers, eta, alpha; then XX
+    // and Xy of y and X with row i scaled by sqrt(omega_i). Flag 1 returns
+    // the log ordinate of alpha's full conditional at alphastar, else 0.
+    double step(double tau2, int flag, double alphastar);
+    // tau2 given beta from the reweighted residuals (nu0, d0 its prior
+    // pair); writes the posterior pair.
+    double drawtau2(const arma::vec& beta, double nu0, double d0, double& nu1, double& d1);
+    // xb = X beta, for the next step.
+    void advance(const arma::vec& beta);
+};
