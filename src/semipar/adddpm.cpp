@@ -84,11 +84,7 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
         if (printsweep(n0, i, 500)) {
             printitem("this is beta1");
             printitem(beta);
-            printitem("this is alpha");
-            printitem(C.alpha);
-            printitem("this is number of clusters");
-            printitem(C.sizes.n_elem);
-            printstars();
+            printclusters(C.alpha, C.sizes.n_elem);
         }
         if (i >= 0) {
             betad.col(i) = beta;
@@ -160,11 +156,7 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
             printitem(beta);
             printitem("this is s2");
             printitem(s2);
-            printitem("this is alpha");
-            printitem(C.alpha);
-            printitem("this is number of clusters");
-            printitem(C.counts.n_elem);
-            printstars();
+            printclusters(C.alpha, C.counts.n_elem);
         }
         if (i >= 0) {
             betad.col(i) = beta;

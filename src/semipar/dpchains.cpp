@@ -1,6 +1,7 @@
 #include "semipar/dpchains.h"
 
 #include "distributions/distributions.h"
+#include "toolkit/progress.h"
 #include "updates/updates.h"
 
 #include <stdexcept>
@@ -17,6 +18,14 @@ dpprior dppriors(double s2mean, double s2sd, double alphamean, double alphasd) {
 void checkdf(const char* who, double nu) {
     if (!(nu > 0.0))
         throw std::invalid_argument(std::string(who) + "(): the degrees of freedom must be > 0");
+}
+
+void printclusters(double alpha, arma::uword clusters) {
+    printitem("this is alpha");
+    printitem(alpha);
+    printitem("this is number of clusters");
+    printitem(clusters);
+    printstars();
 }
 
 double dpchain::step(int flag, double alphastar) {

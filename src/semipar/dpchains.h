@@ -18,6 +18,10 @@ dpprior dppriors(double s2mean, double s2sd, double alphamean, double alphasd);
 // of a scale mixture's base measure are > 0.
 void checkdf(const char* who, double nu);
 
+// The close of a progress block: "this is alpha", alpha, "this is number
+// of clusters", the number, the stars.
+void printclusters(double alpha, arma::uword clusters);
+
 // Location-and-scale mixture: observation i has the cluster pair
 // (mu_i, s2_i), base measure s2 ~ IG(nu0/2, d0/2), mu | s2 ~ N(0, kappa s2),
 // alpha ~ Gamma(a_alpha, rate b_alpha). The caller sets theta (n x 2) and

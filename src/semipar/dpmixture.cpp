@@ -48,11 +48,7 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
         lamchaindraw(beta, P, i, L);
         if (printsweep(n0, i, 500)) {
             printlamchain(L);
-            printitem("this is alpha");
-            printitem(chain.alpha);
-            printitem("this is number of clusters");
-            printitem(chain.sizes.n_elem);
-            printstars();
+            printclusters(chain.alpha, chain.sizes.n_elem);
         }
         if (i >= 0) {
             betad.col(i) = beta;

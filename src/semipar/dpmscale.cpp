@@ -76,11 +76,7 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
             printitem("this is tau2");
             printitem(tau2);
             printlamchain(L);
-            printitem("this is alpha");
-            printitem(C.alpha);
-            printitem("this is number of clusters");
-            printitem(C.counts.n_elem);
-            printstars();
+            printclusters(C.alpha, C.counts.n_elem);
         }
         if (i >= 0) {
             betad.col(i) = beta;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "basis/basis.h"
 #include "distributions/distributions.h"
 #include "rdata/nse.h"
+#include "param/param.h"
 #include "semipar/semipar.h"
 
 namespace {
@@ -154,4 +158,156 @@ TEST(AddDpm, ReplayInR) {
                   {"pdfs2", S.pdfs2},
                   {"pdfb", S.pdfb},
                   {"logmarg", S.logmarg}});
+}
+
+// Progress every 500 sweeps counted from the first burn-in sweep, in the
+// reduced run from its own first sweep, with the values of those sweeps;
+// the same text and draws again from the same seed.
+TEST(AddDpm, ProgressAndReproducibility) {
+    const Design d = additive(42, 30, "rnorm(n, 0, 0.3)");
+    const Priors p;
+    const int n0 = 500, m = 1000;
+    const auto block = [](const vekreg& R, bool scale) {
+        std::ostringstream s;
+        s << "this is g1500\nthis is beta1\n" << R.beta.col(m - 1).t() << "\n";
+        if (scale) s << "this is s2\n" << R.s2(0, m - 1) << "\n";
+        s << "this is alpha\n" << R.alpha(0, m - 1) << "\nthis is number of clusters\n";
+        return s.str();
+    };
+    for (const bool scale : {false, true}) {
+        const run a = scale ? sc(d, 5.0, p, n0, m, 3) : ls(d, 0.0, 1.0, p, n0, m, 3);
+        const std::vector<std::string> v = lines(a.out);
+        const long g500 = find(v, "this is g500"), g1000 = find(v, "this is g1000", g500),
+                   g1500 = find(v, "this is g1500", g1000);
+        ASSERT_GT(g1500, g1000) << scale;
+        ASSERT_GT(g1000, g500) << scale;
+        EXPECT_NE(a.out.find(block(a.R, scale)), std::string::npos) << scale;
+        const int off = scale ? 2 : 0;
+        expect_lines(v, g1500, {{1, "this is beta1"}, {4 + off, "this is alpha"},
+                                {6 + off, "this is number of clusters"}, {8 + off, "****************"}});
+        EXPECT_GE(std::stoi(v[g1500 + 7 + off]), 1);
+        const long r500 = find(v, "this is g in reduced run500", g1500),
+                   r1000 = find(v, "this is g in reduced run1000", r500);
+        ASSERT_GT(r1000, r500) << scale;
+        EXPECT_EQ(r500, g1500 + 9 + off);
+        expect_lines(v, r1000, {{1, "this is pdfb"}, {3, "this is pdfa"}, {5, "****************"},
+                                {6, "calculating log-likelihood ..."}, {7, "done "},
+                                {8, "calculating marginal likelihood and various summaries "}});
+        EXPECT_EQ(static_cast<long>(v.size()), r1000 + 9);
+        std::ostringstream pdfb;
+        pdfb << a.R.pdfb;
+        EXPECT_EQ(v[r1000 + 2], pdfb.str());
+
+        const vekreg& R = a.R;
+        const arma::uword k = R.Borig.n_cols;
+        EXPECT_EQ(arma::size(R.beta), arma::size(k, m));
+        EXPECT_EQ(arma::size(R.alpha), arma::size(1, m));
+        EXPECT_EQ(arma::size(R.s2), scale ? arma::size(1, m) : arma::size(0, 0));
+        EXPECT_EQ(std::isnan(R.priors2), !scale);
+        EXPECT_EQ(std::isnan(R.pdfs2), !scale);
+        EXPECT_GT(R.nse, 0.0);
+
+        const run b = scale ? sc(d, 5.0, p, n0, m, 3) : ls(d, 0.0, 1.0, p, n0, m, 3);
+        EXPECT_EQ(b.out, a.out);
+        EXPECT_TRUE(dtest::same(b.R.beta, R.beta));
+        EXPECT_EQ(b.R.logmarg, R.logmarg);
+        EXPECT_EQ(b.R.nse, R.nse);
+    }
+}
+
+// A concentration and a kappa near 0 leave one cluster with mean near 0:
+// the Gaussian regression. Against MCMCregress with its Chib (1995)
+// marginal likelihood on the same design, b0, solve(B0) and IG prior, and
+// against the exact Gaussian marginal likelihood (given s2, y is
+// N(B b0, s2 I + B B0 B'), one integral over s2 remains).
+TEST(AddDpm, OneClusterAgreesWithMCMCregress) {
+    define_reference();
+    const Design d = additive(43, 100, "rnorm(n, 0, 0.4)");
+    const Priors p{0.5, 1.0, 1e-3, 1e-3};
+    const run r = ls(d, 0.0, 1e-4, p, 500, 3000, 11);
+    const vekreg& R = r.R;
+    EXPECT_GT(arma::mean(R.alpha.row(0)), 0.0);
+    export_design(d, R);
+    rtest::eval(R"(
+        suppressMessages(library(MCMCpack)); pr <- priors(0.5, 1, 1, 1); set.seed(12)
+        fit <- MCMCregress(y ~ B - 1, burnin = 1000, mcmc = 10000, b0 = b0, B0 = solve(B0),
+                           c0 = pr$nu0, d0 = pr$d0, marginal.likelihood = "Chib95")
+        theirs <- t(as.matrix(fit)[, 1:ncol(B)])
+        C <- B %*% B0 %*% t(B); res <- drop(y - B %*% b0)
+        f <- function(l) sapply(l, function(v) { s2 <- exp(v)
+            U <- chol(s2 * diag(length(y)) + C); z <- backsolve(U, res, transpose = TRUE)
+            -sum(log(diag(U))) - length(y) / 2 * log(2 * pi) - sum(z^2) / 2 +
+                ldig(s2, pr$nu0 / 2, pr$d0 / 2) + v })
+        o <- optimize(f, c(-20, 20), maximum = TRUE)$maximum; M <- f(o)
+        exact <- M + log(integrate(function(l) exp(f(l) - M), o - 15, o + 15,
+                                   rel.tol = 1e-10)$value)
+    )");
+    const arma::vec z = zscores(R.beta, rtest::mat("theirs"));
+    EXPECT_LT(arma::max(arma::abs(z)), 4.0) << z.t();
+    const double chib = rtest::num("attr(fit, 'logmarglike')"), exact = rtest::num("exact");
+    EXPECT_NEAR(R.logmarg, chib, R.nse + 0.3) << "nse " << R.nse;
+    EXPECT_NEAR(R.logmarg, exact, 4 * R.nse + 0.05) << "nse " << R.nse;
+}
+
+// A very large concentration gives every observation its own multiplier
+// from Gamma(nu/2, rate nu/2): Student-t errors. Against the parametric
+// t regression on the same design and priors.
+TEST(AddDpm, LargeConcentrationAgreesWithTRegression) {
+    const Design d = additive(44, 100, "0.3 * rt(n, 4)");
+    const Priors p{0.1, 0.2, 1e5, 1e4};
+    const double nu = 4.0;
+    const run r = sc(d, nu, p, 500, 2000, 13);
+    const vekreg& R = r.R;
+    const vekreg t = seeded(14, [&] {
+        return tregnufixed_(d.y, R.Borig, d.b0, d.B0, p.s2mean, p.s2sd, nu, 0, 500, 4000);
+    });
+    const arma::vec z = zscores(R.beta, t.beta);
+    EXPECT_LT(arma::max(arma::abs(z)), 4.0) << z.t();
+    EXPECT_LT(std::abs(zscores(R.s2, t.tau2)(0)), 4.0);
+    EXPECT_NEAR(R.logmarg, t.logmarg, 4 * std::hypot(R.nse, t.nse) + 0.3)
+        << "nse " << R.nse << " " << t.nse;
+}
+
+TEST(AddDpm, Errors) {
+    const Design d = additive(45, 20, "rnorm(n)");
+    const Priors p;
+    const auto message = [&](auto change, bool scale, int n0 = 2, int m = 30) {
+        Design e = d;
+        change(e);
+        try {
+            scale ? sc(e, 4.0, p, n0, m, 1) : ls(e, 0.0, 1.0, p, n0, m, 1);
+        } catch (const std::exception& x) {
+            return std::string(x.what());
+        }
+        return std::string("no exception");
+    };
+    const auto keep = [](Design&) {};
+    for (const bool scale : {false, true}) {
+        const std::string who = scale ? "bayesadddpmreg_" : "bayesadddpmmuis2ireg_";
+        EXPECT_EQ(message([](Design& e) { e.B0 = arma::mat(12, 11, arma::fill::eye); }, scale),
+                  "inv_sympd(): given matrix must be square sized");
+        EXPECT_EQ(message([](Design& e) { e.B0 = -e.B0; }, scale),
+                  "inv_sympd(): matrix is singular or not positive definite");
+        EXPECT_EQ(message([](Design& e) { e.b0.zeros(13); }, scale),
+                  "matrix multiplication: incompatible matrix dimensions: 12x12 and 13x1");
+        EXPECT_EQ(message([](Design& e) { e.X.col(1).zeros(); }, scale),
+                  "matrix multiplication: problem with matrix inverse; suggest to use solve() "
+                  "instead");
+        for (const auto& [n0, m] : {std::pair{-1, 30}, {0, 0}})
+            EXPECT_EQ(message(keep, scale, n0, m),
+                      who + "(): needs n0 >= 0 burn-in and m >= 1 kept sweeps");
+        // fewer kept sweeps than the 20 lags of the standard error
+        EXPECT_EQ(message(keep, scale, 2, 10),
+                  "Mat::submat(): indices out of bounds or incorrectly used");
+    }
+    Design e = d;
+    EXPECT_EQ(dtest::thrown<std::invalid_argument>([&] { sc(e, 0.0, p, 2, 30, 1); }),
+              "bayesadddpmreg_(): the degrees of freedom must be > 0");
+    // as many observations as coefficients: no residual variance to start from
+    e.y = e.y.head(12);
+    e.X = e.X.head_rows(12);
+    e.Z = e.Z.head_rows(12);
+    EXPECT_EQ(dtest::thrown<std::invalid_argument>([&] { sc(e, 4.0, p, 2, 30, 1); }),
+              "bayesadddpmreg_(): needs more observations than coefficients for the starting "
+              "variance");
 }
