@@ -33,7 +33,10 @@ cat("whole sampler, n0 = 100 (seconds; per sweep counts burn-in, kept and reduce
 print(signif(full, 3))
 
 # The scale-mixture samplers: their closing likelihood estimate runs 2500
-# orderings (of each regime in the two-regime sampler) whatever m is.
+# orderings (of each regime in the two-regime sampler) whatever m is. The
+# estimate is timed apart at alpha = 1, not at the run's own mean (which the
+# result does not hold), so its share is a rough one; the samplers on their
+# own design below time it at the run's means.
 scale <- t(sapply(c(500, 5000), function(n) {
   x <- runif(n); z <- runif(n, -20, 20)
   y <- 1 + 0.5 * x + sin(z / 10) + 0.5 * rt(n, 4)
@@ -46,3 +49,22 @@ scale <- t(sapply(c(500, 5000), function(n) {
 }))
 cat("scale-mixture sampler, n0 = 100 (seconds; per sweep counts burn-in, kept and reduced sweeps)\n")
 print(signif(scale, 3))
+
+# The samplers on their own design [X, spline bases of z] with no smoothness
+# prior: the location-and-scale one closes with m orderings, the scale one
+# (nu = 5) with 2500; the likelihood is timed again at the run's own means.
+own <- do.call(rbind, lapply(c(500, 5000), function(n) {
+  x <- runif(n); z <- runif(n, -20, 20)
+  n0 <- 100; m <- c(1000, 200)[match(n, c(500, 5000))]
+  e <- list("location-scale" = mixture(n), scale = 0.5 * rt(n, 4))
+  t(sapply(names(e), function(s) {
+    y <- 1 + 0.5 * x + sin(z / 10) + e[[s]]
+    r <- ownsamplertime(y, cbind(1, x), cbind(z), matrix(8L), 0L, if (s == "scale") 5 else 0,
+                        n0, m)
+    c(n = n, m = m, total = r[["total"]],
+      "per sweep" = (r[["total"]] - r[["likelihood"]]) / (n0 + 2 * m),
+      likelihood = r[["likelihood"]], "likelihood share" = r[["likelihood"]] / r[["total"]])
+  }))
+}))
+cat("samplers on their own design, n0 = 100 (seconds; per sweep counts burn-in, kept and reduced sweeps)\n")
+print(signif(own, 3))

@@ -86,3 +86,33 @@ double scalesamplertime(arma::vec y, arma::mat X, arma::mat Z, arma::Col<int> nk
                            n0, m);
     return seconds_since(t0);
 }
+
+// A whole run of the sampler on its own design [X, spline bases of Z]
+// under beta ~ N(0, 100 I), kappa = 1, s2 ~ IG(3, 2) and alpha ~ Gamma(1, 1):
+// location-and-scale mixture errors when nu = 0, else the scale mixture with
+// nu degrees of freedom. Returns its seconds and then those of its closing
+// likelihood estimate alone, run again at the run's own posterior means.
+// [[Rcpp::export]]
+Rcpp::NumericVector ownsamplertime(arma::vec y, arma::mat X, arma::mat Z, arma::Col<int> nknots,
+                                   arma::Col<int> knottype, double nu, int n0, int m) {
+    const arma::uword k = makebasisdatorig_(X, Z, nknots, knottype).n_cols;
+    const arma::vec b0(k, arma::fill::zeros);
+    const arma::mat B0 = 100.0 * arma::eye(k, k);
+    rngscope scope;
+    const quietstdout quiet;
+    auto t0 = std::chrono::steady_clock::now();
+    const vekreg r =
+        nu > 0.0 ? bayesadddpmreg_(y, X, Z, nknots, knottype, nu, b0, B0, 1.0, 1.0, 1.0, 1.0, n0, m)
+                 : bayesadddpmmuis2ireg_(y, X, Z, nknots, knottype, 0.0, b0, B0, 1.0, 1.0, 1.0,
+                                         1.0, 1.0, n0, m);
+    const double total = seconds_since(t0);
+    const arma::vec xb = r.Borig * arma::mean(r.beta, 1);
+    const double alphabar = arma::mean(r.alpha.row(0));
+    t0 = std::chrono::steady_clock::now();
+    if (nu > 0.0)
+        likdp3_(y, xb, arma::mean(r.s2.row(0)), alphabar, nu, 2500);
+    else
+        likdp3muis2i_(y, xb, alphabar, 1.0, 6.0, 4.0, m);
+    return Rcpp::NumericVector::create(Rcpp::_["total"] = total,
+                                       Rcpp::_["likelihood"] = seconds_since(t0));
+}

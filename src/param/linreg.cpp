@@ -16,9 +16,11 @@ vekreg gaussrun(const char* who, const arma::vec& y, const arma::mat& X, const a
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(X.n_cols);
     checkregression(who, n, k, nburn, m);
 
-    // the data enter the coefficient draws only through these
-    const arma::vec Xy = X.t() * y;
-    const arma::mat XX = X.t() * X;
+    // the data enter the sweeps only through these cross-products: the
+    // coefficient draws and the error sums of squares alike
+    const regcross C(X, y);
+    const arma::vec& Xy = C.Xy;
+    const arma::mat& XX = C.XX;
     arma::mat B0inv;
     arma::vec B0invb0;
     priorprecision(b0, B0, B0inv, B0invb0);
@@ -33,14 +35,14 @@ vekreg gaussrun(const char* who, const arma::vec& y, const arma::mat& X, const a
     double scale = precision ? 1.0 / s2 : s2;
 
     const arma::vec none;
-    arma::vec beta, e, b1;
+    arma::vec beta, b1;
     arma::mat B1, B1inv;
     double nu1, d1, lnord;
     for (int i = -nburn; i < m; ++i) {
         s2 = precision ? 1.0 / scale : scale;
         beta = betareggen1_(Xy, n, XX, k, s2, B0invb0, B0inv, none, 0, b1, B1, B1inv, lnord);
-        residual(y, X, beta, e);
-        scale = precision ? tau2reggen_(e, n, nu0, d0, nu1, d1) : s2reggen_(e, n, nu0, d0, nu1, d1);
+        const double sse = C.sse(beta);
+        scale = precision ? tau2gensse(sse, n, nu0, d0, nu1, d1) : s2gensse(sse, n, nu0, d0, nu1, d1);
         if (printsweep(nburn, i, 10000)) {
             printitem(precision ? "this is beta2" : "this is beta1");
             printitem(beta);

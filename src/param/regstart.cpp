@@ -1,16 +1,10 @@
 #include "param/regstart.h"
 
-#include <stdexcept>
-#include <string>
-
 #include "toolkit/sweeps.h"
 
 void checkregression(const char* who, int n, int k, int nburn, int nkeep) {
     checksweeps(who, nburn, nkeep);
-    if (n <= k)
-        throw std::invalid_argument(std::string(who) + "(): needs more observations (" +
-                                    std::to_string(n) + ") than regressors (" +
-                                    std::to_string(k) + ")");
+    checkobservations(who, n, k);
 }
 
 void priorprecision(const arma::vec& b0, const arma::mat& B0, arma::mat& B0inv,

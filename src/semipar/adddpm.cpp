@@ -1,6 +1,5 @@
 #include "semipar/adddpm.h"
 
-#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -133,10 +132,7 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
     adddesign A = setup(y, X, Z, nknots, knottype, b0, B0);
     const int n = A.n, k = A.k;
     const arma::mat& B = A.B;
-    if (n <= k)
-        throw std::invalid_argument(
-            "bayesadddpmreg_(): needs more observations than coefficients for the starting "
-            "variance");
+    checkobservations("bayesadddpmreg_", n, k);
     arma::vec beta = std::move(A.beta);
     const arma::vec e = y - B * beta;
     double s2 = arma::dot(e, e) / (n - k);

@@ -34,8 +34,8 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
 // the least-squares fit with its residual variance, lam = 1 and alpha = 5;
 // the s2 ordinate comes from the main run, the joint (alpha, beta) ordinate
 // from a reduced run at s2bar, the likelihood from 2500 random orderings.
-// Needs nu > 0 and more observations than coefficients
-// (std::invalid_argument).
+// Needs nu > 0 and more observations than coefficients: the starting
+// variance is e'e / (n - k) (std::invalid_argument).
 //
 // Writes Borig, beta, s2 (1 x m), alpha, loglik, priorbeta, priors2,
 // prioralph, pdfb (as above), pdfs2, logmarg and nse.

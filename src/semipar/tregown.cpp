@@ -20,9 +20,11 @@ void checkrun(const char* who, double nu, int n0, int m) {
 
 // The least-squares start (nothing drawn) and the run; the standard error
 // counts the tau2 and beta ordinates only.
-vekreg ownrun(const arma::vec& y, const arma::mat& B, const blockprior& P, double tau2mean,
-              double tau2sd, double nu, int n0, int m, bool progress, arma::vec& lamstbar) {
+vekreg ownrun(const char* who, const arma::vec& y, const arma::mat& B, const blockprior& P,
+              double tau2mean, double tau2sd, double nu, int n0, int m, bool progress,
+              arma::vec& lamstbar) {
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
+    checkobservations(who, n, k);
     arma::vec beta = arma::solve(B, y), e;
     residual(y, B, beta, e);
     const double tau2 = arma::dot(e, e) / (n - k);
@@ -44,7 +46,8 @@ vekreg tregnufixedlamk0_(const arma::vec& y, const arma::mat& V0, const arma::ma
     const blockprior P(static_cast<int>(S.B.n_cols), S.beta0r_, S.beta0f, S.A0inv_, S.L0pf_,
                        S.bsizes, lamstmean, lamstsd, cvec);
     arma::vec lamstbar;
-    vekreg r = ownrun(y, S.B, P, tau2mean, tau2sd, nu, n0, m, true, lamstbar);
+    vekreg r =
+        ownrun("tregnufixedlamk0_", y, S.B, P, tau2mean, tau2sd, nu, n0, m, true, lamstbar);
     r.logmarg = r.loglik + r.priorbeta + r.priorlamst + r.priortau2 -
                 (r.pdflamst + r.pdftau2 + r.pdfb);
     return r;
@@ -71,7 +74,7 @@ vekreg tregnufixedlam2_(const arma::vec& y, const arma::mat& B, const arma::vec&
                        lamstmean, lamstsd, cvec);
 
     arma::vec lamstbar;
-    vekreg r = ownrun(y, B, P, tau2mean, tau2sd, nu, n0, m, false, lamstbar);
+    vekreg r = ownrun("tregnufixedlam2_", y, B, P, tau2mean, tau2sd, nu, n0, m, false, lamstbar);
     r.lambar1 = r.lambar(0);
     r.lambar2 = r.lambar(1);
     r.priorlamst1 = pdfg1_(lamstbar(0), r.lamstnu0(0) / 2.0, r.lamstd0(0) / 2.0);

@@ -5,7 +5,9 @@
 // fit (no random draw before the first sweep) and end with the log marginal
 // likelihood by the ordinates of lambda* (main run), tau2 (reduced run at
 // lambar) and beta (reduced run at lambar, tau2bar). Their numerical
-// standard error counts the tau2 and beta ordinates only.
+// standard error counts the tau2 and beta ordinates only. Both need more
+// observations than coefficients: the starting scale is e'e / (n - k)
+// (std::invalid_argument).
 #pragma once
 
 #include <RcppArmadillo.h>

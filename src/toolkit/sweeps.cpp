@@ -11,6 +11,13 @@ void checksweeps(const char* who, int n0, int m) {
                                     "(): needs n0 >= 0 burn-in and m >= 1 kept sweeps");
 }
 
+void checkobservations(const char* who, int n, int k) {
+    if (n <= k)
+        throw std::invalid_argument(std::string(who) + "(): needs more observations (" +
+                                    std::to_string(n) + ") than regressors (" +
+                                    std::to_string(k) + ")");
+}
+
 bool printsweep(int n0, int i, int every) {
     if (every <= 0) return false;
     const int g = n0 + i + 1;

@@ -6,6 +6,10 @@
 // Throws std::invalid_argument naming `who` unless n0 >= 0 and m >= 1.
 void checksweeps(const char* who, int n0, int m);
 
+// Throws std::invalid_argument naming `who` unless n > k: a starting
+// variance divides a least-squares residual sum of squares by n - k.
+void checkobservations(const char* who, int n, int k);
+
 // Whether sweep i of a run with n0 burn-in sweeps closes a block of `every`
 // sweeps; if so, prints the line "this is g" followed by the 1-based sweep
 // count, which opens the sampler's progress block. An interval of 0 or less

@@ -31,7 +31,11 @@ double s2gensse(double sse, int n, double nu0, double d0, double& nu1, double& d
 }
 
 double tau2reggen_(const arma::vec& e, int n, double nu0, double d0, double& nu1, double& d1) {
-    const double g = posterior_gamma(arma::dot(e, e), n, nu0, d0, nu1, d1);
+    return tau2gensse(arma::dot(e, e), n, nu0, d0, nu1, d1);
+}
+
+double tau2gensse(double sse, int n, double nu0, double d0, double& nu1, double& d1) {
+    const double g = posterior_gamma(sse, n, nu0, d0, nu1, d1);
     return g / (d1 * 0.5);
 }
 

@@ -18,8 +18,10 @@ double s2reggen_(const arma::vec& e, int n, double nu0, double d0, double& nu1, 
 // variate as s2reggen_ from the same generator state.
 double tau2reggen_(const arma::vec& e, int n, double nu0, double d0, double& nu1, double& d1);
 
-// s2reggen_ given the error sum of squares sse = e'e instead of e.
+// s2reggen_ and tau2reggen_ given the error sum of squares sse = e'e
+// instead of e.
 double s2gensse(double sse, int n, double nu0, double d0, double& nu1, double& d1);
+double tau2gensse(double sse, int n, double nu0, double d0, double& nu1, double& d1);
 
 // Smoothing precisions of the first K coefficient blocks, in block order.
 // Block j (bsizes(j) rows of beta, stacked in order) has the prior

@@ -308,6 +308,5 @@ TEST(AddDpm, Errors) {
     e.X = e.X.head_rows(12);
     e.Z = e.Z.head_rows(12);
     EXPECT_EQ(dtest::thrown<std::invalid_argument>([&] { sc(e, 4.0, p, 2, 30, 1); }),
-              "bayesadddpmreg_(): needs more observations than coefficients for the starting "
-              "variance");
+              "bayesadddpmreg_(): needs more observations (12) than regressors (12)");
 }

@@ -214,6 +214,16 @@ TEST_F(TRegOwn, RejectsBadValuesBeforeSampling) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(rtest::num("identical(s0, .Random.seed)"), 1.0);
     }
+    // no more observations than coefficients: no residual scale to start from
+    const Raw few = make_raw("set.seed(5); n <- 12; z1 <- runif(n, 5, 25); yt <- rnorm(n);"
+                             "V <- cbind(1, matrix(rnorm(n * 8), n))",
+                             "V", "cbind(z1)", {7}, arma::vec(11, arma::fill::zeros));
+    const std::string k = std::to_string(few.p.S.B.n_cols);
+    EXPECT_ERROR(run_k0(few, 5.0, 0, 30, 1), std::invalid_argument,
+                 "tregnufixedlamk0_(): needs more observations (12) than regressors (" + k + ")");
+    EXPECT_ERROR(run_lam2(few.p, few.p.S.A0invf, 5.0, 0, 30, 1), std::invalid_argument,
+                 "tregnufixedlam2_(): needs more observations (12) than regressors (" + k + ")");
+
     // fewer than two block precisions
     arma::field<arma::mat> one(1);
     one(0) = raw.p.S.A0invf(0);
