@@ -36,8 +36,6 @@ arma::vec betadrawtwo(const scalechain& c0, const scalechain& c1, double t0, dou
                         B0inv, betastar, flag, b1, B1, B1inv, lnord);
 }
 
-double stored_s2(double tau2, double nu) { return (tau2 * nu) / (nu - 2.0); }
-
 }  // namespace
 
 vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
@@ -81,7 +79,7 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
         if (i >= 0) {
             betad.col(i) = beta;
             tau2d(0, i) = tau2;
-            s2d(0, i) = stored_s2(tau2, nu);
+            s2d(0, i) = tvariance(tau2, nu);
             alphad(i) = C.alpha;
         }
         C.advance(beta);
@@ -200,7 +198,7 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
         if (i >= 0) {
             betad.col(i) = beta;
             tau2d.col(i) = arma::vec{t0, t1};
-            s2d.col(i) = arma::vec{stored_s2(t0, nu), stored_s2(t1, nu)};
+            s2d.col(i) = arma::vec{tvariance(t0, nu), tvariance(t1, nu)};
             alphad.col(i) = arma::vec{C0.alpha, C1.alpha};
         }
         C0.advance(beta);

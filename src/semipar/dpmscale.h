@@ -20,10 +20,10 @@
 // run). A0invf, A0_ and A0f are not read; nu > 0 (else
 // std::invalid_argument).
 //
-// Writes beta, tau2, s2 = tau2 nu / (nu - 2), lam, lambar, B0invbar,
-// lamstnu0, lamstd0, nu0, d0, loglik, priorbeta, priortau2, priorlamst,
-// pdflamst, pdftau2, pdfb, logmarg and nse. logmarg also holds the log prior
-// and the ordinate of alpha, which are not stored.
+// Writes beta, tau2, s2 = tau2 nu / (nu - 2) (+Inf for nu <= 2), lam,
+// lambar, B0invbar, lamstnu0, lamstd0, nu0, d0, loglik, priorbeta,
+// priortau2, priorlamst, pdflamst, pdftau2, pdfb, logmarg and nse. logmarg
+// also holds the log prior and the ordinate of alpha, which are not stored.
 vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
                           const arma::field<arma::vec>& beta0f, const arma::mat& A0inv_,
                           const arma::field<arma::mat>& A0invf, const arma::mat& A0_,

@@ -88,7 +88,7 @@ vekreg tregnufixedlamkMH_(const arma::vec& y, const arma::mat& B, const arma::ve
         if (i >= 0) {
             betad.col(i) = beta;
             tau2d(0, i) = tau2;
-            s2d(0, i) = nu > 2.0 ? (tau2 * nu) / (nu - 2.0) : arma::datum::inf;
+            s2d(0, i) = tvariance(tau2, nu);
             psid(0, i) = psi;
         }
     }

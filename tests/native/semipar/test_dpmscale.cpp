@@ -160,6 +160,12 @@ TEST(DpmScale, ProgressAndResult) {
         const run b = dps(p, tau, 1.0, 1.0, nu, 500, m, 19);
         EXPECT_EQ(b.out, a.out);
         EXPECT_EQ(b.R.logmarg, R.logmarg);
+        // without a second moment of the errors the stored variance is +Inf,
+        // never the negative tau2 nu / (nu - 2)
+        for (const double heavy : {2.0, 1.5}) {
+            const arma::mat s2 = dps(p, tau, 1.0, 1.0, heavy, 0, 25, 19).R.s2;
+            EXPECT_TRUE(arma::all(arma::vectorise(s2) == arma::datum::inf)) << heavy;
+        }
     }
 }
 
