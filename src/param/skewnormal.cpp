@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "distributions/distributions.h"
+#include "param/regstart.h"
 #include "rdata/nse.h"
 #include "toolkit/toolkit.h"
 #include "updates/updates.h"
@@ -33,8 +34,7 @@ snstate startstate(const arma::vec& y, const arma::mat& X) {
     S.ones.ones(n);
     S.z = zgenbinprobit_(S.ones, n, arma::vec(n, arma::fill::zeros), S.ones);
     S.Xz = arma::join_rows(X, S.z);
-    arma::vec se;
-    const arma::vec theta = ols_(y, S.Xz, S.s2, se);
+    const arma::vec theta = lsstart(y, S.Xz, S.s2);
     S.beta = theta.rows(0, k - 1);
     S.om = theta(k);
     S.omega2 = S.s2 + S.om * S.om;
@@ -156,8 +156,9 @@ vekreg jointtail(snstate& S, sndraws& D, const arma::vec& y, const arma::mat& X,
 
 vekreg gaussregsn_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                    const arma::mat& B0, double s2mean, double s2sd, int n0, int m) {
-    checksweeps("gaussregsn_", n0, m);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(X.n_cols);
+    // the starting variance divides by n - k - 1: z is a regressor too
+    checkregression("gaussregsn_", n, k + 1, n0, m);
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);
     const double b0om = b0(k), c = B0(k, k);
@@ -233,8 +234,9 @@ vekreg gaussregsn_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
 
 vekreg gaussregsn0_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                     const arma::mat& B0, double s2mean, double s2sd, int n0, int m) {
-    checksweeps("gaussregsn0_", n0, m);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(X.n_cols);
+    // the starting variance divides by n - k - 1: z is a regressor too
+    checkregression("gaussregsn0_", n, k + 1, n0, m);
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);
     const arma::mat B0inv = arma::inv(B0);
@@ -260,8 +262,9 @@ vekreg gaussregsn0_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
 
 vekreg gaussregsn00_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                      const arma::mat& B0, double s2mean, double s2sd, int n0, int m) {
-    checksweeps("gaussregsn00_", n0, m);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(X.n_cols);
+    // the starting variance divides by n - k - 1: z is a regressor too
+    checkregression("gaussregsn00_", n, k + 1, n0, m);
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);
     const double b0om = b0(k), c = B0(k, k);

@@ -144,6 +144,8 @@ veksure suresampler(const surerun& a, arma::mat& R0) {
 veksure gausssure_(const arma::mat& Y, const arma::mat& X, const arma::Col<int>& k,
                    const arma::vec& b0, const arma::mat& B0, double nu0, const arma::mat& Om0,
                    int burn, int m) {
+    if (Y.n_rows < 1)
+        throw std::invalid_argument("gausssure_(): needs n >= 1 observations");
     const arma::vec y = vecr_(Y);
     const arma::mat Xs = suremat_(X, k);
     const surerun a{y,  static_cast<int>(Y.n_rows), static_cast<int>(Y.n_cols),

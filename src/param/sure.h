@@ -31,7 +31,8 @@ struct veksure {
 };
 
 // Y n x d (observation i, equation j), X the regressors of the equations in
-// consecutive column blocks of k(j) columns.
+// consecutive column blocks of k(j) columns; Y needs at least one row
+// (else std::invalid_argument).
 veksure gausssure_(const arma::mat& Y, const arma::mat& X, const arma::Col<int>& k,
                    const arma::vec& b0, const arma::mat& B0, double nu0, const arma::mat& Om0,
                    int burn, int m);

@@ -1,5 +1,7 @@
 #include "updates/crossdraws.h"
 
+#include <cmath>
+
 #include <stdexcept>
 
 #include "distributions/distributions.h"
@@ -45,13 +47,16 @@ arma::vec betadrawcross(const arma::vec& Xya, const arma::mat& XXa, double s2a,
 
 regcross::regcross(const arma::mat& X, const arma::vec& y)
     : X(X), y(y), Xy(X.t() * y), XX(X.t() * X), yy(arma::dot(y, y)) {
-    // a ridge of 1e-10 of the mean diagonal keeps a rank-deficient X solvable
-    const double scale = XX.is_empty() ? 0.0 : arma::mean(XX.diag());
-    arma::mat A = XX;
-    A.diag() += scale > 0.0 ? 1e-10 * scale : 1e-10;
+    // the least-squares fit of the columns scaled to unit length, with a
+    // ridge of 1e-10 that keeps a design of deficient rank solvable; scaled,
+    // a covariate on a large range does not swamp the others
+    arma::vec s = arma::sqrt(XX.diag());
+    s.transform([](double v) { return v > 0.0 && std::isfinite(v) ? 1.0 / v : 1.0; });
+    arma::mat A = XX % (s * s.t());
+    A.diag() += 1e-10;
     arma::mat U;
     if (arma::chol(U, A))
-        bref = arma::solve(arma::trimatu(U), arma::solve(arma::trimatl(U.t()), Xy));
+        bref = s % arma::solve(arma::trimatu(U), arma::solve(arma::trimatl(U.t()), s % Xy));
     else
         bref.zeros(X.n_cols);
     arma::vec e;
@@ -62,8 +67,11 @@ regcross::regcross(const arma::mat& X, const arma::vec& y)
 
 double regcross::sse(const arma::vec& beta) const {
     const arma::vec d = beta - bref;
-    const double q = eref - 2.0 * arma::dot(d, gref) + arma::dot(d, XX * d);
-    if (q > 0.0) return q;
+    const double g = 2.0 * arma::dot(d, gref), h = arma::dot(d, XX * d);
+    const double q = eref - g + h;
+    // the three terms cancel to fewer than ten digits only far from the
+    // reference point, or at an exact fit: there the residual is formed
+    if (q > 1e-6 * (eref + std::abs(g) + h)) return q;
     arma::vec e;
     residual(y, X, beta, e);
     return arma::dot(e, e);

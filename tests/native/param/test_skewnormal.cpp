@@ -209,6 +209,10 @@ TEST(SkewNormalSamplers, RefuseSingularPriorsAndBadRuns) {
         for (const auto& [n0, m] : {std::pair{0, 0}, {-1, 30}})
             EXPECT_ERROR(s.run(y, X, b0, B0, 1.0, 1.0, n0, m), std::invalid_argument,
                          who + "(): needs n0 >= 0 burn-in and m >= 1 kept sweeps");
+        // three observations for [1, x, z]: the starting variance would be 0/0
+        EXPECT_ERROR(s.run(y.head(3), X.head_rows(3), b0, B0, 1.0, 1.0, 0, 30),
+                     std::invalid_argument,
+                     who + "(): needs more observations (3) than regressors (3)");
     }
     // a prior mean without the skewness element
     EXPECT_ERROR(gaussregsn_(y, X, arma::zeros(2), B0, 1.0, 1.0, 0, 30), std::logic_error,

@@ -217,7 +217,7 @@ TEST(SureSampler, ProgressBlocksEveryThousandOrTwoThousandSweeps) {
     EXPECT_EQ(once.find("this is g2000\n"), 0u);
 }
 
-TEST(SureSampler, StackedEntryRejectsObservationCountsThatDoNotDivideTheRows) {
+TEST(SureSampler, EntriesRejectObservationCountsThatCannotBeStacked) {
     const arma::vec y(12, arma::fill::ones);
     const arma::mat X(12, 2, arma::fill::ones);
     const arma::vec b0(2, arma::fill::zeros);
@@ -229,4 +229,11 @@ TEST(SureSampler, StackedEntryRejectsObservationCountsThatDoNotDivideTheRows) {
         SCOPED_TRACE(n);
         EXPECT_ERROR(gausssure1_(y, n, X, 2, b0, B0, 6.0, Om0, 0, 10), std::invalid_argument, msg);
     }
+    // and the unstacked entry without observations (its stacking would
+    // run an index sequence past the end)
+    for (const arma::uword d : {1u, 2u})
+        EXPECT_ERROR(gausssure_(arma::mat(0, d), arma::mat(0, 2 * d), arma::Col<int>(d).fill(2),
+                                arma::zeros(2 * d), arma::eye(2 * d, 2 * d), 6.0,
+                                arma::eye(d, d), 0, 10),
+                     std::invalid_argument, "gausssure_(): needs n >= 1 observations");
 }

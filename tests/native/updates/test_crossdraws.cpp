@@ -128,6 +128,39 @@ TEST(CrossDraws, SumOfSquaresFromCrossProductsIsTheResiduals) {
     }
 }
 
+// Covariates in the millions beside an intercept, responses at their
+// level: the sum of squares near the fit, where a sampler evaluates it,
+// keeps the residual's own relative accuracy (a reference point pulled off
+// the fit by an unscaled ridge leaves terms that cancel to a few digits).
+TEST(CrossDraws, SumOfSquaresKeepsItsDigitsWithCovariatesInTheMillions) {
+    struct Case {
+        const char* what;
+        const char* data;
+    };
+    const Case cases[] = {
+        {"1e6 +- 1e5", "x <- rnorm(200, 1e6, 1e5); X <- cbind(1, x); y <- 1e6 + 0.5 * x"},
+        {"3e6 +- 1e6, level 1e7",
+         "x <- rnorm(200, 3e6, 1e6); X <- cbind(1, x); y <- 1e7 + 2 * x"},
+        {"two covariates", "x <- runif(200, 2e6, 4e6); X <- cbind(1, x, runif(200, 0, 1e5));"
+                           "y <- 5e6 + 0.3 * x + 7 * X[, 3]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rtest::eval(std::string("set.seed(9); ") + c.data +
+                    "; y <- y + rnorm(200); b <- qr.solve(X, y);"
+                    "V <- solve(crossprod(X)); d <- drop(t(chol(V)) %*% rnorm(ncol(X)))");
+        const arma::mat X = rtest::mat("X");
+        const arma::vec y = rtest::vec("y"), b = rtest::vec("b"), d = rtest::vec("d");
+        const regcross C(X, y);
+        for (const double step : {0.0, 1.0, 3.0}) {
+            const arma::vec beta = b + step * d;
+            const arma::vec e = y - X * beta;
+            const double direct = arma::dot(e, e);
+            EXPECT_NEAR(C.sse(beta), direct, 1e-8 * direct) << step;
+        }
+    }
+}
+
 // One Cholesky factor serves the mean, the draw and the ordinate; a
 // posterior precision that is not positive definite fails as its inverse
 // would.
