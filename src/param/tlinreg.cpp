@@ -86,6 +86,7 @@ vekreg tregnufixed_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                     int printevery, int nburn, int nkeep) {
     const int m = nkeep;
     trun S("tregnufixed_", y, X, b0, B0, tau2mean, tau2sd, nburn, m);
+    checkdf("tregnufixed_", nu);
     arma::mat betad(S.k, m, arma::fill::zeros), tau2d(1, m, arma::fill::zeros);
     arma::rowvec nu1d(m, arma::fill::zeros), d1d(m, arma::fill::zeros);
 

@@ -1,8 +1,5 @@
 #include "semipar/binprob.h"
 
-#include <cmath>
-#include <stdexcept>
-
 #include "distributions/distributions.h"
 #include "semipar/chain.h"
 #include "toolkit/progress.h"
@@ -119,10 +116,7 @@ vekreg tbinprobnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::
                             const arma::vec& lamstsd, const arma::vec& cvec, double nu, int n0,
                             int m) {
     checksweeps("tbinprobnufixedlamk_", n0, m);
-    // the weights' chi-square(nu + 1) and the link's T_nu need a finite nu > 0
-    if (!(nu > 0.0) || !std::isfinite(nu))
-        throw std::invalid_argument(
-            "tbinprobnufixedlamk_(): the degrees of freedom must be > 0 and finite");
+    checkdf("tbinprobnufixedlamk_", nu);
     const blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
                        lamstmean, lamstsd, cvec);
     return binprobsampler(y, B, P, binlink{true, nu}, n0, m);

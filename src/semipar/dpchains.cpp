@@ -4,20 +4,12 @@
 #include "toolkit/progress.h"
 #include "updates/updates.h"
 
-#include <stdexcept>
-#include <string>
-
 dpprior dppriors(double s2mean, double s2sd, double alphamean, double alphasd) {
     dpprior p;
     p.d0 = paramig_(s2mean, s2sd, p.nu0);
     p.b_alpha = alphamean / (alphasd * alphasd);
     p.a_alpha = alphamean * p.b_alpha;
     return p;
-}
-
-void checkdf(const char* who, double nu) {
-    if (!(nu > 0.0))
-        throw std::invalid_argument(std::string(who) + "(): the degrees of freedom must be > 0");
 }
 
 void printclusters(double alpha, arma::uword clusters) {

@@ -14,10 +14,6 @@ struct dpprior {
 };
 dpprior dppriors(double s2mean, double s2sd, double alphamean, double alphasd);
 
-// Throws std::invalid_argument naming `who` unless the degrees of freedom nu
-// of a scale mixture's base measure are > 0.
-void checkdf(const char* who, double nu);
-
 // The close of a progress block: "this is alpha", alpha, "this is number
 // of clusters", the number, the stars.
 void printclusters(double alpha, arma::uword clusters);

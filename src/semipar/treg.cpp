@@ -1,7 +1,5 @@
 #include "semipar/treg.h"
 
-#include <stdexcept>
-
 #include "distributions/distributions.h"
 #include "semipar/chain.h"
 #include "semipar/tgibbs.h"
@@ -15,8 +13,7 @@ vekreg tregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec&
                         const arma::vec& lamstmean, const arma::vec& lamstsd,
                         const arma::vec& cvec, double nu, int n0, int m) {
     checksweeps("tregnufixedlamk_", n0, m);
-    if (!(nu > 0.0))
-        throw std::invalid_argument("tregnufixedlamk_(): the degrees of freedom must be > 0");
+    checkdf("tregnufixedlamk_", nu);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);

@@ -1,7 +1,6 @@
 #include "semipar/tregmh.h"
 
 #include <cmath>
-#include <stdexcept>
 
 #include "distributions/distributions.h"
 #include "rdata/nse.h"
@@ -35,8 +34,7 @@ vekreg tregnufixedlamkMH_(const arma::vec& y, const arma::mat& B, const arma::ve
                           const arma::vec& lamstmean, const arma::vec& lamstsd,
                           const arma::vec& cvec, double nu, int n0, int m) {
     checksweeps("tregnufixedlamkMH_", n0, m);
-    if (!(nu > 0.0))
-        throw std::invalid_argument("tregnufixedlamkMH_(): the degrees of freedom must be > 0");
+    checkdf("tregnufixedlamkMH_", nu);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
     double nu0;

@@ -1,8 +1,5 @@
 #include "semipar/tregown.h"
 
-#include <stdexcept>
-#include <string>
-
 #include "basis/basis.h"
 #include "distributions/distributions.h"
 #include "semipar/chain.h"
@@ -13,9 +10,7 @@ namespace {
 
 void checkrun(const char* who, double nu, int n0, int m) {
     checksweeps(who, n0, m);
-    if (!(nu > 0.0))
-        throw std::invalid_argument(std::string(who) +
-                                    "(): the degrees of freedom must be > 0");
+    checkdf(who, nu);
 }
 
 // The least-squares start (nothing drawn) and the run; the standard error

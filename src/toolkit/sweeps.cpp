@@ -1,5 +1,6 @@
 #include "toolkit/sweeps.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +17,12 @@ void checkobservations(const char* who, int n, int k) {
         throw std::invalid_argument(std::string(who) + "(): needs more observations (" +
                                     std::to_string(n) + ") than regressors (" +
                                     std::to_string(k) + ")");
+}
+
+void checkdf(const char* who, double nu) {
+    if (!(nu > 0.0) || !std::isfinite(nu))
+        throw std::invalid_argument(std::string(who) +
+                                    "(): the degrees of freedom must be > 0 and finite");
 }
 
 bool printsweep(int n0, int i, int every) {

@@ -27,12 +27,17 @@ double tail_draw(double u, double y, double t, const Tails& d) {
     return d.logquantile(std::log(u) + d.logcdf(t, false), true);
 }
 
-// Replaces the infinite quantiles of responses 0 and 1 by the tail draw.
+// Replaces by the tail draw the quantiles that are infinite and, for
+// y = 1 with F above one half, those whose point F + u (1 - F) of (F, 1)
+// keeps too few digits of 1 - F: near F = 1 it rounds to a handful of
+// values, some on the wrong side of zero.
 template <class Tails>
 void mend_tails(arma::vec& x, const arma::vec& u, const arma::vec& y, const arma::vec& t,
-                const Tails& d) {
+                const arma::vec& F, const Tails& d) {
     for (arma::uword i = 0; i < x.n_elem; ++i)
-        if (std::isinf(x[i]) && (y[i] == 0.0 || y[i] == 1.0)) x[i] = tail_draw(u[i], y[i], t[i], d);
+        if ((y[i] == 1.0 && (F[i] > 0.5 || std::isinf(x[i]))) ||
+            (y[i] == 0.0 && std::isinf(x[i])))
+            x[i] = tail_draw(u[i], y[i], t[i], d);
 }
 
 // The uniform point of (0, F) for y = 0 and of (F, 1) for y = 1.
@@ -45,22 +50,26 @@ arma::vec truncated_point(const arma::vec& u, const arma::vec& F, const arma::ve
 arma::vec zgenbinprobit_(const arma::vec& y, int n, const arma::vec& m, const arma::vec& w) {
     const arma::vec t = m % w;
     const arma::vec u = rndu_(n);
-    arma::vec x = cdfninv_(truncated_point(u, cdfnv_(-t), y));
-    mend_tails(x, u, y, t, normal_tails{});
+    const arma::vec F = cdfnv_(-t);
+    arma::vec x = cdfninv_(truncated_point(u, F, y));
+    mend_tails(x, u, y, t, F, normal_tails{});
     return x / w + m;
 }
 
 arma::vec zgenbintprobit_(const arma::vec& y, int n, const arma::vec& m, double nu) {
     const arma::vec u = rndu_(n);
-    arma::vec x = cdftinv_(truncated_point(u, cdftv_(-m, nu), y), nu);
-    mend_tails(x, u, y, m, t_tails{nu});
+    const arma::vec F = cdftv_(-m, nu);
+    arma::vec x = cdftinv_(truncated_point(u, F, y), nu);
+    mend_tails(x, u, y, m, F, t_tails{nu});
     return m + x;
 }
 
 int fcdn_(const arma::vec& x, const arma::vec& mu, const arma::mat& /*S*/, const arma::mat& P,
           int j, double& mean, double& sd) {
     const arma::uword e = P.n_cols;
-    const arma::uword k = static_cast<arma::uword>(j - 1);
+    // 1-based; widened first so that j = INT_MIN wraps to an index out of
+    // bounds instead of overflowing
+    const arma::uword k = static_cast<arma::uword>(static_cast<long long>(j) - 1);
     arma::uvec others = arma::linspace<arma::uvec>(0, e - 1, e);
     others.shed_row(k);
     const double g = 1.0 / P(k, k);

@@ -2,9 +2,11 @@
 //
 // Where the selected interval of the cdf rounds to a point at 0 or 1 (the
 // predictor lies far on the side opposite to the response), the quantile
-// would be infinite; only there the same uniform is mapped through the
-// complementary tail on the log scale, which gives the finite draw of the
-// same truncated distribution.
+// would be infinite, and for a response 1 the interval (F, 1) near 1 keeps
+// few digits of its width long before: there (a response 0 with an infinite
+// quantile, a response 1 with F above one half) the same uniform is mapped
+// through the complementary tail on the log scale, which gives the draw of
+// the same truncated distribution with its digits.
 #pragma once
 
 #include <RcppArmadillo.h>

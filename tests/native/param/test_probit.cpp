@@ -145,7 +145,7 @@ TEST_F(Probit, OneGridValue) {
     EXPECT_NEAR(r.logmarg, r.loglik + r.priorbeta + std::log(0.25) - r.pdfb, 1e-12);
 }
 
-TEST_F(Probit, RejectsBadRunLengths) {
+TEST_F(Probit, RejectsBadRunLengthsAndDegreesOfFreedom) {
     const ptest::Data d = tiny();
     for (const auto& [n0, m] : {std::pair{-1, 30}, {0, 0}}) {
         EXPECT_ERROR(run({"probit", 0, {}, {}}, d, n0, m, 1), std::invalid_argument,
@@ -153,6 +153,9 @@ TEST_F(Probit, RejectsBadRunLengths) {
         EXPECT_ERROR(run({"t", 3, {}, {}}, d, n0, m, 1), std::invalid_argument,
                      "bintprobitnufixed_(): needs n0 >= 0 burn-in and m >= 1 kept sweeps");
     }
+    for (const double nu : {0.0, arma::datum::nan, arma::datum::inf})
+        EXPECT_ERROR(run({"t", nu, {}, {}}, d, 0, 30, 1), std::invalid_argument,
+                     "bintprobitnufixed_(): the degrees of freedom must be > 0 and finite");
 }
 
 }  // namespace

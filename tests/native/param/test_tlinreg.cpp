@@ -186,6 +186,10 @@ TEST_F(TLinReg, RejectsBadRunsBeforeSampling) {
     EXPECT_ERROR(seeded(1, [&] { return tregnufixed_(y, X, b0, B0, 2, 1, 5, 1, 0, 30); }),
                  std::invalid_argument,
                  "tregnufixed_(): needs more observations (2) than regressors (2)");
+    for (const double nu : {0.0, -1.0, arma::datum::nan, arma::datum::inf})
+        EXPECT_ERROR(seeded(1, [&] { return tregnufixed_(d.y, d.X, b0, B0, 2, 1, nu, 1, 0, 30); }),
+                     std::invalid_argument,
+                     "tregnufixed_(): the degrees of freedom must be > 0 and finite");
     EXPECT_ERROR(seeded(1, [&] { return treg_(d.y, d.X, b0, B0, 2, 1, g, p, 0, 0); }),
                  std::invalid_argument, "treg_(): needs n0 >= 0 burn-in and m >= 1 kept sweeps");
     EXPECT_EQ(rtest::num("identical(s0, .Random.seed)"), 1.0);

@@ -302,7 +302,7 @@ TEST(AddDpm, Errors) {
     }
     Design e = d;
     EXPECT_EQ(dtest::thrown<std::invalid_argument>([&] { sc(e, 0.0, p, 2, 30, 1); }),
-              "bayesadddpmreg_(): the degrees of freedom must be > 0");
+              "bayesadddpmreg_(): the degrees of freedom must be > 0 and finite");
     // as many observations as coefficients: no residual variance to start from
     e.y = e.y.head(12);
     e.X = e.X.head_rows(12);

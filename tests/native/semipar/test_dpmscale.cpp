@@ -236,7 +236,9 @@ TEST(DpmScale, Errors) {
         for (const auto& [n0, m] : {std::pair{-1, 30}, {0, 0}})
             EXPECT_EQ(message(tau, c, 5, n0, m),
                       who + "(): needs n0 >= 0 burn-in and m >= 1 kept sweeps");
-        EXPECT_EQ(message(tau, c, 0, 2, 30), who + "(): the degrees of freedom must be > 0");
+        for (const double nu : {0.0, arma::datum::inf})
+            EXPECT_EQ(message(tau, c, nu, 2, 30),
+                      who + "(): the degrees of freedom must be > 0 and finite");
         // fewer kept sweeps than the 20 lags of the standard error
         EXPECT_EQ(message(tau, c, 5, 2, 10),
                   "Mat::submat(): indices out of bounds or incorrectly used");

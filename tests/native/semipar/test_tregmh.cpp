@@ -121,14 +121,14 @@ TEST_F(TRegMH, RejectsBadValuesBeforeSampling) {
     const Problem p = wide_problem(40);
     const std::string runs =
         "tregnufixedlamkMH_(): needs n0 >= 0 burn-in and m >= 1 kept sweeps";
-    const std::string dof = "tregnufixedlamkMH_(): the degrees of freedom must be > 0";
+    const std::string dof = "tregnufixedlamkMH_(): the degrees of freedom must be > 0 and finite";
     struct Case {
         double nu;
         int n0, m;
         std::string msg;
     };
     for (const Case& c : {Case{5, -1, 30, runs}, Case{5, 0, 0, runs}, Case{0, 0, 30, dof},
-                          Case{NAN, 0, 30, dof}}) {
+                          Case{NAN, 0, 30, dof}, Case{INFINITY, 0, 30, dof}}) {
         rtest::eval("set.seed(1); s0 <- .Random.seed");
         testing::internal::CaptureStdout();
         EXPECT_ERROR(run_mh(p, c.nu, c.n0, c.m, 1), std::invalid_argument, c.msg);

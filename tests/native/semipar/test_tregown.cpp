@@ -201,9 +201,9 @@ TEST_F(TRegOwn, RejectsBadValuesBeforeSampling) {
         const char* what;
     };
     const std::string runs = "(): needs n0 >= 0 burn-in and m >= 1 kept sweeps";
-    const std::string dof = "(): the degrees of freedom must be > 0";
+    const std::string dof = "(): the degrees of freedom must be > 0 and finite";
     for (const Case& c : {Case{5, -1, 30, "runs"}, Case{5, 0, 0, "runs"}, Case{0, 0, 30, "dof"},
-                          Case{NAN, 0, 30, "dof"}}) {
+                          Case{NAN, 0, 30, "dof"}, Case{INFINITY, 0, 30, "dof"}}) {
         const std::string tail = std::string(c.what) == "runs" ? runs : dof;
         rtest::eval("set.seed(1); s0 <- .Random.seed");
         testing::internal::CaptureStdout();

@@ -96,7 +96,7 @@ TEST_F(TwoRegime, RejectsASplitOutsideTheSample) {
     EXPECT_ERROR(run_gauss2(p, 12, -1, 30, 3), std::invalid_argument, "gaussregnclamk1_" + runs);
     EXPECT_ERROR(run_t2(p, 12, 5.0, 0, 0, 3), std::invalid_argument, "tregnufixedlamk1_" + runs);
     EXPECT_ERROR(run_t2(p, 12, 0.0, 0, 30, 3), std::invalid_argument,
-                 "tregnufixedlamk1_(): the degrees of freedom must be > 0");
+                 "tregnufixedlamk1_(): the degrees of freedom must be > 0 and finite");
 }
 
 // Both regimes with the same error variance and the smoothing precisions

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "fixtures.h"
@@ -60,6 +61,22 @@ TEST(Latent, FarPredictorsGiveFiniteUtilitiesOnTheRightSide) {
         "want <- ifelse(is.finite(part), part, tail)");
     EXPECT_EQ(rtest::num("sum(!is.finite(part))"), 4.0);
     EXPECT_TRUE(near(z, rtest::vec("want"), 1e-10));
+}
+
+// Responses 1 with predictors 7 to 8.5 standard deviations below zero:
+// 1 - Phi(-m w) is 1e-12 to 1e-17, the point of (F, 1) would keep only a
+// few digits of it (draws bunched on a few values, some below zero); the
+// draws are the exact truncated normal's, through the upper tail.
+TEST(Latent, ResponsesOneFarBelowKeepTheirDigits) {
+    const arma::vec t = arma::repmat(arma::vec{-7.0, -7.3, -7.6, -8.0, -8.5}, 40, 1);
+    const arma::vec y(t.n_elem, arma::fill::ones), w(t.n_elem, arma::fill::value(2.0));
+    const arma::vec z = probit_draw(y, t / 2.0, w, 45);
+    EXPECT_TRUE(arma::all(z > 0));
+    const arma::vec want = rtest::vec(
+        "qnorm(log1p(-u) + pnorm(m * w, log.p = TRUE), lower.tail = FALSE, log.p = TRUE) / w + m");
+    EXPECT_TRUE(near(z, want, 1e-12));
+    // and as many distinct values as draws
+    EXPECT_EQ(arma::unique(z).eval().n_elem, z.n_elem);
 }
 
 TEST(Latent, StudentLinkReplaysInR) {
@@ -152,6 +169,8 @@ TEST(Latent, ConditionalMomentsOfOneComponent) {
     const char* shed = "Col::shed_row(): index out of bounds";
     EXPECT_ERROR(fcdn_(d.x, d.mu, d.S, d.P, 0, mean, sd), std::out_of_range, shed);
     EXPECT_ERROR(fcdn_(d.x, d.mu, d.S, d.P, 5, mean, sd), std::out_of_range, shed);
+    EXPECT_ERROR(fcdn_(d.x, d.mu, d.S, d.P, std::numeric_limits<int>::min(), mean, sd),
+                 std::out_of_range, shed);
     EXPECT_ERROR(fcdn_(d.x.head(2), d.mu, d.S, d.P, 1, mean, sd), std::out_of_range,
                  "Mat::operator(): index out of bounds");
 }
