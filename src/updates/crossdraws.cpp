@@ -1,7 +1,6 @@
 #include "updates/crossdraws.h"
 
 #include <cmath>
-
 #include <stdexcept>
 
 #include "distributions/distributions.h"

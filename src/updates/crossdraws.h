@@ -42,10 +42,10 @@ void residual(const Y& y, const X& Xm, const arma::vec& beta, arma::vec& e) {
 // The fixed cross-products of a regression of y on X, with which the error
 // sum of squares of any coefficient vector costs O(k^2) instead of the
 // n x k product of a residual. Around a reference point b near the
-// least-squares fit (a ridge solution), with e_b = y - X b and g = X'e_b,
-// e'e = e_b'e_b - 2 d'g + d'X'X d for d = beta - b: terms that stay small
-// or positive where beta is likely, so that none cancels. Holds references
-// to X and y, which must outlive it.
+// least-squares fit (a ridge solution of the columns scaled to unit length),
+// with e_b = y - X b and g = X'e_b, e'e = e_b'e_b - 2 d'g + d'X'X d for
+// d = beta - b: terms that stay small or positive where beta is likely, so
+// that none cancels. Holds references to X and y, which must outlive it.
 struct regcross {
     const arma::mat& X;
     const arma::vec& y;
@@ -57,6 +57,7 @@ struct regcross {
 
     regcross(const arma::mat& X, const arma::vec& y);
     // (y - X beta)'(y - X beta); formed from the residual itself where the
-    // quadratic form is not positive.
+    // three terms cancel to fewer than ten digits (far from b, or at an
+    // exact fit).
     double sse(const arma::vec& beta) const;
 };
