@@ -45,13 +45,6 @@ void printreduced(int j, double ob, double oa) {
     printstars();
 }
 
-void printlikelihood() { printitem("calculating log-likelihood ..."); }
-
-void printsummaries() {
-    printitem("done ");
-    printitem("calculating marginal likelihood and various summaries ");
-}
-
 }  // namespace
 
 vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma::mat& Z,
@@ -105,7 +98,7 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
     arma::rowvec w, lw;
     const double joint = pdfavg_(ordbeta + ordalpha, w);
 
-    printlikelihood();
+    printitem("calculating log-likelihood ...");
     const arma::rowvec lik = likdp3muis2i_(y, B * betabar, alphabar, kappa, D.nu0, D.d0, m);
     printsummaries();
 
@@ -183,7 +176,7 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
     const double joint = pdfavg_(ordbeta + ordalpha, w);
     O.row(1) = w;
 
-    printlikelihood();
+    printitem("calculating log-likelihood ...");
     const arma::rowvec lik = likdp3_(y, B * betabar, s2bar, alphabar, nu, 2500);
     printsummaries();
 

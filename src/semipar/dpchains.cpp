@@ -20,6 +20,11 @@ void printclusters(double alpha, arma::uword clusters) {
     printstars();
 }
 
+void printsummaries() {
+    printitem("done ");
+    printitem("calculating marginal likelihood and various summaries ");
+}
+
 double dpchain::step(int flag, double alphastar) {
     const arma::vec e = sregdpmuis2igen_(y, xb, theta, kappa, nu0, d0, alpha, sizes, labels);
     clusters = regdpmuis2ilamgen_(e, labels, sizes, kappa, nu0, d0, thetanew, sd, w);

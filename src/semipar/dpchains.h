@@ -18,6 +18,10 @@ dpprior dppriors(double s2mean, double s2sd, double alphamean, double alphasd);
 // of clusters", the number, the stars.
 void printclusters(double alpha, arma::uword clusters);
 
+// The lines after the closing likelihood estimate: "done ", then
+// "calculating marginal likelihood and various summaries ".
+void printsummaries();
+
 // Location-and-scale mixture: observation i has the cluster pair
 // (mu_i, s2_i), base measure s2 ~ IG(nu0/2, d0/2), mu | s2 ~ N(0, kappa s2),
 // alpha ~ Gamma(a_alpha, rate b_alpha). The caller sets theta (n x 2) and

@@ -85,8 +85,7 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
 
     printitem("calculating log-likelihood by Hyke and Tarv (2003)...");
     const arma::rowvec lik = likdp3muis2i_(y, B * T.betabar, alphabar, kappa, D.nu0, D.d0, m);
-    printitem("done ");
-    printitem("calculating marginal likelihood and various summaries ");
+    printsummaries();
 
     vekreg r = runresult(T, betad, std::move(L.lamd), std::move(B0inv), P, 0.0, 0.0);
     r.s2 = std::move(betad);

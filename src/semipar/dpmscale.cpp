@@ -126,8 +126,7 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
 
     printitem("calculating log-likelihood ...");
     const arma::rowvec lik = likdp3_(y, B * T.betabar, tau2bar, alphabar, nu, 2500);
-    printitem("done ");
-    printitem("calculating marginal likelihood and various summaries ");
+    printsummaries();
 
     vekreg r = runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, D.nu0, D.d0);
     r.tau2 = std::move(tau2d);
@@ -262,8 +261,7 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
     printitem("calculating log-likelihood ...");
     const arma::rowvec lik0 = likdp3_(y0, X0 * T.betabar, tau2bar(0), alphabar(0), nu, 2500);
     const arma::rowvec lik1 = likdp3_(y1, X1 * T.betabar, tau2bar(1), alphabar(1), nu, 2500);
-    printitem("done ");
-    printitem("calculating marginal likelihood and various summaries ");
+    printsummaries();
 
     vekreg r = runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, D.nu0, D.d0);
     r.tau2 = std::move(tau2d);

@@ -94,6 +94,20 @@ inline void define_reference() {
                      log(p * dgamma(astar, a0 + k, r) + (1 - p) * dgamma(astar, a0 + k - 1, r)))
         }
 
+        # One step of a regression with location-and-scale mixture errors
+        # (state st: theta, xb, alpha; IG pair nu0, d0; alpha ~ Gamma(aa, ba)):
+        # cluster pass, cluster parameters, eta, alpha; then the cross-products
+        # of the data standardised by each observation's cluster.
+        ref_step_ls <- function(y, B, st, kappa, nu0, d0, aa, ba, astar = NULL) {
+            n <- length(y)
+            s <- ref_sweep_ls(y, st$xb, st$theta, kappa, nu0, d0, st$alpha)
+            p <- ref_muis2(y - st$xb, s$labels, kappa, nu0, d0)
+            a <- ref_alpha(n, ncol(p$C), rbeta(1, st$alpha + 1, n), aa, ba, astar)
+            w <- 1 / sqrt(p$theta[, 2]); Bs <- B * w; ys <- (y - p$theta[, 1]) * w
+            list(theta = p$theta, alpha = a$a, ord = a$ord, K = ncol(p$C), XX = crossprod(Bs),
+                 Xy = crossprod(Bs, ys))
+        }
+
         # Cluster marginals of the residuals e of one cluster (log scale).
         lmarg_sc <- function(e, s2, nu) {
             p <- length(e)

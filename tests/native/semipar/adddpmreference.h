@@ -19,14 +19,7 @@ add_ls_ref <- function(y, B, b0, B0, kappa, s2m, s2sd, am, asd, n0, m) {
   beta <- drop(solve(crossprod(B), crossprod(B, y)))
   s2 <- (pr$d0 / 2) / rgamma(n, pr$nu0 / 2); z <- rnorm(n)
   st <- list(theta = cbind(sqrt(kappa * s2) * z, s2), xb = drop(B %*% beta), alpha = 10)
-  step <- function(st, astar = NULL) {
-    s <- ref_sweep_ls(y, st$xb, st$theta, kappa, pr$nu0, pr$d0, st$alpha)
-    p <- ref_muis2(y - st$xb, s$labels, kappa, pr$nu0, pr$d0)
-    a <- ref_alpha(n, ncol(p$C), rbeta(1, st$alpha + 1, n), aa, ba, astar)
-    w <- 1 / sqrt(p$theta[, 2]); Bs <- B * w; ys <- (y - p$theta[, 1]) * w
-    list(theta = p$theta, alpha = a$a, ord = a$ord, K = ncol(p$C), XX = crossprod(Bs),
-         Xy = crossprod(Bs, ys))
-  }
+  step <- function(st, astar = NULL) ref_step_ls(y, B, st, kappa, pr$nu0, pr$d0, aa, ba, astar)
   d <- list(beta = matrix(0, ncol(B), m), alpha = numeric(m), K = numeric(m))
   for (i in seq(-n0, length.out = n0 + m)) {
     s <- step(st)

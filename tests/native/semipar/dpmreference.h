@@ -18,14 +18,7 @@ dpm_ref <- function(y, B, b0, b0f, P0, L0f, bs, kappa, s2m, s2sd, lm, lsd, cc, a
   beta <- drop(solve(crossprod(B) + B0, crossprod(B, y) + B0 %*% b0))
   s20 <- (pr$d0 / 2) / rgamma(1, pr$nu0 / 2); mu0 <- sqrt(kappa * s20) * rnorm(1)
   st <- list(theta = cbind(rep(mu0, n), s20), xb = drop(B %*% beta), alpha = 10)
-  # cluster pass, cluster parameters, eta, alpha; then the standardised data
-  step <- function(st, astar = NULL) {
-    s <- ref_sweep_ls(y, st$xb, st$theta, kappa, pr$nu0, pr$d0, st$alpha)
-    p <- ref_muis2(y - st$xb, s$labels, kappa, pr$nu0, pr$d0)
-    a <- ref_alpha(n, ncol(p$C), rbeta(1, st$alpha + 1, n), aa, ba, astar)
-    w <- 1 / sqrt(p$theta[, 2]); Bs <- B * w; ys <- (y - p$theta[, 1]) * w
-    list(theta = p$theta, alpha = a$a, ord = a$ord, XX = crossprod(Bs), Xy = crossprod(Bs, ys))
-  }
+  step <- function(st, astar = NULL) ref_step_ls(y, B, st, kappa, pr$nu0, pr$d0, aa, ba, astar)
   d <- list(beta = matrix(0, ncol(B), m), lam = matrix(0, K, m), lamst = matrix(0, K, m),
             nu1 = matrix(0, K, m), d1 = matrix(0, K, m), alpha = numeric(m))
   for (i in seq(-n0, length.out = n0 + m)) {
