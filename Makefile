@@ -45,4 +45,4 @@ bench: install
 	@for f in bench/*.R; do [ -e "$$f" ] && Rscript "$$f"; done; true
 
 clean:
-	rm -rf $(RLIB) $(CURDIR)/.rlib-san build src/*.o src/*/*.o src/*.d src/*/*.d src/*.so
+	rm -rf $(RLIB) $(CURDIR)/.rlib-san build src/*.o src/*/*.o src/*.d src/*/*.d src/*.so src/pch/*.gch
