@@ -111,18 +111,23 @@ leaves <- function(x, path = "") {
   if (is.list(x)) {
     nm <- names(x)
     if (is.null(nm)) nm <- as.character(seq_along(x))
-    return(do.call(c, c(list(list()), Map(function(v, s) leaves(v, paste0(path, "$", s)),
-                                            unclass(x), nm))))
+    return(do.call(c, c(list(list()), unname(Map(function(v, s) leaves(v, paste0(path, "$", s)),
+                                                   unclass(x), nm)))))
   }
   setNames(list(x), path)
 }
 
+# The largest relative difference of two numeric members, entry by entry,
+# and scaled: the largest difference over the largest magnitude.
 reldiff <- function(a, b) {
   a <- as.numeric(a); b <- as.numeric(b)
   same <- (is.na(a) & is.na(b)) | (!is.na(a) & !is.na(b) & a == b)
   d <- ifelse(same, 0, abs(a - b) / pmax(abs(a), abs(b)))
   d[is.na(d)] <- Inf
-  max(c(0, d))
+  s <- ifelse(same, 0, abs(a - b))
+  s[is.na(s)] <- Inf
+  scale <- max(c(abs(a[is.finite(a)]), 0))
+  c(max(c(0, d)), if (all(s == 0)) 0 else max(s) / scale)
 }
 
 # Each fit's printed text, between its "@@fit" and "@@end" lines.
@@ -136,14 +141,15 @@ printed <- function(log) {
 compare <- function(old, new, oldlog, newlog) {
   A <- readRDS(old); B <- readRDS(new)
   pa <- printed(oldlog); pb <- printed(newlog)
-  cat(sprintf("%-24s %-10s %-12s %s\n", "fit", "draws", "max rel diff", "where / printed text"))
+  cat(sprintf("%-24s %-10s %-12s %-12s %s\n", "fit", "draws", "max rel diff", "scaled",
+              "where (entry by entry) / printed text"))
   worst <- 0
   for (nm in union(names(A), names(B))) {
     a <- A[[nm]]; b <- B[[nm]]
     text <- if (is.null(pa[[nm]]) || is.null(pb[[nm]])) "" else
       if (identical(pa[[nm]], pb[[nm]])) "text identical" else "TEXT DIFFERS"
     if (inherits(a, "fiterror") || inherits(b, "fiterror") || is.null(a) || is.null(b)) {
-      cat(sprintf("%-24s %-10s %-12s old: %s | new: %s\n", nm, "ERROR", "",
+      cat(sprintf("%-24s %-10s %-12s %-12s old: %s | new: %s\n", nm, "ERROR", "", "",
                   if (is.null(a)) "missing" else if (inherits(a, "fiterror")) a else "ok",
                   if (is.null(b)) "missing" else if (inherits(b, "fiterror")) b else "ok"))
       worst <- Inf
@@ -151,25 +157,25 @@ compare <- function(old, new, oldlog, newlog) {
     }
     la <- leaves(a); lb <- leaves(b)
     if (!identical(names(la), names(lb))) {
-      cat(sprintf("%-24s %-10s %-12s members differ: %s\n", nm, "SHAPE", "",
+      cat(sprintf("%-24s %-10s %-12s %-12s members differ: %s\n", nm, "SHAPE", "", "",
                   paste(setdiff(union(names(la), names(lb)), intersect(names(la), names(lb))),
                         collapse = " ")))
       worst <- Inf
       next
     }
     if (identical(la, lb, num.eq = FALSE)) {
-      cat(sprintf("%-24s %-10s %-12s %s\n", nm, "bitwise", "0", text))
+      cat(sprintf("%-24s %-10s %-12s %-12s %s\n", nm, "bitwise", "0", "0", text))
       next
     }
     d <- vapply(names(la), function(p) {
       x <- la[[p]]; y <- lb[[p]]
       if (is.numeric(x) && is.numeric(y) && length(x) == length(y)) reldiff(x, y)
-      else if (identical(x, y)) 0 else Inf
-    }, 0)
-    w <- names(d)[which.max(d)]
-    worst <- max(worst, max(d))
-    cat(sprintf("%-24s %-10s %-12.3g %s; %s\n", nm, if (max(d) == 0) "equal" else "differ",
-                max(d), w, text))
+      else if (identical(x, y)) c(0, 0) else c(Inf, Inf)
+    }, c(0, 0))
+    w <- colnames(d)[which.max(d[1, ])]
+    worst <- max(worst, max(d[1, ]))
+    cat(sprintf("%-24s %-10s %-12.3g %-12.3g %s; %s\n", nm,
+                if (max(d) == 0) "equal" else "differ", max(d[1, ]), max(d[2, ]), w, text))
   }
   cat(sprintf("largest relative difference over all fits: %.3g\n", worst))
 }
