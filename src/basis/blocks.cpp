@@ -1,5 +1,7 @@
 #include "basis/blocks.h"
 
+#include <stdexcept>
+
 #include "basis/knots.h"
 #include "basis/spline.h"
 #include "rdata/rdata.h"
@@ -72,15 +74,30 @@ void setblock(vekreg& r, arma::uword j, arma::mat G, arma::mat V, arma::mat P, a
 void addblock(vekreg& r, arma::uword j, arma::mat G, arma::mat V, arma::mat P, arma::vec m) {
     setblock(r, j, std::move(G), std::move(V), std::move(P), std::move(m));
     if (j == 0) {
-        r.B = r.Bf(0);
         r.A0_ = r.A0f(0);
         r.A0inv_ = r.A0invf(0);
         r.beta0r_ = r.beta0f(0);
     } else {
-        r.B = cbind_(r.B, r.Bf(j));
         r.A0_ = blockdiag_(r.A0_, r.A0f(j));
         r.A0inv_ = blockdiag_(r.A0inv_, r.A0invf(j));
         r.beta0r_ = rbind_(r.beta0r_, r.beta0f(j));
+    }
+    // the builders add their blocks in order: the stacked n-row design is
+    // written once, when the last one arrives (a block of other row count
+    // fails on arrival, as a join of the two would)
+    const auto blank = [](const arma::mat& G) { return G.n_rows == 0 && G.n_cols == 0; };
+    arma::uword first = 0;
+    while (first < j && blank(r.Bf(first))) ++first;
+    if (!blank(r.Bf(j)) && !blank(r.Bf(first)) && r.Bf(j).n_rows != r.Bf(first).n_rows)
+        throw std::logic_error("join_rows() / join_horiz(): number of rows must be the same");
+    if (j + 1 < r.Bf.n_elem) return;
+    arma::uword cols = 0;
+    for (arma::uword b = 0; b <= j; ++b) cols += r.Bf(b).n_cols;
+    r.B.set_size(r.Bf(first).n_rows, cols);
+    cols = 0;
+    for (arma::uword b = 0; b <= j; ++b) {
+        if (r.Bf(b).n_cols > 0) r.B.cols(cols, cols + r.Bf(b).n_cols - 1) = r.Bf(b);
+        cols += r.Bf(b).n_cols;
     }
 }
 
@@ -103,7 +120,7 @@ void addsmoothblocks(vekreg& r, const arma::mat& Z, const arma::Col<int>& nknots
         }
         const int type = knottype(j + L.shift);
         arma::vec t = L.knots && type != 1 ? (*L.knots)(j) : splineknots(Z.col(j), S, type);
-        veksplinemakedat s = makesplinedat_(Z.col(j), t, 1, 0, 1);
+        veksplinemakedat s = splinebasis(Z.col(j), t, 1, 0, 1);
         if (!L.knots) r.Kf(j + L.shift) = std::move(t);
         ouspline p = ousplineprior(s.B, s.OUf, pmean.rows(next, next + 1),
                                    static_cast<double>(s.B.n_rows));

@@ -32,7 +32,9 @@ void setblockcount(vekreg& r, arma::uword nblocks);
 // Puts block j (design G, covariance V, precision P, mean m) into the
 // per-block fields, with its Cholesky factor and size.
 void setblock(vekreg& r, arma::uword j, arma::mat G, arma::mat V, arma::mat P, arma::vec m);
-// The same, also appended to the stacked design B and prior A0_, A0inv_, beta0r_.
+// The same, also appended to the stacked prior A0_, A0inv_, beta0r_; the
+// stacked design B is written with the field's last block (blocks come in
+// order).
 void addblock(vekreg& r, arma::uword j, arma::mat G, arma::mat V, arma::mat P, arma::vec m);
 // Block j: the design G with the prior P = G'G / div and mean m.
 void addlinearblock(vekreg& r, arma::uword j, const arma::mat& G, double div, arma::vec m);

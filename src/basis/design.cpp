@@ -21,7 +21,7 @@ arma::mat design(const arma::mat& X, const arma::mat& Z, const arma::Col<int>& n
         }
         const int type = knottype(j);
         const arma::vec t = type == 1 ? splineknots(z, S, type) : knots(z, S);
-        D = arma::join_rows(D, makesplinedat_(z, t, 1, 0, 1).B);
+        D = arma::join_rows(D, splinebasis(z, t, 1, 0, 1).B);
     }
     return D;
 }

@@ -41,7 +41,7 @@ vekmakebasisdatOU_ makebasisdatOU_(arma::vec z, int S, int knottype, int c, arma
         return r;
     }
     r.K = splineknots(z, S, knottype);
-    veksplinemakedat s = makesplinedat_(z, r.K, c, 0, 1);
+    veksplinemakedat s = splinebasis(z, r.K, c, 0, 1);
     ouspline p = ousplineprior(s.B, s.OUf, pmean.rows(0, 1), static_cast<double>(z.n_elem));
     r.B = std::move(s.B);
     setprior(r, std::move(p), r.B.n_cols);

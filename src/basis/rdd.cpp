@@ -26,7 +26,7 @@ arma::vec runningknots(const arma::vec& zL, const arma::vec& zR, double c,
 void addrunningblock(vekreg& r, const arma::vec& zL, const arma::vec& zR, double c,
                      const arma::Col<int>& nknots0, const arma::vec& pmean, double n) {
     r.Kf(0) = runningknots(zL, zR, c, nknots0);
-    veksplinemakedat s = makesplinedat_(arma::join_cols(zL, zR), r.Kf(0), 0, 0, 0);
+    veksplinemakedat s = splinebasis(arma::join_cols(zL, zR), r.Kf(0), 0, 0, 0);
     ouspline p = ousplineprior(s.B, s.OUf, pmean.rows(0, 1), n);
     addblock(r, 0, std::move(s.B), std::move(p.V), std::move(p.P), std::move(p.m));
 }
@@ -146,7 +146,7 @@ vekreg makebasisdatgpriorrddcna_(arma::field<arma::mat> Xc, arma::field<arma::ma
     const arma::vec zL = arma::join_cols(*z[0], *z[2]), zR = arma::join_cols(*z[1], *z[3]);
     r.Kf.set_size(1);
     r.Kf(0) = runningknots(zL, zR, c, nknots0);
-    veksplinemakedat s = makesplinedat_(arma::join_cols(zL, zR), r.Kf(0), 1, 0, 1);
+    veksplinemakedat s = splinebasis(arma::join_cols(zL, zR), r.Kf(0), 1, 0, 1);
     const arma::uword at01 = counts[0], at10 = at01 + counts[2], at11 = at10 + counts[1];
     arma::mat Bs = arma::join_cols(
         arma::join_cols(cellrows(s.B, 0, counts[0]), cellrows(s.B, at10, counts[1])),

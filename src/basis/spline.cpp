@@ -64,84 +64,144 @@ arma::mat oubackward(arma::uword q, const arma::vec& h, arma::uword shift) {
     return D;
 }
 
-// Sum-to-zero reduction: the eliminated ordinate's column is subtracted
-// from the others.
-arma::mat reduce(const arma::mat& F, int e) {
-    const arma::uword S = F.n_cols;
-    arma::mat R = e == 1 ? F.cols(1, S - 1) : F.cols(0, S - 2);
-    R.each_col() -= F.col(e == 1 ? 0 : S - 1);
-    return R;
+// The Hermite pieces of one datum in interval i (i = 0: outside the knots,
+// a row of zeros): value, first and second derivative of the pieces of the
+// interval's left and right knot, and the basis values of the eliminated
+// ordinate's column.
+struct datum {
+    arma::uword i = 0;
+    double phil[3], phir[3], psil[3], psir[3], elim[3];
+};
+
+// Entry (r, j) of derivative order k of the full basis Phi + Psi M: only
+// the two knots of the datum's interval carry pieces.
+inline double fullentry(const datum& p, const arma::mat& M, arma::uword j, int k) {
+    double f = p.psil[k] * M.at(p.i - 1, j) + p.psir[k] * M.at(p.i, j);
+    if (j == p.i - 1) f += p.phil[k];
+    if (j == p.i) f += p.phir[k];
+    return f;
+}
+
+datum pieces(double v, const arma::vec& t, const arma::vec& h) {
+    datum p;
+    const arma::uword S = t.n_elem;
+    if (!(v >= t(0) && v <= t(S - 1))) return p;
+    arma::uword i = std::upper_bound(t.begin(), t.end(), v) - t.begin();
+    if (i == S) i = S - 1;
+    p.i = i;
+    const double tl = t(i - 1), tr = t(i), H = h(i), a = v - tl, b = v - tr;
+    const double H2 = H * H, H3 = H2 * H;
+    p.phil[0] = 2 / H3 * (a + H / 2) * b * b;
+    p.phil[1] = 2 / H3 * (2 * (a + H / 2) * b + b * b);
+    p.phil[2] = 4 / H3 * (3 * v - 2 * tr - tl + H / 2);
+    p.phir[0] = -2 / H3 * a * a * (b - H / 2);
+    p.phir[1] = -2 / H3 * (2 * a * (b - H / 2) + a * a);
+    p.phir[2] = -4 / H3 * (3 * v - 2 * tl - tr - H / 2);
+    p.psil[0] = a * b * b / H2;
+    p.psil[1] = (2 * a * b + b * b) / H2;
+    p.psil[2] = 2 / H2 * (3 * v - 2 * tr - tl);
+    p.psir[0] = a * a * b / H2;
+    p.psir[1] = (a * a + 2 * a * b) / H2;
+    p.psir[2] = 2 / H2 * (3 * v - 2 * tl - tr);
+    return p;
+}
+
+// A basis to fill: derivative order k of Phi + Psi M into F, after `lead`
+// leading columns (the ones column). Full: column j of the full basis.
+// Reduced (the sum-to-zero reduction): that column minus the eliminated
+// ordinate's column, for every other ordinate in order.
+struct target {
+    arma::mat* F;
+    int k;
+    arma::uword lead;
+};
+
+// Fills the targets and, when Phi and Psi are given, the value and slope
+// pieces, in blocks of rows, so that every column is written in contiguous
+// runs: one search of the knots per datum, and per entry two entries of M.
+void fillbases(const arma::vec& x, const arma::vec& t, const arma::vec& h, const arma::mat& M,
+               bool reduced, arma::uword elim, const target* T, int nt, arma::mat* Phi,
+               arma::mat* Psi) {
+    const arma::uword n = x.n_elem, S = t.n_elem, q = reduced ? S - 1 : S;
+    constexpr arma::uword rows = 256;
+    datum P[rows];
+    for (arma::uword r0 = 0; r0 < n; r0 += rows) {
+        const arma::uword nb = std::min(rows, n - r0);
+        for (arma::uword b = 0; b < nb; ++b) {
+            datum& p = P[b];
+            p = pieces(x(r0 + b), t, h);
+            if (p.i == 0) continue;
+            if (reduced)
+                for (int u = 0; u < nt; ++u) p.elim[T[u].k] = fullentry(p, M, elim, T[u].k);
+            if (Phi) {
+                Phi->at(r0 + b, p.i - 1) = p.phil[0];
+                Phi->at(r0 + b, p.i) = p.phir[0];
+                Psi->at(r0 + b, p.i - 1) = p.psil[0];
+                Psi->at(r0 + b, p.i) = p.psir[0];
+            }
+        }
+        for (int u = 0; u < nt; ++u) {
+            const int k = T[u].k;
+            for (arma::uword c = 0; c < q; ++c) {
+                const arma::uword j = reduced && c >= elim ? c + 1 : c;
+                double* col = T[u].F->colptr(T[u].lead + c) + r0;
+                for (arma::uword b = 0; b < nb; ++b) {
+                    const datum& p = P[b];
+                    if (p.i == 0) {
+                        col[b] = 0.0;
+                        continue;
+                    }
+                    const double f = fullentry(p, M, j, k);
+                    col[b] = reduced ? f - p.elim[k] : f;
+                }
+            }
+        }
+    }
+}
+
+// The knot spacings, the slope system and its map, checked knots.
+void knotsystem(const arma::vec& t, veksplinemakedat& s) {
+    const arma::uword S = t.n_elem;
+    s.h = t;
+    s.h.rows(1, S - 1) -= t.rows(0, S - 2);  // fewer than two knots fail here
+    if (!t.is_finite() || arma::any(s.h.rows(1, S - 1) <= 0))
+        throw std::invalid_argument("makesplinedat_(): knots must be finite and strictly increasing");
+    slopesystem(s.h, s.A, s.C);
+    s.M = arma::solve(s.A, s.C);
+}
+
+// The bases of x (derivative orders 0..K-1, into s.B, s.dB, s.d2B) with the
+// O-U matrices; Phi and Psi as well when pieces is set.
+void build(const arma::vec& x, const arma::vec& t, int c, int d, int e, int K, bool pieces,
+           veksplinemakedat& s) {
+    const arma::uword n = x.n_elem, S = t.n_elem;
+    knotsystem(t, s);
+    const bool reduced = c == 1;
+    const arma::uword q = reduced ? S - 1 : S, lead = reduced && d == 1 ? 1 : 0;
+    if (pieces) {
+        s.Phi.zeros(n, S);
+        s.Psi.zeros(n, S);
+    }
+    s.B.set_size(n, lead + q);
+    if (lead == 1) s.B.col(0).ones();
+    const target T[3] = {{&s.B, 0, lead}, {&s.dB, 1, 0}, {&s.d2B, 2, 0}};
+    for (int k = 1; k < K; ++k) T[k].F->set_size(n, q);
+    fillbases(x, t, s.h, s.M, reduced, reduced && e == 1 ? 0 : S - 1, T, K,
+              pieces ? &s.Phi : nullptr, pieces ? &s.Psi : nullptr);
+    s.OUf = reduced ? ouforward(S - 1, s.h, 1) : ouforward(S, s.h, 0);
+    s.OUb = reduced ? oubackward(S - 1, s.h, 1) : oubackward(S, s.h, 0);
 }
 
 }  // namespace
 
 veksplinemakedat makesplinedat_(arma::vec x, arma::vec t, int c, int d, int e) {
-    const arma::uword n = x.n_elem, S = t.n_elem;
     veksplinemakedat s;
-    s.h = t;
-    s.h.rows(1, S - 1) -= t.rows(0, S - 2);  // fewer than two knots fail here
-    if (!t.is_finite() || arma::any(s.h.rows(1, S - 1) <= 0))
-        throw std::invalid_argument("makesplinedat_(): knots must be finite and strictly increasing");
-    const arma::vec& h = s.h;
+    build(x, t, c, d, e, 3, true, s);
+    return s;
+}
 
-    slopesystem(h, s.A, s.C);
-    s.M = arma::solve(s.A, s.C);
-    const arma::mat& M = s.M;
-
-    // Each datum in [t(0), t(S-1)] lies in exactly one interval i, from t(i-1)
-    // (included) to t(i) (excluded, except for the last one), and only the
-    // two knots of that interval carry Hermite pieces. The bases
-    // Phi + Psi M (and their derivatives) are therefore formed row by row
-    // from the two rows of M involved.
-    s.Phi.zeros(n, S);
-    s.Psi.zeros(n, S);
-    arma::mat B(n, S, arma::fill::zeros), dB(n, S, arma::fill::zeros),
-        d2B(n, S, arma::fill::zeros);
-    for (arma::uword r = 0; r < n; ++r) {
-        const double v = x(r);
-        if (!(v >= t(0) && v <= t(S - 1))) continue;
-        arma::uword i = std::upper_bound(t.begin(), t.end(), v) - t.begin();
-        if (i == S) i = S - 1;
-        const double tl = t(i - 1), tr = t(i), H = h(i), a = v - tl, b = v - tr;
-        const double H2 = H * H, H3 = H2 * H;
-        // value, first and second derivative of the four pieces
-        const double phil[3] = {2 / H3 * (a + H / 2) * b * b,
-                                2 / H3 * (2 * (a + H / 2) * b + b * b),
-                                4 / H3 * (3 * v - 2 * tr - tl + H / 2)};
-        const double phir[3] = {-2 / H3 * a * a * (b - H / 2),
-                                -2 / H3 * (2 * a * (b - H / 2) + a * a),
-                                -4 / H3 * (3 * v - 2 * tl - tr - H / 2)};
-        const double psil[3] = {a * b * b / H2, (2 * a * b + b * b) / H2,
-                                2 / H2 * (3 * v - 2 * tr - tl)};
-        const double psir[3] = {a * a * b / H2, (a * a + 2 * a * b) / H2,
-                                2 / H2 * (3 * v - 2 * tl - tr)};
-        s.Phi(r, i - 1) = phil[0];
-        s.Phi(r, i) = phir[0];
-        s.Psi(r, i - 1) = psil[0];
-        s.Psi(r, i) = psir[0];
-        arma::mat* out[3] = {&B, &dB, &d2B};
-        for (int k = 0; k < 3; ++k) {
-            arma::mat& F = *out[k];
-            for (arma::uword j = 0; j < S; ++j)
-                F.at(r, j) = psil[k] * M.at(i - 1, j) + psir[k] * M.at(i, j);
-            F.at(r, i - 1) += phil[k];
-            F.at(r, i) += phir[k];
-        }
-    }
-
-    if (c == 1) {
-        s.B = reduce(B, e);
-        if (d == 1) s.B.insert_cols(0, arma::ones<arma::vec>(n));
-        s.dB = reduce(dB, e);
-        s.d2B = reduce(d2B, e);
-        s.OUf = ouforward(S - 1, h, 1);
-        s.OUb = oubackward(S - 1, h, 1);
-    } else {
-        s.B = std::move(B);
-        s.dB = std::move(dB);
-        s.d2B = std::move(d2B);
-        s.OUf = ouforward(S, h, 0);
-        s.OUb = oubackward(S, h, 0);
-    }
+veksplinemakedat splinebasis(const arma::vec& x, const arma::vec& t, int c, int d, int e) {
+    veksplinemakedat s;
+    build(x, t, c, d, e, 1, false, s);
     return s;
 }

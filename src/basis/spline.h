@@ -25,3 +25,7 @@ struct veksplinemakedat {
 // with d == 1 puts a column of ones in front of the reduced B. Data outside
 // [t(0), t(S-1)] or NaN give rows of zeros.
 veksplinemakedat makesplinedat_(arma::vec x, arma::vec t, int c, int d, int e);
+
+// The same record with only B, M, OUf, A, C, OUb and h: for the builders
+// that read the basis and the O-U matrices (dB, d2B, Psi and Phi stay empty).
+veksplinemakedat splinebasis(const arma::vec& x, const arma::vec& t, int c, int d, int e);

@@ -15,9 +15,10 @@ double t_divisor(double nu) { return std::sqrt(rndc_(nu) / nu); }
 
 int len(const arma::vec& mu) { return static_cast<int>(mu.n_elem); }
 
-// x with U x = z, U upper triangular.
+// x with U x = z, U an upper Cholesky factor (solved without a condition
+// estimate: the factorisation accepted it).
 arma::vec upper_solve(const arma::mat& U, const arma::vec& z) {
-    return arma::solve(arma::trimatu(U), z);
+    return arma::solve(arma::trimatu(U), z, arma::solve_opts::fast);
 }
 
 }  // namespace

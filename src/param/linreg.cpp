@@ -35,12 +35,11 @@ vekreg gaussrun(const char* who, const arma::vec& y, const arma::mat& X, const a
     double scale = precision ? 1.0 / s2 : s2;
 
     const arma::vec none;
-    arma::vec beta, b1;
-    arma::mat B1, B1inv;
+    arma::vec beta;
     double nu1, d1, lnord;
     for (int i = -nburn; i < m; ++i) {
         s2 = precision ? 1.0 / scale : scale;
-        beta = betareggen1_(Xy, n, XX, k, s2, B0invb0, B0inv, none, 0, b1, B1, B1inv, lnord);
+        beta = betadrawcrosscov(Xy, XX, k, s2, B0invb0, B0inv, none, 0, lnord);
         const double sse = C.sse(beta);
         scale = precision ? tau2gensse(sse, n, nu0, d0, nu1, d1) : s2gensse(sse, n, nu0, d0, nu1, d1);
         if (printsweep(nburn, i, 10000)) {
@@ -70,7 +69,7 @@ vekreg gaussrun(const char* who, const arma::vec& y, const arma::mat& X, const a
     // exact ordinate of beta given the mean scale; the draw is discarded
     const double s2bar = precision ? 1.0 / sbar : sbar;
     double pdfb;
-    betareggen1_(Xy, n, XX, k, s2bar, B0invb0, B0inv, betabar, 1, b1, B1, B1inv, pdfb);
+    betadrawcrosscov(Xy, XX, k, s2bar, B0invb0, B0inv, betabar, 1, pdfb);
 
     vekreg r;
     r.beta = std::move(betad);

@@ -11,16 +11,32 @@
 
 namespace {
 
-// The kernel and the proposal density of one point.
+// The kernel and the proposal density of one point; lfact is the sum of
+// lgamma(y_i + 1), formed once.
 struct poisstarget {
     const arma::vec &y, &o, &b0, &betamode;
-    const arma::mat &X, &B0inv, &B1inv;
-    double nu;
+    const arma::mat &X, &B0inv, &B1, &B1inv;
+    double nu, lfact;
 
     double lpost(const arma::vec& beta) const {
-        return likpoiss_(y, X, o, beta) + pdfmvn1_(beta, b0, B0inv);
+        return likpoiss(y, X, o, beta, lfact) + pdfmvn1_(beta, b0, B0inv);
     }
     double lq(const arma::vec& beta) const { return pdfmvt1_(beta, betamode, B1inv, nu); }
+
+    // One Metropolis-Hastings step from beta (betapoissgen_).
+    arma::vec step(const arma::vec& beta, double& lpostcur, double& lqcur, int& acc) const {
+        rngscope scope;
+        arma::vec prop = rndmvt_(nu, betamode, B1);
+        const double lpprop = lpost(prop), lqprop = lq(prop);
+        return mhstep_(prop, beta, lpprop, lpostcur, lqcur, lqprop, lpostcur, lqcur, acc);
+    }
+
+    // One term of the reduced run (rstpoiss_).
+    double reduced(double lpostbar, double lqbar) const {
+        rngscope scope;
+        const arma::vec prop = rndmvt_(nu, betamode, B1);
+        return alphaq_(lpostbar, lpost(prop), lqbar, lq(prop));
+    }
 };
 
 // Sweep t (1-based) opens a progress block when t/d is a whole number; an
@@ -38,20 +54,15 @@ arma::vec betapoissgen_(const arma::vec& y, const arma::mat& X, const arma::vec&
                         const arma::vec& beta, double& lpost, double& lq, const arma::vec& b0,
                         const arma::mat& B0inv, double nu, const arma::vec& betamode,
                         const arma::mat& B1, const arma::mat& B1inv, int& acc) {
-    const poisstarget T{y, o, b0, betamode, X, B0inv, B1inv, nu};
-    rngscope scope;
-    arma::vec prop = rndmvt_(nu, betamode, B1);
-    const double lpprop = T.lpost(prop), lqprop = T.lq(prop);
-    return mhstep_(prop, beta, lpprop, lpost, lq, lqprop, lpost, lq, acc);
+    const poisstarget T{y, o, b0, betamode, X, B0inv, B1, B1inv, nu, lfactsum(y)};
+    return T.step(beta, lpost, lq, acc);
 }
 
 double rstpoiss_(const arma::vec& y, const arma::mat& X, const arma::vec& o, double lpostbar,
                  double lqbar, const arma::vec& b0, const arma::mat& B0inv, double nu,
                  const arma::vec& betamode, const arma::mat& B1, const arma::mat& B1inv) {
-    const poisstarget T{y, o, b0, betamode, X, B0inv, B1inv, nu};
-    rngscope scope;
-    const arma::vec prop = rndmvt_(nu, betamode, B1);
-    return alphaq_(lpostbar, T.lpost(prop), lqbar, T.lq(prop));
+    const poisstarget T{y, o, b0, betamode, X, B0inv, B1, B1inv, nu, lfactsum(y)};
+    return T.reduced(lpostbar, lqbar);
 }
 
 vekreg poissreg_(const arma::vec& y, const arma::mat& X, const arma::vec& o, const arma::vec& b0,
@@ -65,14 +76,14 @@ vekreg poissreg_(const arma::vec& y, const arma::mat& X, const arma::vec& o, con
     const vekreg M = betanewtpoiss_(y, X, o, b0, B0inv);
     const arma::vec& betamode = M.betamode;
     const arma::mat &B1 = M.B1, &B1inv = M.B1inv;
-    const poisstarget T{y, o, b0, betamode, X, B0inv, B1inv, nu};
+    const poisstarget T{y, o, b0, betamode, X, B0inv, B1, B1inv, nu, lfactsum(y)};
 
     arma::vec beta = betamode;
     double lpost = T.lpost(beta), lq = T.lq(beta), accepted = 0.0;
     int acc = 0;
     rngscope scope;
     for (int i = -n0; i < m; ++i) {
-        beta = betapoissgen_(y, X, o, beta, lpost, lq, b0, B0inv, nu, betamode, B1, B1inv, acc);
+        beta = T.step(beta, lpost, lq, acc);
         accepted += acc;
         const int t = i + n0 + 1;
         if (printsweepevery(t, d)) {
@@ -97,8 +108,7 @@ vekreg poissreg_(const arma::vec& y, const arma::mat& X, const arma::vec& o, con
     const double lpostbar = T.lpost(betabar), lqbar = T.lq(betabar);
     arma::rowvec a(m), b(m), w;
     for (int j = 0; j < m; ++j) a(j) = alphaq_(lpostd(j), lpostbar, lqd(j), lqbar);
-    for (int g = 0; g < m; ++g)
-        b(g) = rstpoiss_(y, X, o, lpostbar, lqbar, b0, B0inv, nu, betamode, B1, B1inv);
+    for (int g = 0; g < m; ++g) b(g) = T.reduced(lpostbar, lqbar);
 
     vekreg r;
     r.beta = std::move(betad);

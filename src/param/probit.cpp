@@ -94,12 +94,14 @@ vekreg bintprobitnufixed_(const arma::vec& y, const arma::mat& X, const arma::ve
     arma::mat betad(k, m, arma::fill::zeros), b1d(k, m, arma::fill::zeros),
         P1d(k * (k + 1) / 2, m, arma::fill::zeros);
 
+    // the precision and the mean of the unit-scale conditional, one factor
+    // of it for the mean and the draw
     arma::vec b1;
-    arma::mat B1, P1;
+    arma::mat U, P1;
     for (int i = -n0; i < m; ++i) {
         S.tutilities(nu);
-        P1 = betaregupdate1_(S.Xy, n, S.XX, k, 1.0, S.B0invb0, S.B0inv, b1, B1);
-        S.beta = rndmvn1_(b1, P1);
+        P1 = S.XX + S.B0inv;
+        S.beta = precisiondraw(P1, S.Xy + S.B0invb0, k, b1, U);
         if (i >= 0) {
             betad.col(i) = S.beta;
             b1d.col(i) = b1;

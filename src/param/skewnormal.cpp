@@ -53,11 +53,8 @@ void redrawlatent(snstate& S, int k) {
 arma::vec drawtheta(const snstate& S, const arma::vec& y, int k, double s2t,
                     const arma::vec& B0invb0, const arma::mat& B0inv, const arma::vec& point,
                     int flag, double& lnord) {
-    const int n = static_cast<int>(y.n_elem);
-    arma::vec b1;
-    arma::mat B1, B1inv;
-    return betareggen1_(S.Xz.t() * y, n, S.Xz.t() * S.Xz, k + 1, s2t, B0invb0, B0inv, point,
-                        flag, b1, B1, B1inv, lnord);
+    return betadrawcrosscov(S.Xz.t() * y, S.Xz.t() * S.Xz, k + 1, s2t, B0invb0, B0inv, point,
+                            flag, lnord);
 }
 
 // beta and om of theta into S, with omega2 for variance s2t and e.

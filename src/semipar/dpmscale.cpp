@@ -29,11 +29,9 @@ double startdraw(const arma::vec& y, const arma::mat& B, const blockprior& P, co
 arma::vec betadrawtwo(const scalechain& c0, const scalechain& c1, double t0, double t1,
                       const arma::vec& B0invb0, const arma::mat& B0inv,
                       const arma::vec& betastar, int flag, double& lnord) {
-    const int n = static_cast<int>(c0.y.n_elem + c1.y.n_elem), k = static_cast<int>(c0.X.n_cols);
-    arma::vec b1;
-    arma::mat B1, B1inv;
-    return betareggen1_(c0.Xy / t0 + c1.Xy / t1, n, c0.XX / t0 + c1.XX / t1, k, 1.0, B0invb0,
-                        B0inv, betastar, flag, b1, B1, B1inv, lnord);
+    const int k = static_cast<int>(c0.X.n_cols);
+    return betadrawcrosscov(c0.Xy / t0 + c1.Xy / t1, c0.XX / t0 + c1.XX / t1, k, 1.0, B0invb0,
+                            B0inv, betastar, flag, lnord);
 }
 
 }  // namespace

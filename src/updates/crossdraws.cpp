@@ -6,20 +6,55 @@
 #include "distributions/distributions.h"
 #include "updates/betadraws.h"
 
+namespace {
+
+// A factor that the Cholesky accepted is solved without a condition estimate.
+constexpr auto fast = arma::solve_opts::fast;
+
+void notpositivedefinite() {
+    throw std::runtime_error("inv_sympd(): matrix is singular or not positive definite");
+}
+
+}  // namespace
+
+arma::vec covariancedraw(const arma::mat& B1inv, const arma::vec& rhs, int k,
+                         const arma::vec& betastar, int flag, double& lnord) {
+    arma::mat C;
+    if (!B1inv.is_finite() ||
+        !arma::chol(C, arma::flipud(arma::fliplr((B1inv + B1inv.t()) / 2.0))))
+        notpositivedefinite();
+    const arma::mat R = arma::flipud(arma::fliplr(C.t()));
+    const arma::vec b1 =
+        arma::solve(arma::trimatl(R.t()), arma::solve(arma::trimatu(R), rhs, fast), fast);
+    arma::vec draw = b1 + arma::solve(arma::trimatl(R.t()), rndn_(k), fast);
+    lnord = flag == 1 ? pdfmvn1_(betastar, b1, B1inv) : 0.0;
+    return draw;
+}
+
+arma::vec precisiondraw(const arma::mat& B1inv, const arma::vec& rhs, int k, arma::vec& b1,
+                        arma::mat& U) {
+    // upper U with U'U = B1inv, of the symmetrised matrix as the draw's own
+    if (!B1inv.is_finite() || !arma::chol(U, (B1inv + B1inv.t()) / 2.0)) notpositivedefinite();
+    b1 = arma::solve(arma::trimatu(U), arma::solve(arma::trimatl(U.t()), rhs, fast), fast);
+    return b1 + arma::solve(arma::trimatu(U), rndn_(k), fast);
+}
+
 arma::vec betadrawcross(const arma::vec& Xy, int /*n*/, const arma::mat& XX, int k, double s2,
                         const arma::vec& B0invb0, const arma::mat& B0inv,
                         const arma::vec& betastar, int flag, double& lnord) {
     const double h = 1.0 / s2;
-    const arma::mat B1inv = h * XX + B0inv;
-    const arma::vec rhs = h * Xy + B0invb0;
-    // upper U with U'U = B1inv, of the symmetrised matrix as the draw's own
+    arma::vec b1;
     arma::mat U;
-    if (!B1inv.is_finite() || !arma::chol(U, (B1inv + B1inv.t()) / 2.0))
-        throw std::runtime_error("inv_sympd(): matrix is singular or not positive definite");
-    const arma::vec b1 = arma::solve(arma::trimatu(U), arma::solve(arma::trimatl(U.t()), rhs));
-    arma::vec draw = b1 + arma::solve(arma::trimatu(U), rndn_(k));
+    arma::vec draw = precisiondraw(h * XX + B0inv, h * Xy + B0invb0, k, b1, U);
     lnord = flag == 1 ? pdfmvn1a_(betastar, b1, U) : 0.0;
     return draw;
+}
+
+arma::vec betadrawcrosscov(const arma::vec& Xy, const arma::mat& XX, int k, double s2,
+                           const arma::vec& B0invb0, const arma::mat& B0inv,
+                           const arma::vec& betastar, int flag, double& lnord) {
+    const double h = 1.0 / s2;
+    return covariancedraw(h * XX + B0inv, h * Xy + B0invb0, k, betastar, flag, lnord);
 }
 
 arma::vec betadrawcross(const arma::vec& Xya, const arma::mat& XXa, double s2a,
@@ -27,21 +62,8 @@ arma::vec betadrawcross(const arma::vec& Xya, const arma::mat& XXa, double s2a,
                         const arma::vec& B0invb0, const arma::mat& B0inv,
                         const arma::vec& betastar, int flag, double& lnord) {
     const double ha = 1.0 / s2a, hb = 1.0 / s2b;
-    const arma::mat B1inv = ha * XXa + hb * XXb + B0inv;
-    // one factorisation: R upper with R R' = B1inv, the Cholesky factor of
-    // B1inv with rows and columns in reverse order; then chol(B1) = R^-1, so
-    // b1 = R'^-1 R^-1 rhs and chol(B1)'z = R'^-1 z
-    arma::mat C;
-    if (!B1inv.is_finite() ||
-        !arma::chol(C, arma::flipud(arma::fliplr((B1inv + B1inv.t()) / 2.0))))
-        throw std::runtime_error("inv_sympd(): matrix is singular or not positive definite");
-    const arma::mat R = arma::flipud(arma::fliplr(C.t()));
-    const arma::vec rhs = ha * Xya + hb * Xyb + B0invb0;
-    const arma::vec b1 =
-        arma::solve(arma::trimatl(R.t()), arma::solve(arma::trimatu(R), rhs));
-    arma::vec draw = b1 + arma::solve(arma::trimatl(R.t()), rndn_(k));
-    lnord = flag == 1 ? pdfmvn1_(betastar, b1, B1inv) : 0.0;
-    return draw;
+    return covariancedraw(ha * XXa + hb * XXb + B0inv, ha * Xya + hb * Xyb + B0invb0, k,
+                          betastar, flag, lnord);
 }
 
 regcross::regcross(const arma::mat& X, const arma::vec& y)

@@ -16,6 +16,29 @@ arma::vec betadrawcross(const arma::vec& Xy, int n, const arma::mat& XX, int k, 
                         const arma::vec& B0invb0, const arma::mat& B0inv,
                         const arma::vec& betastar, int flag, double& lnord);
 
+// The coefficient draw of betareggen1_ in its covariance form b1 + chol(B1)'z
+// with k normals, from one factorisation of B1inv = XX/s2 + B0inv (no
+// inverse): the same draw to rounding. lnord and failure as above.
+arma::vec betadrawcrosscov(const arma::vec& Xy, const arma::mat& XX, int k, double s2,
+                           const arma::vec& B0invb0, const arma::mat& B0inv,
+                           const arma::vec& betastar, int flag, double& lnord);
+
+// The covariance-form draw b1 + chol(B1)'z with k normals, B1 = B1inv^-1
+// and b1 = B1 rhs, from one factorisation of B1inv: R upper with R R' =
+// B1inv, the Cholesky factor of the symmetrised B1inv with rows and columns
+// in reverse order; then chol(B1) = R^-1, so b1 = R'^-1 R^-1 rhs and
+// chol(B1)'z = R'^-1 z. With flag 1, lnord = pdfmvn1_(betastar, b1, B1inv),
+// else 0; a B1inv that is not positive definite fails as its inverse would.
+arma::vec covariancedraw(const arma::mat& B1inv, const arma::vec& rhs, int k,
+                         const arma::vec& betastar, int flag, double& lnord);
+
+// The precision-form draw b1 + solve(U, z) of rndmvn1_(b1, B1inv) with k
+// normals, from the posterior precision B1inv and rhs = B1inv b1: b1 and
+// the upper factor U (U'U = B1inv) are written; a B1inv that is not
+// positive definite fails as above.
+arma::vec precisiondraw(const arma::mat& B1inv, const arma::vec& rhs, int k, arma::vec& b1,
+                        arma::mat& U);
+
 // Coefficient draw of two samples that share the coefficients, with error
 // variances s2a and s2b, from each sample's cross-products (Xya = Xa'ya,
 // XXa = Xa'Xa, likewise b): the posterior of the two-sample betareggen_,
