@@ -42,8 +42,8 @@ void dpchain::advance(const arma::vec& beta) {
 
 scalechain::scalechain(const arma::vec& y_, const arma::mat& X_, const arma::vec& beta,
                        double nu_, double a, double b)
-    : y(y_), X(X_), nu(nu_), a_alpha(a), b_alpha(b), alpha(5.0), xb(X_ * beta),
-      omega(y_.n_elem, arma::fill::ones), W(y_.n_elem, X_.n_cols + 1) {}
+    : tmixture(y_.n_elem, X_.n_cols), y(y_), X(X_), nu(nu_), a_alpha(a), b_alpha(b), alpha(5.0),
+      xb(X_ * beta), omega(y_.n_elem, arma::fill::ones) {}
 
 double scalechain::step(double tau2, int flag, double alphastar) {
     e = sregdpgen_(y, xb, tau2, omega, nu, alpha, counts, labels);
@@ -51,15 +51,8 @@ double scalechain::step(double tau2, int flag, double alphastar) {
     const double eta = udpmgen_(omega, clusters, alpha);
     double ord = 0.0;
     alpha = alphadpmgen_(omega, clusters, eta, a_alpha, b_alpha, flag, alphastar, ord);
-    weightedcross(X, y, w, W, XX, Xy);
+    cross(X, y);
     return ord;
-}
-
-double scalechain::drawtau2(const arma::vec& beta, double nu0, double d0, double& nu1,
-                            double& d1) {
-    const arma::uword k = X.n_cols;
-    residual(W.col(k), W.head_cols(k), beta, e);
-    return s2reggen_(e, static_cast<int>(y.n_elem), nu0, d0, nu1, d1);
 }
 
 void scalechain::advance(const arma::vec& beta) { xb = X * beta; }

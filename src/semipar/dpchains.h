@@ -6,6 +6,8 @@
 
 #include <RcppArmadillo.h>
 
+#include "updates/crossdraws.h"
+
 // The prior pairs of a Dirichlet-process run: IG(nu0/2, d0/2) of the
 // (cluster) variances and Gamma(a_alpha, rate b_alpha) of alpha, each from
 // its mean and standard deviation.
@@ -47,16 +49,17 @@ struct dpchain {
 
 // Scale mixture: e_i ~ N(0, tau2 / omega_i), base measure of the multipliers
 // Gamma(nu/2, rate nu/2), alpha ~ Gamma(a, rate b); starts from omega = 1
-// and alpha = 5.
-struct scalechain {
+// and alpha = 5. Its t step workspace holds the root weights sqrt(omega_i),
+// the reweighted data and their cross-products; tau2 given beta is drawn
+// from the reweighted data (drawtau2(beta, ...)).
+struct scalechain : tmixture {
     const arma::vec& y;
     const arma::mat& X;
     double nu, a_alpha, b_alpha;
     double alpha;
-    arma::vec xb, omega, w, v, counts, Xy, e;
+    arma::vec xb, omega, v, counts;
     arma::Col<int> labels;
     arma::rowvec clusters;
-    arma::mat W, XX;
 
     scalechain(const arma::vec& y_, const arma::mat& X_, const arma::vec& beta, double nu_,
                double a, double b);
@@ -65,9 +68,6 @@ struct scalechain {
     // and Xy of y and X with row i scaled by sqrt(omega_i). Flag 1 returns
     // the log ordinate of alpha's full conditional at alphastar, else 0.
     double step(double tau2, int flag, double alphastar);
-    // tau2 given beta from the reweighted residuals (nu0, d0 its prior
-    // pair); writes the posterior pair.
-    double drawtau2(const arma::vec& beta, double nu0, double d0, double& nu1, double& d1);
     // xb = X beta, for the next step.
     void advance(const arma::vec& beta);
 };
