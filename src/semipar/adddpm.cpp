@@ -127,8 +127,7 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
     const arma::mat& B = A.B;
     checkobservations("bayesadddpmreg_", n, k);
     arma::vec beta = std::move(A.beta);
-    const arma::vec e = y - B * beta;
-    double s2 = arma::dot(e, e) / (n - k);
+    double s2 = startvariance(y - B * beta, B.n_cols);
 
     scalechain C(y, B, beta, nu, D.a_alpha, D.b_alpha);
     arma::mat betad(k, m, arma::fill::zeros);

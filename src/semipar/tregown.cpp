@@ -20,9 +20,10 @@ vekreg ownrun(const char* who, const arma::vec& y, const arma::mat& B, const blo
               arma::vec& lamstbar) {
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
     checkobservations(who, n, k);
+    // the least-squares fit, its residual formed in place
     arma::vec beta = arma::solve(B, y), e;
     residual(y, B, beta, e);
-    const double tau2 = arma::dot(e, e) / (n - k);
+    const double tau2 = startvariance(e, B.n_cols);
     double nu0;
     const double d0 = paramig_(tau2mean, tau2sd, nu0);
     return tgibbs(y, B, P, nu0, d0, nu, n0, m, std::move(beta), tau2, {progress, false, false},
