@@ -28,6 +28,21 @@ void scaledprior(const blockprior& P, const arma::vec& lambda, arma::mat& B0inv,
     B0invb0 = B0inv * P.beta0r_;
 }
 
+vekreg conjugatestart(const blockprior& P, double yy, const arma::vec& Xy, const arma::mat& XX,
+                      int n, double nu0, double d0) {
+    arma::mat B0inv;
+    arma::vec B0invb0;
+    scaledprior(P, P.lamstmean / P.cvec, B0inv, B0invb0);
+    const arma::vec zk(static_cast<arma::uword>(P.k), arma::fill::zeros);
+    return betas2reggen1_(yy, Xy, n, XX, P.k, P.beta0r_, B0invb0, B0inv, nu0, d0, zk, 0.0, 0);
+}
+
+vekreg conjugatestart(const blockprior& P, const arma::vec& y, const arma::mat& B, double nu0,
+                      double d0) {
+    return conjugatestart(P, arma::dot(y, y), B.t() * y, B.t() * B, static_cast<int>(y.n_elem),
+                          nu0, d0);
+}
+
 lamchain lamchainstart(const blockprior& P, int m) {
     lamchain L;
     L.lambda = P.lamstmean / P.cvec;

@@ -42,6 +42,17 @@ struct blockprior {
 void scaledprior(const blockprior& P, const arma::vec& lambda, arma::mat& B0inv,
                  arma::vec& B0invb0);
 
+// The one-regime start of a run under P: one joint conjugate draw of
+// (beta, s2) from the cross-products yy = y'y, Xy = B'y and XX = B'B of n
+// observations, the prior precision at lambda = lamstmean / cvec and the
+// variance prior IG(nu0/2, d0/2) (betas2reggen1_); returns its record
+// (betadraw, s2draw).
+vekreg conjugatestart(const blockprior& P, double yy, const arma::vec& Xy, const arma::mat& XX,
+                      int n, double nu0, double d0);
+// The same from the data y and the design B.
+vekreg conjugatestart(const blockprior& P, const arma::vec& y, const arma::mat& B, double nu0,
+                      double d0);
+
 // The smoothing precisions of a run: the current lambda (which scales the
 // prior), the last lambda* with its posterior pairs (nu1, d1) from
 // lamstgen_, and their kept draws, one column per kept sweep.

@@ -11,19 +11,6 @@
 
 namespace {
 
-// The starting beta and tau2: one joint conjugate draw from the whole sample.
-double startdraw(const arma::vec& y, const arma::mat& B, const blockprior& P, const dpprior& D,
-                 const arma::vec& lambda, arma::vec& beta) {
-    arma::mat B0inv;
-    arma::vec B0invb0;
-    scaledprior(P, lambda, B0inv, B0invb0);
-    const arma::vec zk(P.k, arma::fill::zeros);
-    vekreg V = betas2reggen1_(arma::dot(y, y), B.t() * y, static_cast<int>(y.n_elem),
-                              B.t() * B, P.k, P.beta0r_, B0invb0, B0inv, D.nu0, D.d0, zk, 0.0, 0);
-    beta = std::move(V.betadraw);
-    return V.s2draw;
-}
-
 // The two-regime coefficient draw: both regimes' reweighted cross-products,
 // each scaled by its precision 1/tau2_r, in the covariance form.
 arma::vec betadrawtwo(const scalechain& c0, const scalechain& c1, double t0, double t1,
@@ -56,8 +43,10 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
         s2d(1, m, arma::fill::zeros);
     arma::rowvec alphad(m, arma::fill::zeros);
 
-    arma::vec beta;
-    double tau2 = startdraw(y, B, P, D, L.lambda, beta);
+    // the starting beta and tau2: one joint conjugate draw from the whole sample
+    vekreg V = conjugatestart(P, y, B, D.nu0, D.d0);
+    arma::vec beta = std::move(V.betadraw);
+    double tau2 = V.s2draw;
     scalechain C(y, B, beta, nu, D.a_alpha, D.b_alpha);
 
     arma::mat B0inv;
@@ -158,8 +147,9 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
     arma::mat betad(k, m, arma::fill::zeros), tau2d(2, m, arma::fill::zeros),
         s2d(2, m, arma::fill::zeros), alphad(2, m, arma::fill::zeros);
 
-    arma::vec beta;
-    const double start = startdraw(y, B, P, D, L.lambda, beta);
+    vekreg V = conjugatestart(P, y, B, D.nu0, D.d0);
+    arma::vec beta = std::move(V.betadraw);
+    const double start = V.s2draw;
     const arma::uword last = static_cast<arma::uword>(n - 1), cut = static_cast<arma::uword>(tau);
     const arma::vec y0 = y.rows(0, cut - 1), y1 = y.rows(cut, last);
     const arma::mat X0 = B.rows(0, cut - 1), X1 = B.rows(cut, last);

@@ -48,10 +48,7 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
     const arma::vec zk(k, arma::fill::zeros);
     arma::mat B0inv;
     arma::vec B0invb0;
-    scaledprior(P, L.lambda, B0inv, B0invb0);
-    const double s2 = betas2reggen1_(arma::dot(y, y), B.t() * y, n, B.t() * B, k, beta0r_,
-                                     B0invb0, B0inv, nu0, d0, zk, 0.0, 0)
-                          .s2draw;
+    const double s2 = conjugatestart(P, y, B, nu0, d0).s2draw;
     double s20 = s2, s21 = s2;
 
     // each regime enters every sweep only through its cross-products: the
@@ -147,9 +144,7 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
     const arma::vec zk(k, arma::fill::zeros);
     arma::mat B0inv;
     arma::vec B0invb0;
-    scaledprior(P, L.lambda, B0inv, B0invb0);
-    vekreg V = betas2reggen1_(arma::dot(y, y), B.t() * y, n, B.t() * B, k, beta0r_, B0invb0,
-                              B0inv, nu0, d0, zk, 0.0, 0);
+    vekreg V = conjugatestart(P, y, B, nu0, d0);
     arma::vec beta = std::move(V.betadraw);
     double tau20 = V.s2draw, tau21 = V.s2draw;
 
