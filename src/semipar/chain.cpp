@@ -28,6 +28,18 @@ void scaledprior(const blockprior& P, const arma::vec& lambda, arma::mat& B0inv,
     B0invb0 = B0inv * P.beta0r_;
 }
 
+regimes split(const arma::vec& y, const arma::mat& X, int tau) {
+    regimes R;
+    const arma::uword last = y.n_elem - 1;
+    R.ya = y.rows(0, static_cast<arma::uword>(tau - 1));
+    R.yb = y.rows(static_cast<arma::uword>(tau), last);
+    R.Xa = X.rows(0, static_cast<arma::uword>(tau - 1));
+    R.Xb = X.rows(static_cast<arma::uword>(tau), last);
+    R.na = tau;
+    R.nb = static_cast<int>(y.n_elem) - tau;
+    return R;
+}
+
 vekreg conjugatestart(const blockprior& P, double yy, const arma::vec& Xy, const arma::mat& XX,
                       int n, double nu0, double d0) {
     arma::mat B0inv;

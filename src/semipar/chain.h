@@ -42,6 +42,17 @@ struct blockprior {
 void scaledprior(const blockprior& P, const arma::vec& lambda, arma::mat& B0inv,
                  arma::vec& B0invb0);
 
+// The rows of y and X split at tau: regime a (rows 0..tau-1, na of them) and
+// regime b (rows tau..n-1), each in the order of y. A tau outside 1..n-1
+// gives a row range that rows() rejects ("Col::rows(): indices out of
+// bounds or incorrectly used").
+struct regimes {
+    arma::vec ya, yb;
+    arma::mat Xa, Xb;
+    int na, nb;
+};
+regimes split(const arma::vec& y, const arma::mat& X, int tau);
+
 // The one-regime start of a run under P: one joint conjugate draw of
 // (beta, s2) from the cross-products yy = y'y, Xy = B'y and XX = B'B of n
 // observations, the prior precision at lambda = lamstmean / cvec and the

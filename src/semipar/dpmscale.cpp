@@ -141,7 +141,7 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
     checksweeps("dpmregnufixedlamk1_", n0, m);
     checkdf("dpmregnufixedlamk1_", nu);
     const dpprior D = dppriors(tau2mean, tau2sd, alphamean, alphasd);
-    const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
+    const int k = static_cast<int>(B.n_cols);
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
     lamchain L = lamchainstart(P, m);
     arma::mat betad(k, m, arma::fill::zeros), tau2d(2, m, arma::fill::zeros),
@@ -150,10 +150,9 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
     vekreg V = conjugatestart(P, y, B, D.nu0, D.d0);
     arma::vec beta = std::move(V.betadraw);
     const double start = V.s2draw;
-    const arma::uword last = static_cast<arma::uword>(n - 1), cut = static_cast<arma::uword>(tau);
-    const arma::vec y0 = y.rows(0, cut - 1), y1 = y.rows(cut, last);
-    const arma::mat X0 = B.rows(0, cut - 1), X1 = B.rows(cut, last);
-    scalechain C0(y0, X0, beta, nu, D.a_alpha, D.b_alpha), C1(y1, X1, beta, nu, D.a_alpha, D.b_alpha);
+    const regimes R = split(y, B, tau);
+    scalechain C0(R.ya, R.Xa, beta, nu, D.a_alpha, D.b_alpha),
+        C1(R.yb, R.Xb, beta, nu, D.a_alpha, D.b_alpha);
     double t0 = start, t1 = start;
 
     arma::mat B0inv;
@@ -249,8 +248,8 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
     T.O.row(3) = ow;
 
     printitem("calculating log-likelihood ...");
-    const arma::rowvec lik0 = likdp3_(y0, X0 * T.betabar, tau2bar(0), alphabar(0), nu, 2500);
-    const arma::rowvec lik1 = likdp3_(y1, X1 * T.betabar, tau2bar(1), alphabar(1), nu, 2500);
+    const arma::rowvec lik0 = likdp3_(R.ya, R.Xa * T.betabar, tau2bar(0), alphabar(0), nu, 2500);
+    const arma::rowvec lik1 = likdp3_(R.yb, R.Xb * T.betabar, tau2bar(1), alphabar(1), nu, 2500);
     printsummaries();
 
     vekreg r = runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, D.nu0, D.d0);

@@ -5,30 +5,6 @@
 #include "toolkit/progress.h"
 #include "updates/updates.h"
 
-namespace {
-
-// The rows of y and X split at tau, each regime in the order of y.
-struct regimes {
-    arma::vec ya, yb;
-    arma::mat Xa, Xb;
-    int na, nb;
-};
-
-regimes split(const arma::vec& y, const arma::mat& X, int tau) {
-    regimes R;
-    // a tau outside 1..n-1 gives a row range that rows() rejects
-    const arma::uword last = y.n_elem - 1;
-    R.ya = y.rows(0, static_cast<arma::uword>(tau - 1));
-    R.yb = y.rows(static_cast<arma::uword>(tau), last);
-    R.Xa = X.rows(0, static_cast<arma::uword>(tau - 1));
-    R.Xb = X.rows(static_cast<arma::uword>(tau), last);
-    R.na = tau;
-    R.nb = static_cast<int>(y.n_elem) - tau;
-    return R;
-}
-
-}  // namespace
-
 vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
                         const arma::field<arma::vec>& beta0f, const arma::mat& A0inv_,
                         const arma::field<arma::mat>&, const arma::mat&,
