@@ -22,6 +22,27 @@ blockprior::blockprior(int k, const arma::vec& beta0r_, const arma::field<arma::
     lamstd0 = paramgv_(lamstmean, lamstsd, lamstnu0);
 }
 
+twoblocks::twoblocks(const arma::vec& beta0r_, const arma::field<arma::mat>& A0invf) {
+    const arma::mat &A1 = A0invf(0), &A2 = A0invf(1);
+    const arma::uword k1 = A1.n_cols, k2 = A2.n_cols;
+    bsizes = {static_cast<int>(k1), static_cast<int>(k2)};
+    beta0f.set_size(2);
+    beta0f(0) = beta0r_.rows(0, k1 - 1);
+    beta0f(1) = beta0r_.rows(k1, k1 + k2 - 1);
+    L0pf_.set_size(2);
+    L0pf_(0) = arma::chol(A1);
+    L0pf_(1) = arma::chol(A2);
+}
+
+void twoblockmembers(vekreg& r, const arma::vec& lamstbar) {
+    r.lambar1 = r.lambar(0);
+    r.lambar2 = r.lambar(1);
+    r.priorlamst1 = pdfg1_(lamstbar(0), r.lamstnu0(0) / 2.0, r.lamstd0(0) / 2.0);
+    r.priorlamst2 = pdfg1_(lamstbar(1), r.lamstnu0(1) / 2.0, r.lamstd0(1) / 2.0);
+    r.lambar.reset();
+    r.priorlamst = r.nu0 = r.d0 = vekreg::unset;
+}
+
 void scaledprior(const blockprior& P, const arma::vec& lambda, arma::mat& B0inv,
                  arma::vec& B0invb0) {
     B0inv = makeB0inv_(P.A0inv_, lambda, P.bsizes, P.k, P.J);
