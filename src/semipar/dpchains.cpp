@@ -1,5 +1,7 @@
 #include "semipar/dpchains.h"
 
+#include <utility>
+
 #include "distributions/distributions.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
@@ -24,6 +26,12 @@ void printsummaries() {
     printitem("done ");
     printitem("calculating marginal likelihood and various summaries ");
 }
+
+dpchain::dpchain(const arma::vec& y_, const arma::mat& B_, const arma::vec& beta, double kappa_,
+                 const dpprior& D, arma::mat theta_)
+    : y(y_), B(B_), kappa(kappa_), nu0(D.nu0), d0(D.d0), a_alpha(D.a_alpha), b_alpha(D.b_alpha),
+      alpha(10.0), xb(B_ * beta), theta(std::move(theta_)), thetanew(theta),
+      W(y_.n_elem, B_.n_cols + 1) {}
 
 double dpchain::step(int flag, double alphastar) {
     const arma::vec e = sregdpmuis2igen_(y, xb, theta, kappa, nu0, d0, alpha, sizes, labels);

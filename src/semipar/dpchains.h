@@ -26,8 +26,8 @@ void printsummaries();
 
 // Location-and-scale mixture: observation i has the cluster pair
 // (mu_i, s2_i), base measure s2 ~ IG(nu0/2, d0/2), mu | s2 ~ N(0, kappa s2),
-// alpha ~ Gamma(a_alpha, rate b_alpha). The caller sets theta (n x 2) and
-// sizes W to n x (k + 1); thetanew is overwritten in full by every step.
+// alpha ~ Gamma(a_alpha, rate b_alpha). Starts from the pairs theta (n x 2)
+// and alpha = 10; thetanew is overwritten in full by every step.
 struct dpchain {
     const arma::vec& y;
     const arma::mat& B;
@@ -38,6 +38,11 @@ struct dpchain {
     arma::vec sizes, sd, w, Xy;
     arma::Col<int> labels;
     arma::mat clusters, W, XX;
+
+    // The chain at beta (xb = B beta) with the base measure's kappa and the
+    // prior pairs of D.
+    dpchain(const arma::vec& y_, const arma::mat& B_, const arma::vec& beta, double kappa_,
+            const dpprior& D, arma::mat theta_);
 
     // One step: cluster pass, cluster pairs, eta, alpha; then XX and Xy of
     // (y - mu) and B with row i scaled by 1 / sd_i. Flag 1 returns the log
