@@ -1,7 +1,6 @@
 #include "param/linreg.h"
 
 #include "distributions/distributions.h"
-#include "param/regstart.h"
 #include "rdata/nse.h"
 #include "toolkit/progress.h"
 #include "toolkit/sweeps.h"

@@ -1,7 +1,6 @@
 // Parametric and multi-equation samplers: the public declarations of src/param/.
 #pragma once
 
-#include "param/regstart.h"
 #include "param/linreg.h"
 #include "param/tlinreg.h"
 #include "param/probit.h"

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "distributions/distributions.h"
-#include "param/regstart.h"
 #include "rdata/nse.h"
 #include "toolkit/packed.h"
 #include "toolkit/selection.h"
@@ -13,28 +12,31 @@
 namespace {
 
 // A binary run: the data, the prior precision, the least-squares start and
-// the workspace of the row-weighted [X, z].
+// the t step's workspace of the row-weighted [X, z].
 struct binrun {
     binrun(const char* who, const arma::vec& y, const arma::mat& X, const arma::vec& b0,
            const arma::mat& B0, int n0, int m)
-        : y(y), X(X), n(static_cast<int>(y.n_elem)), k(static_cast<int>(X.n_cols)) {
+        : y(y), X(X), n(static_cast<int>(y.n_elem)), k(static_cast<int>(X.n_cols)),
+          M(y.n_elem, X.n_cols) {
         checksweeps(who, n0, m);
         priorprecision(b0, B0, B0inv, B0invb0);
         beta = arma::solve(X, y);
-        W.set_size(n, k + 1);
     }
     const arma::vec& y;
     const arma::mat& X;
     int n, k;
-    arma::mat B0inv, W, XX;
-    arma::vec B0invb0, beta, w, z, Xy;
+    tmixture M;
+    arma::mat B0inv;
+    arma::vec B0invb0, beta, z;
 
     // t link: utilities given beta with the weights integrated out, then
-    // new root weights given them, and the weighted cross-products of [X, z].
+    // new root weights given them, and the weighted cross-products of [X, z]
+    // (one product X beta).
     void tutilities(double nu) {
-        z = zgenbintprobit_(y, n, X * beta, nu);
-        w = lamreggen_(z, n, X, beta, 1.0, nu);
-        weightedcross(X, z, w, W, XX, Xy);
+        const arma::vec mean = X * beta;
+        z = zgenbintprobit_(y, n, mean, nu);
+        M.e = z - mean;
+        M.reweight(X, z, 1.0, nu);
     }
 
     // The terms shared by the three samplers; logmarg is left to the caller.
@@ -100,8 +102,8 @@ vekreg bintprobitnufixed_(const arma::vec& y, const arma::mat& X, const arma::ve
     arma::mat U, P1;
     for (int i = -n0; i < m; ++i) {
         S.tutilities(nu);
-        P1 = S.XX + S.B0inv;
-        S.beta = precisiondraw(P1, S.Xy + S.B0invb0, k, b1, U);
+        P1 = S.M.XX + S.B0inv;
+        S.beta = precisiondraw(P1, S.M.Xy + S.B0invb0, k, b1, U);
         if (i >= 0) {
             betad.col(i) = S.beta;
             b1d.col(i) = b1;
@@ -135,7 +137,7 @@ vekreg bintprobit_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
     double lnord;
     auto sweep = [&](double nu, const arma::vec& point, int flag) {
         S.tutilities(nu);
-        S.beta = betadrawcross(S.Xy, n, S.XX, k, 1.0, S.B0invb0, S.B0inv, point, flag, lnord);
+        S.beta = S.M.betadraw(1.0, S.B0invb0, S.B0inv, point, flag, lnord);
     };
 
     arma::vec p;

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "distributions/distributions.h"
-#include "param/regstart.h"
 #include "rdata/nse.h"
 #include "toolkit/toolkit.h"
 #include "updates/updates.h"

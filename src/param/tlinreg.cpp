@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "distributions/distributions.h"
-#include "param/regstart.h"
 #include "rdata/nse.h"
 #include "toolkit/progress.h"
 #include "toolkit/sweeps.h"
@@ -12,38 +11,38 @@
 
 namespace {
 
-// A t regression run: the data, the prior, and the workspace of the
-// reweighted data [X, y] whose cross-products the coefficient draws read
+// A t regression run: the data, the prior, and the t step's workspace of
+// the reweighted data [X, y], whose cross-products the coefficient draws read
 // and whose residuals the scale draws read.
 struct trun {
     trun(const char* who, const arma::vec& y, const arma::mat& X, const arma::vec& b0,
          const arma::mat& B0, double tau2mean, double tau2sd, int nburn, int m)
-        : y(y), X(X), b0(b0), n(static_cast<int>(y.n_elem)), k(static_cast<int>(X.n_cols)) {
+        : y(y), X(X), b0(b0), n(static_cast<int>(y.n_elem)), k(static_cast<int>(X.n_cols)),
+          M(y.n_elem, X.n_cols) {
         checkregression(who, n, k, nburn, m);
         priorprecision(b0, B0, B0inv, B0invb0);
         d0 = paramig_(tau2mean, tau2sd, nu0);
-        W.set_size(n, k + 1);
     }
     const arma::vec& y;
     const arma::mat& X;
     const arma::vec& b0;
     int n, k;
-    arma::mat B0inv, W, XX;
-    arma::vec B0invb0, Xy, e;
+    tmixture M;
+    arma::mat B0inv;
+    arma::vec B0invb0;
     double nu0, d0;
 
     // New root weights given beta, tau2 and nu, then beta from its full
     // conditional given them (lnord: its log ordinate at point under flag 1).
     void betadraw(arma::vec& beta, double tau2, double nu, const arma::vec& point, int flag,
                   double& lnord) {
-        const arma::vec w = lamreggen_(y, n, X, beta, tau2, nu);
-        weightedcross(X, y, w, W, XX, Xy);
-        beta = betadrawcross(Xy, n, XX, k, tau2, B0invb0, B0inv, point, flag, lnord);
+        M.e = y - X * beta;
+        M.reweight(X, y, tau2, nu);
+        beta = M.betadraw(tau2, B0invb0, B0inv, point, flag, lnord);
     }
     // tau2 given beta and the weights of the last coefficient draw.
     double tau2draw(const arma::vec& beta, double& nu1, double& d1) {
-        residual(W.col(k), W.head_cols(k), beta, e);
-        return s2reggen_(e, n, nu0, d0, nu1, d1);
+        return M.drawtau2(beta, nu0, d0, nu1, d1);
     }
 
     // The reduced run of m sweeps with tau2 at tau2bar, continuing from beta:

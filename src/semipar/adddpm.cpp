@@ -60,12 +60,9 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
     arma::vec beta = std::move(A.beta);
 
     // every observation starts with its own pair from the base measure
-    dpchain C{y, B, kappa, D.nu0, D.d0, D.a_alpha, D.b_alpha, 10.0, B * beta};
-    C.W.set_size(n, k + 1);
     const arma::vec s2 = rndig_(n, D.nu0 / 2.0, D.d0 / 2.0);
     const arma::vec z = rndn_(n);
-    C.theta = arma::join_rows(arma::sqrt(kappa * s2) % z, s2);
-    C.thetanew = C.theta;
+    dpchain C(y, B, beta, kappa, D, arma::join_rows(arma::sqrt(kappa * s2) % z, s2));
 
     arma::mat betad(k, m, arma::fill::zeros), alphad(1, m, arma::fill::zeros);
     const arma::vec none;
@@ -127,8 +124,7 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
     const arma::mat& B = A.B;
     checkobservations("bayesadddpmreg_", n, k);
     arma::vec beta = std::move(A.beta);
-    const arma::vec e = y - B * beta;
-    double s2 = arma::dot(e, e) / (n - k);
+    double s2 = startvariance(y - B * beta, B.n_cols);
 
     scalechain C(y, B, beta, nu, D.a_alpha, D.b_alpha);
     arma::mat betad(k, m, arma::fill::zeros);

@@ -15,28 +15,30 @@ struct binlink {
     double nu;
 };
 
-// Workspace of the coefficient draw. The probit's design enters only through
-// B'B, formed once; the t link reweights [B, z] in W each sweep.
+// Workspace of the coefficient draw and the root weights w (in M.w). The
+// probit's design enters only through B'B, formed once, and its weights stay
+// 1; the t link's step redraws them and reweights [B, z] in M each sweep.
 struct bincross {
-    arma::mat BtB, W, XX;
+    arma::mat BtB;
+    tmixture M;
     arma::vec Xy;
 };
 
-// One latent-data step and coefficient draw from the state (beta, w): the
+// One latent-data step and coefficient draw from the state (beta, C.M.w): the
 // utilities z around B beta with scale 1/w; for the t link the new root
 // weights given z and beta; then beta from its normal full conditional
 // with prior precision B0inv (B0invb0 = B0inv beta0r_) given w .* z and the
 // row-weighted B. With flag 1 lnord is the log conditional density at point.
 void latentbetadraw(const arma::vec& y, const arma::mat& B, const binlink& link,
                     const arma::mat& B0inv, const arma::vec& B0invb0, const arma::vec& point,
-                    int flag, arma::vec& beta, arma::vec& w, bincross& C, double& lnord) {
+                    int flag, arma::vec& beta, bincross& C, double& lnord) {
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
     const arma::vec mean = B * beta;  // the sweep's one product with the design
-    const arma::vec z = zgenbinprobit_(y, n, mean, w);
+    const arma::vec z = zgenbinprobit_(y, n, mean, C.M.w);
     if (link.t) {
-        w = lamresgen(z - mean, n, 1.0, link.nu);
-        weightedcross(B, z, w, C.W, C.XX, C.Xy);
-        beta = betadrawcross(C.Xy, n, C.XX, k, 1.0, B0invb0, B0inv, point, flag, lnord);
+        C.M.e = z - mean;
+        C.M.reweight(B, z, 1.0, link.nu);
+        beta = C.M.betadraw(1.0, B0invb0, B0inv, point, flag, lnord);
     } else {
         C.Xy = B.t() * z;
         beta = betadrawcross(C.Xy, n, C.BtB, k, 1.0, B0invb0, B0inv, point, flag, lnord);
@@ -50,20 +52,18 @@ vekreg binprobsampler(const arma::vec& y, const arma::mat& B, const blockprior& 
     lamchain L = lamchainstart(P, m);
     arma::mat betad(k, m, arma::fill::zeros);
 
-    bincross C;
-    C.BtB = B.t() * B;
-    if (link.t) C.W.set_size(n, k + 1);
+    bincross C{B.t() * B, tmixture(link.t ? y.n_elem : 0, B.n_cols), {}};
+    C.M.w.ones(n);
     arma::mat B0inv;
     arma::vec B0invb0;
     scaledprior(P, L.lambda, B0inv, B0invb0);
     arma::vec beta = arma::inv_sympd(C.BtB + B0inv) * (B.t() * y);
-    arma::vec w(n, arma::fill::ones);
 
     const arma::vec none;
     double lnord;
     for (int i = -n0; i < m; ++i) {
         scaledprior(P, L.lambda, B0inv, B0invb0);
-        latentbetadraw(y, B, link, B0inv, B0invb0, none, 0, beta, w, C, lnord);
+        latentbetadraw(y, B, link, B0inv, B0invb0, none, 0, beta, C, lnord);
         lamchaindraw(beta, P, i, L);
         if (printsweep(n0, i, 500)) {
             printitem("this is lam1");
@@ -80,7 +80,7 @@ vekreg binprobsampler(const arma::vec& y, const arma::mat& B, const blockprior& 
     scaledprior(P, T.lambar, B0inv, B0invb0);
     arma::rowvec ow, ord(m);
     for (int t = 0; t < m; ++t) {
-        latentbetadraw(y, B, link, B0inv, B0invb0, T.betabar, 1, beta, w, C, lnord);
+        latentbetadraw(y, B, link, B0inv, B0invb0, T.betabar, 1, beta, C, lnord);
         ord(t) = lnord;
     }
     const double pdfb = pdfavg_(ord, ow);

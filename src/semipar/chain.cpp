@@ -22,10 +22,58 @@ blockprior::blockprior(int k, const arma::vec& beta0r_, const arma::field<arma::
     lamstd0 = paramgv_(lamstmean, lamstsd, lamstnu0);
 }
 
+twoblocks::twoblocks(const arma::vec& beta0r_, const arma::field<arma::mat>& A0invf) {
+    const arma::mat &A1 = A0invf(0), &A2 = A0invf(1);
+    const arma::uword k1 = A1.n_cols, k2 = A2.n_cols;
+    bsizes = {static_cast<int>(k1), static_cast<int>(k2)};
+    beta0f.set_size(2);
+    beta0f(0) = beta0r_.rows(0, k1 - 1);
+    beta0f(1) = beta0r_.rows(k1, k1 + k2 - 1);
+    L0pf_.set_size(2);
+    L0pf_(0) = arma::chol(A1);
+    L0pf_(1) = arma::chol(A2);
+}
+
+void twoblockmembers(vekreg& r, const arma::vec& lamstbar) {
+    r.lambar1 = r.lambar(0);
+    r.lambar2 = r.lambar(1);
+    r.priorlamst1 = pdfg1_(lamstbar(0), r.lamstnu0(0) / 2.0, r.lamstd0(0) / 2.0);
+    r.priorlamst2 = pdfg1_(lamstbar(1), r.lamstnu0(1) / 2.0, r.lamstd0(1) / 2.0);
+    r.lambar.reset();
+    r.priorlamst = r.nu0 = r.d0 = vekreg::unset;
+}
+
 void scaledprior(const blockprior& P, const arma::vec& lambda, arma::mat& B0inv,
                  arma::vec& B0invb0) {
     B0inv = makeB0inv_(P.A0inv_, lambda, P.bsizes, P.k, P.J);
     B0invb0 = B0inv * P.beta0r_;
+}
+
+regimes split(const arma::vec& y, const arma::mat& X, int tau) {
+    regimes R;
+    const arma::uword last = y.n_elem - 1;
+    R.ya = y.rows(0, static_cast<arma::uword>(tau - 1));
+    R.yb = y.rows(static_cast<arma::uword>(tau), last);
+    R.Xa = X.rows(0, static_cast<arma::uword>(tau - 1));
+    R.Xb = X.rows(static_cast<arma::uword>(tau), last);
+    R.na = tau;
+    R.nb = static_cast<int>(y.n_elem) - tau;
+    return R;
+}
+
+vekreg conjugatestart(const blockprior& P, double yy, const arma::vec& Xy, const arma::mat& XX,
+                      int n, double nu0, double d0) {
+    arma::mat B0inv;
+    arma::vec B0invb0;
+    scaledprior(P, P.lamstmean / P.cvec, B0inv, B0invb0);
+    const arma::vec zk(static_cast<arma::uword>(P.k), arma::fill::zeros);
+    return betas2reggen1_(yy, Xy, n, XX, P.k, P.beta0r_, B0invb0, B0inv, nu0, d0, zk, 0.0, 0);
+}
+
+vekreg conjugatestart(const blockprior& P, const arma::vec& y, const arma::mat& B, double nu0,
+                      double d0) {
+    return conjugatestart(P, arma::dot(y, y), B.t() * y, B.t() * B, static_cast<int>(y.n_elem),
+                          nu0, d0);
 }
 
 lamchain lamchainstart(const blockprior& P, int m) {

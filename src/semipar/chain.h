@@ -37,10 +37,52 @@ struct blockprior {
     int k, J;
 };
 
+// The two smoothed blocks of the two-block samplers, laid out as the basis
+// builder lays out its blocks: coefficients 0..k1-1 with the precision
+// A0invf(0) (k1 x k1) and k1..k1+k2-1 with A0invf(1), their prior means from
+// beta0r_ and their Cholesky factors, for a blockprior of two blocks (which
+// leaves coefficients past them at the precision of A0inv_). A0invf with
+// fewer than two entries fails with "field::operator(): index out of
+// bounds".
+struct twoblocks {
+    twoblocks(const arma::vec& beta0r_, const arma::field<arma::mat>& A0invf);
+    arma::Col<int> bsizes;
+    arma::field<arma::vec> beta0f;
+    arma::field<arma::mat> L0pf_;
+};
+
+// The per-block members of a two-block result in place of the vector ones:
+// lambar1, lambar2 from r.lambar and priorlamst1, priorlamst2 (the log gamma
+// prior densities of lamstbar(0), lamstbar(1)); lambar is emptied and
+// priorlamst, nu0 and d0 unset.
+void twoblockmembers(vekreg& r, const arma::vec& lamstbar);
+
 // The prior precision B0inv = A0inv_ with block j scaled by lambda_j, and
 // B0invb0 = B0inv beta0r_.
 void scaledprior(const blockprior& P, const arma::vec& lambda, arma::mat& B0inv,
                  arma::vec& B0invb0);
+
+// The rows of y and X split at tau: regime a (rows 0..tau-1, na of them) and
+// regime b (rows tau..n-1), each in the order of y. A tau outside 1..n-1
+// gives a row range that rows() rejects ("Col::rows(): indices out of
+// bounds or incorrectly used").
+struct regimes {
+    arma::vec ya, yb;
+    arma::mat Xa, Xb;
+    int na, nb;
+};
+regimes split(const arma::vec& y, const arma::mat& X, int tau);
+
+// The one-regime start of a run under P: one joint conjugate draw of
+// (beta, s2) from the cross-products yy = y'y, Xy = B'y and XX = B'B of n
+// observations, the prior precision at lambda = lamstmean / cvec and the
+// variance prior IG(nu0/2, d0/2) (betas2reggen1_); returns its record
+// (betadraw, s2draw).
+vekreg conjugatestart(const blockprior& P, double yy, const arma::vec& Xy, const arma::mat& XX,
+                      int n, double nu0, double d0);
+// The same from the data y and the design B.
+vekreg conjugatestart(const blockprior& P, const arma::vec& y, const arma::mat& B, double nu0,
+                      double d0);
 
 // The smoothing precisions of a run: the current lambda (which scales the
 // prior), the last lambda* with its posterior pairs (nu1, d1) from

@@ -1,5 +1,7 @@
 #include "semipar/dpchains.h"
 
+#include <utility>
+
 #include "distributions/distributions.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
@@ -25,6 +27,12 @@ void printsummaries() {
     printitem("calculating marginal likelihood and various summaries ");
 }
 
+dpchain::dpchain(const arma::vec& y_, const arma::mat& B_, const arma::vec& beta, double kappa_,
+                 const dpprior& D, arma::mat theta_)
+    : y(y_), B(B_), kappa(kappa_), nu0(D.nu0), d0(D.d0), a_alpha(D.a_alpha), b_alpha(D.b_alpha),
+      alpha(10.0), xb(B_ * beta), theta(std::move(theta_)), thetanew(theta),
+      W(y_.n_elem, B_.n_cols + 1) {}
+
 double dpchain::step(int flag, double alphastar) {
     const arma::vec e = sregdpmuis2igen_(y, xb, theta, kappa, nu0, d0, alpha, sizes, labels);
     clusters = regdpmuis2ilamgen_(e, labels, sizes, kappa, nu0, d0, thetanew, sd, w);
@@ -42,8 +50,8 @@ void dpchain::advance(const arma::vec& beta) {
 
 scalechain::scalechain(const arma::vec& y_, const arma::mat& X_, const arma::vec& beta,
                        double nu_, double a, double b)
-    : y(y_), X(X_), nu(nu_), a_alpha(a), b_alpha(b), alpha(5.0), xb(X_ * beta),
-      omega(y_.n_elem, arma::fill::ones), W(y_.n_elem, X_.n_cols + 1) {}
+    : tmixture(y_.n_elem, X_.n_cols), y(y_), X(X_), nu(nu_), a_alpha(a), b_alpha(b), alpha(5.0),
+      xb(X_ * beta), omega(y_.n_elem, arma::fill::ones) {}
 
 double scalechain::step(double tau2, int flag, double alphastar) {
     e = sregdpgen_(y, xb, tau2, omega, nu, alpha, counts, labels);
@@ -51,15 +59,8 @@ double scalechain::step(double tau2, int flag, double alphastar) {
     const double eta = udpmgen_(omega, clusters, alpha);
     double ord = 0.0;
     alpha = alphadpmgen_(omega, clusters, eta, a_alpha, b_alpha, flag, alphastar, ord);
-    weightedcross(X, y, w, W, XX, Xy);
+    cross(X, y);
     return ord;
-}
-
-double scalechain::drawtau2(const arma::vec& beta, double nu0, double d0, double& nu1,
-                            double& d1) {
-    const arma::uword k = X.n_cols;
-    residual(W.col(k), W.head_cols(k), beta, e);
-    return s2reggen_(e, static_cast<int>(y.n_elem), nu0, d0, nu1, d1);
 }
 
 void scalechain::advance(const arma::vec& beta) { xb = X * beta; }

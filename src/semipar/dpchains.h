@@ -6,6 +6,8 @@
 
 #include <RcppArmadillo.h>
 
+#include "updates/crossdraws.h"
+
 // The prior pairs of a Dirichlet-process run: IG(nu0/2, d0/2) of the
 // (cluster) variances and Gamma(a_alpha, rate b_alpha) of alpha, each from
 // its mean and standard deviation.
@@ -24,8 +26,8 @@ void printsummaries();
 
 // Location-and-scale mixture: observation i has the cluster pair
 // (mu_i, s2_i), base measure s2 ~ IG(nu0/2, d0/2), mu | s2 ~ N(0, kappa s2),
-// alpha ~ Gamma(a_alpha, rate b_alpha). The caller sets theta (n x 2) and
-// sizes W to n x (k + 1); thetanew is overwritten in full by every step.
+// alpha ~ Gamma(a_alpha, rate b_alpha). Starts from the pairs theta (n x 2)
+// and alpha = 10; thetanew is overwritten in full by every step.
 struct dpchain {
     const arma::vec& y;
     const arma::mat& B;
@@ -37,6 +39,11 @@ struct dpchain {
     arma::Col<int> labels;
     arma::mat clusters, W, XX;
 
+    // The chain at beta (xb = B beta) with the base measure's kappa and the
+    // prior pairs of D.
+    dpchain(const arma::vec& y_, const arma::mat& B_, const arma::vec& beta, double kappa_,
+            const dpprior& D, arma::mat theta_);
+
     // One step: cluster pass, cluster pairs, eta, alpha; then XX and Xy of
     // (y - mu) and B with row i scaled by 1 / sd_i. Flag 1 returns the log
     // ordinate of alpha's full conditional at alphastar, else 0.
@@ -47,16 +54,17 @@ struct dpchain {
 
 // Scale mixture: e_i ~ N(0, tau2 / omega_i), base measure of the multipliers
 // Gamma(nu/2, rate nu/2), alpha ~ Gamma(a, rate b); starts from omega = 1
-// and alpha = 5.
-struct scalechain {
+// and alpha = 5. Its t step workspace holds the root weights sqrt(omega_i),
+// the reweighted data and their cross-products; tau2 given beta is drawn
+// from the reweighted data (drawtau2(beta, ...)).
+struct scalechain : tmixture {
     const arma::vec& y;
     const arma::mat& X;
     double nu, a_alpha, b_alpha;
     double alpha;
-    arma::vec xb, omega, w, v, counts, Xy, e;
+    arma::vec xb, omega, v, counts;
     arma::Col<int> labels;
     arma::rowvec clusters;
-    arma::mat W, XX;
 
     scalechain(const arma::vec& y_, const arma::mat& X_, const arma::vec& beta, double nu_,
                double a, double b);
@@ -65,9 +73,6 @@ struct scalechain {
     // and Xy of y and X with row i scaled by sqrt(omega_i). Flag 1 returns
     // the log ordinate of alpha's full conditional at alphastar, else 0.
     double step(double tau2, int flag, double alphastar);
-    // tau2 given beta from the reweighted residuals (nu0, d0 its prior
-    // pair); writes the posterior pair.
-    double drawtau2(const arma::vec& beta, double nu0, double d0, double& nu1, double& d1);
     // xb = X beta, for the next step.
     void advance(const arma::vec& beta);
 };

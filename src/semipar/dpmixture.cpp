@@ -30,12 +30,10 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
     // the posterior mode at unit error variance, by a solve
     arma::vec beta = arma::inv(B.t() * B + B0inv) * (B.t() * y + B0invb0);
 
-    dpchain chain{y, B, kappa, D.nu0, D.d0, D.a_alpha, D.b_alpha, 10.0, B * beta};
-    chain.W.set_size(n, k + 1);
+    // every observation starts with the same pair from the base measure
     const double s20 = rndig_(D.nu0 / 2.0, D.d0 / 2.0);
     const double mu0 = std::sqrt(kappa * s20) * rndn_();
-    chain.theta = arma::repmat(arma::rowvec{mu0, s20}, n, 1);
-    chain.thetanew = chain.theta;
+    dpchain chain(y, B, beta, kappa, D, arma::repmat(arma::rowvec{mu0, s20}, n, 1));
 
     arma::mat betad(k, m, arma::fill::zeros);
     arma::rowvec alphad(m, arma::fill::zeros);

@@ -11,19 +11,6 @@
 
 namespace {
 
-// The starting beta and tau2: one joint conjugate draw from the whole sample.
-double startdraw(const arma::vec& y, const arma::mat& B, const blockprior& P, const dpprior& D,
-                 const arma::vec& lambda, arma::vec& beta) {
-    arma::mat B0inv;
-    arma::vec B0invb0;
-    scaledprior(P, lambda, B0inv, B0invb0);
-    const arma::vec zk(P.k, arma::fill::zeros);
-    vekreg V = betas2reggen1_(arma::dot(y, y), B.t() * y, static_cast<int>(y.n_elem),
-                              B.t() * B, P.k, P.beta0r_, B0invb0, B0inv, D.nu0, D.d0, zk, 0.0, 0);
-    beta = std::move(V.betadraw);
-    return V.s2draw;
-}
-
 // The two-regime coefficient draw: both regimes' reweighted cross-products,
 // each scaled by its precision 1/tau2_r, in the covariance form.
 arma::vec betadrawtwo(const scalechain& c0, const scalechain& c1, double t0, double t1,
@@ -54,8 +41,10 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
         s2d(1, m, arma::fill::zeros);
     arma::rowvec alphad(m, arma::fill::zeros);
 
-    arma::vec beta;
-    double tau2 = startdraw(y, B, P, D, L.lambda, beta);
+    // the starting beta and tau2: one joint conjugate draw from the whole sample
+    vekreg V = conjugatestart(P, y, B, D.nu0, D.d0);
+    arma::vec beta = std::move(V.betadraw);
+    double tau2 = V.s2draw;
     scalechain C(y, B, beta, nu, D.a_alpha, D.b_alpha);
 
     arma::mat B0inv;
@@ -150,18 +139,18 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
     checksweeps("dpmregnufixedlamk1_", n0, m);
     checkdf("dpmregnufixedlamk1_", nu);
     const dpprior D = dppriors(tau2mean, tau2sd, alphamean, alphasd);
-    const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
+    const int k = static_cast<int>(B.n_cols);
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
     lamchain L = lamchainstart(P, m);
     arma::mat betad(k, m, arma::fill::zeros), tau2d(2, m, arma::fill::zeros),
         s2d(2, m, arma::fill::zeros), alphad(2, m, arma::fill::zeros);
 
-    arma::vec beta;
-    const double start = startdraw(y, B, P, D, L.lambda, beta);
-    const arma::uword last = static_cast<arma::uword>(n - 1), cut = static_cast<arma::uword>(tau);
-    const arma::vec y0 = y.rows(0, cut - 1), y1 = y.rows(cut, last);
-    const arma::mat X0 = B.rows(0, cut - 1), X1 = B.rows(cut, last);
-    scalechain C0(y0, X0, beta, nu, D.a_alpha, D.b_alpha), C1(y1, X1, beta, nu, D.a_alpha, D.b_alpha);
+    vekreg V = conjugatestart(P, y, B, D.nu0, D.d0);
+    arma::vec beta = std::move(V.betadraw);
+    const double start = V.s2draw;
+    const regimes R = split(y, B, tau);
+    scalechain C0(R.ya, R.Xa, beta, nu, D.a_alpha, D.b_alpha),
+        C1(R.yb, R.Xb, beta, nu, D.a_alpha, D.b_alpha);
     double t0 = start, t1 = start;
 
     arma::mat B0inv;
@@ -257,8 +246,8 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
     T.O.row(3) = ow;
 
     printitem("calculating log-likelihood ...");
-    const arma::rowvec lik0 = likdp3_(y0, X0 * T.betabar, tau2bar(0), alphabar(0), nu, 2500);
-    const arma::rowvec lik1 = likdp3_(y1, X1 * T.betabar, tau2bar(1), alphabar(1), nu, 2500);
+    const arma::rowvec lik0 = likdp3_(R.ya, R.Xa * T.betabar, tau2bar(0), alphabar(0), nu, 2500);
+    const arma::rowvec lik1 = likdp3_(R.yb, R.Xb * T.betabar, tau2bar(1), alphabar(1), nu, 2500);
     printsummaries();
 
     vekreg r = runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, D.nu0, D.d0);

@@ -30,9 +30,7 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
     const arma::vec zk(k, arma::fill::zeros);
     arma::mat B0inv;
     arma::vec B0invb0;
-    scaledprior(P, L.lambda, B0inv, B0invb0);
-    double s2 =
-        betas2reggen1_(C.yy, Xy, n, XX, k, beta0r_, B0invb0, B0inv, nu0, d0, zk, 0.0, 0).s2draw;
+    double s2 = conjugatestart(P, C.yy, Xy, XX, n, nu0, d0).s2draw;
 
     arma::vec beta;
     double nu1, d1, lnord;

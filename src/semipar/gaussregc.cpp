@@ -92,27 +92,13 @@ vekreg gaussregclam2_(const arma::vec& y, const arma::mat& B, const arma::vec& b
                       const arma::field<arma::mat>& P, double s2mean, double s2sd,
                       const arma::vec& lamstmean, const arma::vec& lamstsd,
                       const arma::vec& cvec, int n0, int m) {
-    // the two blocks laid out as the basis builder lays out its blocks
-    const arma::uword s1 = P(0).n_cols, s2 = P(1).n_cols;
-    const arma::Col<int> bsizes = {static_cast<int>(s1), static_cast<int>(s2)};
-    arma::field<arma::mat> L0pf(2);
-    arma::field<arma::vec> b0f(2);
-    L0pf(0) = arma::chol(P(0));
-    L0pf(1) = arma::chol(P(1));
-    b0f(0) = b0.rows(0, s1 - 1);
-    b0f(1) = b0.rows(s1, s1 + s2 - 1);
-    const blockprior Q(static_cast<int>(B.n_cols), b0, b0f, A0inv, L0pf, bsizes, lamstmean,
-                       lamstsd, cvec);
+    const twoblocks blocks(b0, P);
+    const blockprior Q(static_cast<int>(B.n_cols), b0, blocks.beta0f, A0inv, blocks.L0pf_,
+                       blocks.bsizes, lamstmean, lamstsd, cvec);
 
     runtail T;
     vekreg r = conjugaterun("gaussregclam2_", y, B, Q, s2mean, s2sd, n0, m, T);
-    r.lambar1 = T.lambar(0);
-    r.lambar2 = T.lambar(1);
-    r.priorlamst1 = pdfg1_(T.lamstbar(0), 0.5 * Q.lamstnu0(0), 0.5 * Q.lamstd0(0));
-    r.priorlamst2 = pdfg1_(T.lamstbar(1), 0.5 * Q.lamstnu0(1), 0.5 * Q.lamstd0(1));
-    // members of the K-block record that this one leaves unset
-    r.lambar.reset();
-    r.priorlamst = r.nu0 = r.d0 = vekreg::unset;
+    twoblockmembers(r, T.lamstbar);
     r.logmarg = ((((r.priorbeta + r.priors2) + r.priorlamst1) + r.priorlamst2) + r.loglik) -
                 ((r.pdfs2 + r.pdfb) + r.pdflamst);
     return r;

@@ -15,28 +15,17 @@ vekreg tgibbs(const arma::vec& y, const arma::mat& B, const blockprior& P, doubl
     const arma::vec zk(k, arma::fill::zeros);
     arma::mat B0inv;
     arma::vec B0invb0;
-    // W holds the reweighted [B, y], preallocated once, whose cross-products
-    // the coefficient draws read. e = y - B beta, one product per new beta,
-    // serves both the squared-scale draw (weighted) and the next weights.
-    arma::mat W(n, k + 1), XX;
-    arma::vec w, Xy, e;
-    residual(y, B, beta, e);
+    // the t step's workspace; its residual, one product per new beta, serves
+    // both the squared-scale draw (weighted) and the next weights
+    tmixture M(n, k);
+    M.residual(y, B, beta);
     double nu1, d1, lnord;
-    // new weights given beta and the squared scale, and the data reweighted
-    auto reweight = [&](double t2) {
-        w = lamresgen(e, n, t2, nu);
-        weightedcross(B, y, w, W, XX, Xy);
-    };
-    auto scaledraw = [&] {
-        residual(y, B, beta, e);
-        return s2gensse(arma::accu(arma::square(w % e)), n, nu0, d0, nu1, d1);
-    };
 
     for (int i = -n0; i < m; ++i) {
-        reweight(tau2);
+        M.reweight(B, y, tau2, nu);
         scaledprior(P, L.lambda, B0inv, B0invb0);
-        beta = betadrawcross(Xy, n, XX, k, tau2, B0invb0, B0inv, zk, 0, lnord);
-        tau2 = scaledraw();
+        beta = M.betadraw(tau2, B0invb0, B0inv, zk, 0, lnord);
+        tau2 = M.drawtau2(y, B, beta, nu0, d0, nu1, d1);
         lamchaindraw(beta, P, i, L);
         if (form.progress && printsweep(n0, i, 15000)) {
             printitem("this is tau2");
@@ -61,9 +50,9 @@ vekreg tgibbs(const arma::vec& y, const arma::mat& B, const blockprior& P, doubl
 
     // reduced run 1: lambda at lambar, ordinate of tau2 at tau2bar
     for (int t = 0; t < m; ++t) {
-        reweight(tau2);
-        beta = betadrawcross(Xy, n, XX, k, tau2, B0invb0, B0inv, T.betabar, 0, lnord);
-        tau2 = scaledraw();
+        M.reweight(B, y, tau2, nu);
+        beta = M.betadraw(tau2, B0invb0, B0inv, T.betabar, 0, lnord);
+        tau2 = M.drawtau2(y, B, beta, nu0, d0, nu1, d1);
         ord(t) = pdfig1_(tau2bar, nu1 / 2.0, d1 / 2.0);
     }
     const double pdftau2 = pdfavg_(ord, ow);
@@ -71,9 +60,9 @@ vekreg tgibbs(const arma::vec& y, const arma::mat& B, const blockprior& P, doubl
 
     // reduced run 2: tau2 at tau2bar as well, ordinate of beta at betabar
     for (int t = 0; t < m; ++t) {
-        reweight(tau2bar);
-        beta = betadrawcross(Xy, n, XX, k, tau2bar, B0invb0, B0inv, T.betabar, 1, lnord);
-        residual(y, B, beta, e);
+        M.reweight(B, y, tau2bar, nu);
+        beta = M.betadraw(tau2bar, B0invb0, B0inv, T.betabar, 1, lnord);
+        M.residual(y, B, beta);
         ord(t) = lnord;
     }
     const double pdfb = pdfavg_(ord, ow);

@@ -14,17 +14,12 @@ vekreg tregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec&
                         const arma::vec& cvec, double nu, int n0, int m) {
     checksweeps("tregnufixedlamk_", n0, m);
     checkdf("tregnufixedlamk_", nu);
-    const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
+    const int k = static_cast<int>(B.n_cols);
 
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
     double nu0;
     const double d0 = paramig_(tau2mean, tau2sd, nu0);
-    const arma::vec zk(k, arma::fill::zeros);
-    arma::mat B0inv;
-    arma::vec B0invb0;
-    scaledprior(P, P.lamstmean / P.cvec, B0inv, B0invb0);
-    vekreg V = betas2reggen1_(arma::dot(y, y), B.t() * y, n, B.t() * B, k, beta0r_, B0invb0,
-                              B0inv, nu0, d0, zk, 0.0, 0);
+    vekreg V = conjugatestart(P, y, B, nu0, d0);
     arma::vec lamstbar;
     vekreg r = tgibbs(y, B, P, nu0, d0, nu, n0, m, std::move(V.betadraw), V.s2draw,
                       {true, true, true}, lamstbar);

@@ -54,28 +54,21 @@ vekreg tregnufixedlamkMH_(const arma::vec& y, const arma::mat& B, const arma::ve
     const arma::vec zk(k, arma::fill::zeros);
     arma::mat B0inv;
     arma::vec B0invb0;
-    // W holds the reweighted [B, y], preallocated once; the coefficient
-    // draws read its cross-products. e = y - B beta, one product per sweep,
-    // serves the Newton steps, the psi step and the weights.
-    arma::mat W(n, k + 1), XX;
-    arma::vec w, Xy, e;
+    // the t step's workspace; its residual, one product per sweep, serves
+    // the Newton steps, the psi step and the weights
+    tmixture M(n, k);
+    const arma::vec& e = M.e;
     double v, lnord, num;
     int acc;
-    // new weights given the residuals and the squared scale, and the data
-    // reweighted
-    auto reweight = [&](double t2) {
-        w = lamresgen(e, n, t2, nu);
-        weightedcross(B, y, w, W, XX, Xy);
-    };
 
     for (int i = -n0; i < m; ++i) {
-        residual(y, B, beta, e);
+        M.residual(y, B, beta);
         const double mode = proposal(psi, e, nu, 4, psivar, v);
         psi = psigenmh_(e, psi, nu, psimean, psivar, dfq, mode, v, 1.0 / v, 0.0, 0, acc, num);
         tau2 = std::exp(psi);
-        reweight(tau2);
+        M.reweight(B, y, tau2, nu);
         scaledprior(P, L.lambda, B0inv, B0invb0);
-        beta = betadrawcross(Xy, n, XX, k, tau2, B0invb0, B0inv, zk, 0, lnord);
+        beta = M.betadraw(tau2, B0invb0, B0inv, zk, 0, lnord);
         lamchaindraw(beta, P, i, L);
         if (printsweep(n0, i, 15000)) {
             printitem("this is tau2");
@@ -102,23 +95,23 @@ vekreg tregnufixedlamkMH_(const arma::vec& y, const arma::mat& B, const arma::ve
 
     // reduced run 1: lambda at lambar, numerator terms of the psi ordinate
     for (int t = 0; t < m; ++t) {
-        residual(y, B, beta, e);
+        M.residual(y, B, beta);
         const double mode = proposal(psi, e, nu, 3, psivar, v);
         psi = psigenmh_(e, psi, nu, psimean, psivar, dfq, mode, v, 1.0 / v, psistar, 1, acc,
                         numt(t));
         tau2 = std::exp(psi);
-        reweight(tau2);
-        beta = betadrawcross(Xy, n, XX, k, tau2, B0invb0, B0inv, zk, 0, lnord);
+        M.reweight(B, y, tau2, nu);
+        beta = M.betadraw(tau2, B0invb0, B0inv, zk, 0, lnord);
     }
 
     // reduced run 2: psi at psistar as well, its denominator terms and the
     // ordinate of beta at betabar
     for (int t = 0; t < m; ++t) {
-        residual(y, B, beta, e);
+        M.residual(y, B, beta);
         const double mode = proposal(psistar, e, nu, 3, psivar, v);
         dent(t) = rst_(e, nu, psimean, psivar, dfq, mode, v, 1.0 / v, psistar);
-        reweight(tau2star);
-        beta = betadrawcross(Xy, n, XX, k, tau2star, B0invb0, B0inv, T.betabar, 1, lnord);
+        M.reweight(B, y, tau2star, nu);
+        beta = M.betadraw(tau2star, B0invb0, B0inv, T.betabar, 1, lnord);
         ord(t) = lnord;
     }
     const double pdfb = pdfavg_(ord, ow);

@@ -20,9 +20,10 @@ vekreg ownrun(const char* who, const arma::vec& y, const arma::mat& B, const blo
               arma::vec& lamstbar) {
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
     checkobservations(who, n, k);
+    // the least-squares fit, its residual formed in place
     arma::vec beta = arma::solve(B, y), e;
     residual(y, B, beta, e);
-    const double tau2 = arma::dot(e, e) / (n - k);
+    const double tau2 = startvariance(e, B.n_cols);
     double nu0;
     const double d0 = paramig_(tau2mean, tau2sd, nu0);
     return tgibbs(y, B, P, nu0, d0, nu, n0, m, std::move(beta), tau2, {progress, false, false},
@@ -54,30 +55,15 @@ vekreg tregnufixedlam2_(const arma::vec& y, const arma::mat& B, const arma::vec&
                         const arma::vec& lamstmean, const arma::vec& lamstsd,
                         const arma::vec& cvec, double nu, int n0, int m) {
     checkrun("tregnufixedlam2_", nu, n0, m);
-    const arma::mat &A1 = A0invf(0), &A2 = A0invf(1);
-    const arma::uword k1 = A1.n_cols, k2 = A2.n_cols;
-    // the two smoothed blocks as a block prior of two blocks; makeB0inv_
-    // leaves the coefficients past them at the precision of A0inv_
-    const arma::Col<int> bsizes{static_cast<int>(k1), static_cast<int>(k2)};
-    arma::field<arma::vec> beta0f(2);
-    beta0f(0) = beta0r_.rows(0, k1 - 1);
-    beta0f(1) = beta0r_.rows(k1, k1 + k2 - 1);
-    arma::field<arma::mat> L0pf_(2);
-    L0pf_(0) = arma::chol(A1);
-    L0pf_(1) = arma::chol(A2);
-    const blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
-                       lamstmean, lamstsd, cvec);
+    const twoblocks blocks(beta0r_, A0invf);
+    const blockprior P(static_cast<int>(B.n_cols), beta0r_, blocks.beta0f, A0inv_,
+                       blocks.L0pf_, blocks.bsizes, lamstmean, lamstsd, cvec);
 
     arma::vec lamstbar;
     vekreg r = ownrun("tregnufixedlam2_", y, B, P, tau2mean, tau2sd, nu, n0, m, false, lamstbar);
-    r.lambar1 = r.lambar(0);
-    r.lambar2 = r.lambar(1);
-    r.priorlamst1 = pdfg1_(lamstbar(0), r.lamstnu0(0) / 2.0, r.lamstd0(0) / 2.0);
-    r.priorlamst2 = pdfg1_(lamstbar(1), r.lamstnu0(1) / 2.0, r.lamstd0(1) / 2.0);
+    twoblockmembers(r, lamstbar);
     r.logmarg = r.loglik + r.priorbeta + r.priorlamst1 + r.priorlamst2 + r.priortau2 -
                 (r.pdflamst + r.pdftau2 + r.pdfb);
-    // the per-block members replace the vector ones, and pdflamst is not kept
-    r.lambar.reset();
-    r.priorlamst = r.pdflamst = r.nu0 = r.d0 = vekreg::unset;
+    r.pdflamst = vekreg::unset;  // not kept
     return r;
 }

@@ -5,30 +5,6 @@
 #include "toolkit/progress.h"
 #include "updates/updates.h"
 
-namespace {
-
-// The rows of y and X split at tau, each regime in the order of y.
-struct regimes {
-    arma::vec ya, yb;
-    arma::mat Xa, Xb;
-    int na, nb;
-};
-
-regimes split(const arma::vec& y, const arma::mat& X, int tau) {
-    regimes R;
-    // a tau outside 1..n-1 gives a row range that rows() rejects
-    const arma::uword last = y.n_elem - 1;
-    R.ya = y.rows(0, static_cast<arma::uword>(tau - 1));
-    R.yb = y.rows(static_cast<arma::uword>(tau), last);
-    R.Xa = X.rows(0, static_cast<arma::uword>(tau - 1));
-    R.Xb = X.rows(static_cast<arma::uword>(tau), last);
-    R.na = tau;
-    R.nb = static_cast<int>(y.n_elem) - tau;
-    return R;
-}
-
-}  // namespace
-
 vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
                         const arma::field<arma::vec>& beta0f, const arma::mat& A0inv_,
                         const arma::field<arma::mat>&, const arma::mat&,
@@ -48,10 +24,7 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
     const arma::vec zk(k, arma::fill::zeros);
     arma::mat B0inv;
     arma::vec B0invb0;
-    scaledprior(P, L.lambda, B0inv, B0invb0);
-    const double s2 = betas2reggen1_(arma::dot(y, y), B.t() * y, n, B.t() * B, k, beta0r_,
-                                     B0invb0, B0inv, nu0, d0, zk, 0.0, 0)
-                          .s2draw;
+    const double s2 = conjugatestart(P, y, B, nu0, d0).s2draw;
     double s20 = s2, s21 = s2;
 
     // each regime enters every sweep only through its cross-products: the
@@ -147,40 +120,28 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
     const arma::vec zk(k, arma::fill::zeros);
     arma::mat B0inv;
     arma::vec B0invb0;
-    scaledprior(P, L.lambda, B0inv, B0invb0);
-    vekreg V = betas2reggen1_(arma::dot(y, y), B.t() * y, n, B.t() * B, k, beta0r_, B0invb0,
-                              B0inv, nu0, d0, zk, 0.0, 0);
+    vekreg V = conjugatestart(P, y, B, nu0, d0);
     arma::vec beta = std::move(V.betadraw);
     double tau20 = V.s2draw, tau21 = V.s2draw;
 
     const regimes R = split(y, B, tau);
-    // Wa and Wb hold each regime's reweighted [X, y], whose cross-products
-    // the coefficient draws read. ea = ya - Xa beta and eb, one product per
-    // regime and new beta, serve both the squared-scale draws (weighted) and
-    // the next weights.
-    arma::mat Wa(R.na, k + 1), Wb(R.nb, k + 1), XXa, XXb;
-    arma::vec wa, wb, Xya, Xyb, ea, eb;
-    residual(R.ya, R.Xa, beta, ea);
-    residual(R.yb, R.Xb, beta, eb);
+    // each regime's t step; its residual, one product per regime and new
+    // beta, serves both the squared-scale draw (weighted) and the next weights
+    tmixture Ma(R.na, k), Mb(R.nb, k);
+    Ma.residual(R.ya, R.Xa, beta);
+    Mb.residual(R.yb, R.Xb, beta);
     double nu1, d1, lnord;
     // new weights of both regimes given beta and the squared scales
     auto reweight = [&](double t20, double t21) {
-        wa = lamresgen(ea, R.na, t20, nu);
-        weightedcross(R.Xa, R.ya, wa, Wa, XXa, Xya);
-        wb = lamresgen(eb, R.nb, t21, nu);
-        weightedcross(R.Xb, R.yb, wb, Wb, XXb, Xyb);
-    };
-    auto residuals = [&] {
-        residual(R.ya, R.Xa, beta, ea);
-        residual(R.yb, R.Xb, beta, eb);
+        Ma.reweight(R.Xa, R.ya, t20, nu);
+        Mb.reweight(R.Xb, R.yb, t21, nu);
     };
     // both squared scales given the new beta, regime 0 first; a0 and a1 get
     // the log ordinates of the means when bar is set
     auto scaledraws = [&](const double* bar, double& a0, double& a1) {
-        residuals();
-        tau20 = s2gensse(arma::accu(arma::square(wa % ea)), R.na, nu0, d0, nu1, d1);
+        tau20 = Ma.drawtau2(R.ya, R.Xa, beta, nu0, d0, nu1, d1);
         if (bar) a0 = pdfig1_(bar[0], nu1 / 2.0, d1 / 2.0);
-        tau21 = s2gensse(arma::accu(arma::square(wb % eb)), R.nb, nu0, d0, nu1, d1);
+        tau21 = Mb.drawtau2(R.yb, R.Xb, beta, nu0, d0, nu1, d1);
         if (bar) a1 = pdfig1_(bar[1], nu1 / 2.0, d1 / 2.0);
     };
 
@@ -188,7 +149,8 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
     for (int i = -n0; i < m; ++i) {
         reweight(tau20, tau21);
         scaledprior(P, L.lambda, B0inv, B0invb0);
-        beta = betadrawcross(Xya, XXa, tau20, Xyb, XXb, tau21, k, B0invb0, B0inv, zk, 0, lnord);
+        beta = betadrawcross(Ma.Xy, Ma.XX, tau20, Mb.Xy, Mb.XX, tau21, k, B0invb0, B0inv, zk, 0,
+                             lnord);
         scaledraws(nullptr, a0, a1);
         lamchaindraw(beta, P, i, L);
         if (printsweep(n0, i, 15000)) {
@@ -218,8 +180,8 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
     // reduced run 1: lambda at lambar, joint ordinate of the squared scales
     for (int t = 0; t < m; ++t) {
         reweight(tau20, tau21);
-        beta = betadrawcross(Xya, XXa, tau20, Xyb, XXb, tau21, k, B0invb0, B0inv, T.betabar, 0,
-                             lnord);
+        beta = betadrawcross(Ma.Xy, Ma.XX, tau20, Mb.Xy, Mb.XX, tau21, k, B0invb0, B0inv,
+                             T.betabar, 0, lnord);
         scaledraws(tau2bar, a0, a1);
         ord(t) = a0 + a1;
     }
@@ -230,9 +192,10 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
     // beta at betabar
     for (int t = 0; t < m; ++t) {
         reweight(tau2bar[0], tau2bar[1]);
-        beta = betadrawcross(Xya, XXa, tau2bar[0], Xyb, XXb, tau2bar[1], k, B0invb0, B0inv,
-                             T.betabar, 1, lnord);
-        residuals();
+        beta = betadrawcross(Ma.Xy, Ma.XX, tau2bar[0], Mb.Xy, Mb.XX, tau2bar[1], k, B0invb0,
+                             B0inv, T.betabar, 1, lnord);
+        Ma.residual(R.ya, R.Xa, beta);
+        Mb.residual(R.yb, R.Xb, beta);
         ord(t) = lnord;
     }
     const double pdfb = pdfavg_(ord, ow);

@@ -5,6 +5,7 @@
 
 #include "distributions/distributions.h"
 #include "updates/betadraws.h"
+#include "updates/scaledraws.h"
 
 namespace {
 
@@ -106,4 +107,37 @@ void weightedcross(const arma::mat& X, const arma::vec& y, const arma::vec& w, a
     const arma::mat C = W.t() * W;  // one symmetric rank-n update
     XX = C.submat(0, 0, k - 1, k - 1);
     Xy = C.submat(0, k, k - 1, k);
+}
+
+tmixture::tmixture(arma::uword n, arma::uword k) : W(n, k + 1) {}
+
+void tmixture::residual(const arma::vec& y, const arma::mat& X, const arma::vec& beta) {
+    ::residual(y, X, beta, e);
+}
+
+void tmixture::reweight(const arma::mat& X, const arma::vec& y, double s2, double nu) {
+    w = lamresgen(e, static_cast<int>(W.n_rows), s2, nu);
+    cross(X, y);
+}
+
+void tmixture::cross(const arma::mat& X, const arma::vec& y) { weightedcross(X, y, w, W, XX, Xy); }
+
+arma::vec tmixture::betadraw(double s2, const arma::vec& B0invb0, const arma::mat& B0inv,
+                             const arma::vec& point, int flag, double& lnord) const {
+    return betadrawcross(Xy, static_cast<int>(W.n_rows), XX, static_cast<int>(XX.n_cols), s2,
+                         B0invb0, B0inv, point, flag, lnord);
+}
+
+double tmixture::drawtau2(const arma::vec& y, const arma::mat& X, const arma::vec& beta,
+                          double nu0, double d0, double& nu1, double& d1) {
+    residual(y, X, beta);
+    return s2gensse(arma::accu(arma::square(w % e)), static_cast<int>(W.n_rows), nu0, d0, nu1,
+                    d1);
+}
+
+double tmixture::drawtau2(const arma::vec& beta, double nu0, double d0, double& nu1,
+                          double& d1) {
+    const arma::uword k = W.n_cols - 1;
+    ::residual(W.col(k), W.head_cols(k), beta, e);
+    return s2reggen_(e, static_cast<int>(W.n_rows), nu0, d0, nu1, d1);
 }

@@ -62,6 +62,39 @@ void residual(const Y& y, const X& Xm, const arma::vec& beta, arma::vec& e) {
     e -= Xm * beta;
 }
 
+// Workspace of one Student-t scale-mixture step of a regression of y on X,
+// sized once for n observations and k regressors: the root weights w, the
+// reweighted [X, y] in W with its cross-products XX and Xy, and the residual
+// e. A sweep sets e (by residual() or from its own mean), draws new weights
+// from it (reweight) or sets w itself (cross), draws beta from the
+// cross-products and the squared scale given beta.
+struct tmixture {
+    arma::mat W, XX;
+    arma::vec w, Xy, e;
+
+    tmixture(arma::uword n, arma::uword k);
+
+    // e = y - X beta: the sweep's one product with the design.
+    void residual(const arma::vec& y, const arma::mat& X, const arma::vec& beta);
+    // New root weights from e at squared scale s2 with nu degrees of freedom
+    // (lamresgen), then the cross-products of the reweighted [X, y].
+    void reweight(const arma::mat& X, const arma::vec& y, double s2, double nu);
+    // The cross-products of [X, y] reweighted by the current w.
+    void cross(const arma::mat& X, const arma::vec& y);
+    // beta from its normal full conditional given XX and Xy at squared scale
+    // s2 (betadrawcross, with its ordinate at point under flag 1).
+    arma::vec betadraw(double s2, const arma::vec& B0invb0, const arma::mat& B0inv,
+                       const arma::vec& point, int flag, double& lnord) const;
+    // The squared scale given beta under the prior IG(nu0/2, d0/2), from the
+    // reweighted residual w % e after e = y - X beta, which leaves e for the
+    // next weights; writes the posterior pair.
+    double drawtau2(const arma::vec& y, const arma::mat& X, const arma::vec& beta, double nu0,
+                    double d0, double& nu1, double& d1);
+    // The same from the residual of the reweighted data, W_y - W_X beta (a
+    // second product with the design; e receives it).
+    double drawtau2(const arma::vec& beta, double nu0, double d0, double& nu1, double& d1);
+};
+
 // The fixed cross-products of a regression of y on X, with which the error
 // sum of squares of any coefficient vector costs O(k^2) instead of the
 // n x k product of a residual. Around a reference point b near the

@@ -12,5 +12,6 @@
 #include "updates/mhstep.h"
 #include "updates/nugrid.h"
 #include "updates/priordens.h"
+#include "updates/regstart.h"
 #include "updates/scaledraws.h"
 #include "updates/skewnormal.h"

@@ -1,4 +1,4 @@
-#include "param/regstart.h"
+#include "updates/regstart.h"
 
 #include "toolkit/sweeps.h"
 
@@ -16,6 +16,10 @@ void priorprecision(const arma::vec& b0, const arma::mat& B0, arma::mat& B0inv,
 arma::vec lsstart(const arma::vec& y, const arma::mat& X, double& s2) {
     arma::vec bhat = arma::solve(X, y);
     const arma::vec e = y - X * bhat;
-    s2 = arma::dot(e, e) / static_cast<double>(X.n_rows - X.n_cols);
+    s2 = startvariance(e, X.n_cols);
     return bhat;
+}
+
+double startvariance(const arma::vec& e, arma::uword k) {
+    return arma::dot(e, e) / static_cast<double>(e.n_elem - k);
 }

@@ -1,6 +1,6 @@
-// Set-up shared by the parametric regression samplers: the run checks, the
-// prior precision of the coefficients from their prior covariance, and the
-// least-squares start.
+// Set-up shared by the parametric and the additive regression samplers: the
+// run checks, the prior precision of the coefficients from their prior
+// covariance, and the least-squares start with its residual variance.
 #pragma once
 
 #include <RcppArmadillo.h>
@@ -15,5 +15,9 @@ void priorprecision(const arma::vec& b0, const arma::mat& B0, arma::mat& B0inv,
                     arma::vec& B0invb0);
 
 // The least-squares solution bhat of X bhat = y (the matrix library's
-// solve); writes s2 = e'e / (n - k) with e = y - X bhat.
+// solve); writes s2 = startvariance(e, k) with e = y - X bhat.
 arma::vec lsstart(const arma::vec& y, const arma::mat& X, double& s2);
+
+// The starting variance e'e / (n - k) of the n residuals e of a fit with k
+// regressors (the caller has checked n > k).
+double startvariance(const arma::vec& e, arma::uword k);
