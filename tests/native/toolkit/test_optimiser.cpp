@@ -27,17 +27,6 @@ double walled(arma::vec x) {
     return arma::all(x > -0.5) ? arma::dot(x, x) : NAN;
 }
 
-// Calls the search and returns the string it throws, "" when it throws none.
-template <class F>
-std::string thrown(F&& call) {
-    try {
-        call();
-    } catch (const char* e) {
-        return e;
-    }
-    return "";
-}
-
 // The search replayed in R: the points tried, the result and the flag.
 const char* const linesearch_r = R"(
 ls_r <- function(x0, f0, g, p, maxstep, phi) {
@@ -195,7 +184,7 @@ TEST(Linesearch, RoundoffProblem) {
     for (const Case& c : cases) {
         points.clear();
         stalled = true;
-        EXPECT_EQ(thrown(c.call), roundoff) << c.what;
+        EXPECT_EQ(thrown<const char*>(c.call), roundoff) << c.what;
         EXPECT_FALSE(stalled) << c.what;
         EXPECT_TRUE(points.empty()) << c.what;
         EXPECT_TRUE(arma::all(x == 7)) << c.what;
