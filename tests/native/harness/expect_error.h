@@ -17,10 +17,26 @@
             ADD_FAILURE() << "no exception from " #stmt;                           \
         } catch (const type& e_) {                                                 \
             EXPECT_EQ(std::string(e_.what()), std::string(msg)) << #stmt;          \
-        } catch (const std::exception& e_) {                                       \
-            ADD_FAILURE() << #stmt " threw another kind of exception: " << e_.what(); \
+        } catch (...) {                                                            \
+            ADD_FAILURE() << #stmt " threw another kind of exception: "            \
+                          << ::kvtest::handled_message();                          \
         }                                                                          \
     } while (0)
+
+namespace kvtest {
+
+// The message of the exception being handled.
+inline std::string handled_message() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "(not a standard exception)";
+    }
+}
+
+}  // namespace kvtest
 
 // The message of the exception of type E (a standard exception or a C
 // string) that f throws; "no exception" when f returns. An exception of
