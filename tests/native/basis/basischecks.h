@@ -1,4 +1,4 @@
-// Comparisons and error expectations shared by the basis tests.
+// Checks of the basis records shared by the basis tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,29 +6,11 @@
 #include <RcppArmadillo.h>
 #include <string>
 
+#include "close.h"
 #include "rsession.h"
 #include "toolkit/vekreg.h"
 
 namespace basistest {
-
-inline bool close(const arma::mat& a, const arma::mat& b, double tol = 1e-9) {
-    return a.n_rows == b.n_rows && a.n_cols == b.n_cols &&
-           arma::approx_equal(a, b, "both", tol, tol);
-}
-
-inline bool same(const arma::mat& a, const arma::mat& b) {
-    return a.n_rows == b.n_rows && a.n_cols == b.n_cols && arma::all(arma::vectorise(a == b));
-}
-
-template <typename F>
-void expect_error(F f, const std::string& msg) {
-    try {
-        f();
-        ADD_FAILURE() << "no error, expected " << msg;
-    } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()), msg);
-    }
-}
 
 // Checks that the stacked members are the per-block ones and that every
 // block's covariance, precision and Cholesky factor agree.
@@ -45,12 +27,12 @@ inline void expect_consistent_blocks(const vekreg& r) {
         SCOPED_TRACE("block " + std::to_string(j));
         const arma::uword q = r.bsizes(j), end = at + q - 1;
         EXPECT_EQ(r.Bf(j).n_cols, q);
-        EXPECT_TRUE(same(r.B.cols(at, end), r.Bf(j)));
-        EXPECT_TRUE(same(r.A0_.submat(at, at, end, end), r.A0f(j)));
-        EXPECT_TRUE(same(r.A0inv_.submat(at, at, end, end), r.A0invf(j)));
-        EXPECT_TRUE(same(r.beta0r_.rows(at, end), r.beta0f(j)));
-        EXPECT_TRUE(close(r.A0f(j) * r.A0invf(j), arma::eye(q, q)));
-        EXPECT_TRUE(close(r.L0pf_(j).t() * r.L0pf_(j), r.A0invf(j)));
+        EXPECT_SAME(r.B.cols(at, end), r.Bf(j));
+        EXPECT_SAME(r.A0_.submat(at, at, end, end), r.A0f(j));
+        EXPECT_SAME(r.A0inv_.submat(at, at, end, end), r.A0invf(j));
+        EXPECT_SAME(r.beta0r_.rows(at, end), r.beta0f(j));
+        EXPECT_CLOSE(r.A0f(j) * r.A0invf(j), arma::eye(q, q), 1e-9);
+        EXPECT_CLOSE(r.L0pf_(j).t() * r.L0pf_(j), r.A0invf(j), 1e-9);
         EXPECT_TRUE(r.L0pf_(j).is_trimatu());
         EXPECT_TRUE(r.A0invf(j).is_symmetric());
         EXPECT_TRUE(r.A0f(j).is_symmetric());
@@ -86,10 +68,10 @@ inline void expect_ou_prior(const arma::mat& G, const arma::mat& D, double n, do
     rtest::assign("n_", Rcpp::wrap(n));
     const arma::mat W = rtest::mat("solve(crossprod(G_) / n_)");
     want.submat(at, at, at + 1, at + 1) = W.submat(at, at, at + 1, at + 1);
-    EXPECT_TRUE(close(D * mean, mu));
-    EXPECT_TRUE(close(D * cov * D.t(), want));
-    EXPECT_TRUE(close(D.t() * arma::inv(want) * D, prec));
-    EXPECT_TRUE(close(cov * prec, arma::eye(q, q)));
+    EXPECT_CLOSE(D * mean, mu, 1e-9);
+    EXPECT_CLOSE(D * cov * D.t(), want, 1e-9);
+    EXPECT_CLOSE(D.t() * arma::inv(want) * D, prec, 1e-9);
+    EXPECT_CLOSE(cov * prec, arma::eye(q, q), 1e-9);
 }
 
 }  // namespace basistest

@@ -4,10 +4,9 @@
 #include <string>
 
 #include "basis/basis.h"
-#include "basischecks.h"
+#include "close.h"
+#include "expect_error.h"
 #include "rsession.h"
-
-using basistest::expect_error;
 
 namespace {
 
@@ -59,7 +58,7 @@ TEST(KnotGrid, WorkedCases) {
         SCOPED_TRACE(k.what);
         const arma::vec t = seqa1mixed0_(k.x, k.a, k.b, k.n, k.c);
         ASSERT_EQ(t.n_elem, k.want.n_elem) << t.t();
-        EXPECT_TRUE(arma::approx_equal(t, k.want, "absdiff", 1e-12)) << t.t();
+        EXPECT_CLOSE(t, k.want, within::abs(1e-12)) << t.t();
     }
 }
 
@@ -86,7 +85,7 @@ TEST(KnotGrid, GridsOfDataAreIncreasingAndEndAtTheRange) {
     const arma::vec even = arma::linspace(0, 1, 1001);
     const arma::vec t = seqa1mixed0_(even, 0, 1, 11, 1);
     ASSERT_EQ(t.n_elem, 11u);
-    EXPECT_TRUE(arma::approx_equal(t, rtest::vec("seq(0, 1, length.out = 11)"), "absdiff", 1e-12));
+    EXPECT_CLOSE(t, rtest::vec("seq(0, 1, length.out = 11)"), within::abs(1e-12));
 }
 
 TEST(KnotGrid, Failures) {
@@ -143,18 +142,15 @@ TEST(TwoResolutionGrid, WorkedCasesAndTheirMirrorImages) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         const arma::vec up = seqa1mixed_(k.x, k.a, k.w, k.ncoarse, k.nfine, 1, k.ccoarse, k.cfine);
-        EXPECT_TRUE(basistest::same(up, k.want)) << up.t();
+        EXPECT_SAME(up, k.want) << up.t();
         // downward from -a on the negated data: the same grid negated
         const arma::vec down =
             seqa1mixed_(arma::vec(-k.x), -k.a, k.w, k.ncoarse, k.nfine, 0, k.ccoarse, k.cfine);
-        EXPECT_TRUE(basistest::same(down, arma::vec(-arma::flipud(k.want)))) << down.t();
+        EXPECT_SAME(down, arma::vec(-arma::flipud(k.want))) << down.t();
         // the overload taking a from the data
         if (k.a == k.x.min()) {
-            EXPECT_TRUE(basistest::same(
-                seqa1mixed_(k.x, k.w, k.ncoarse, k.nfine, 1, k.ccoarse, k.cfine), up));
-            EXPECT_TRUE(basistest::same(
-                seqa1mixed_(arma::vec(-k.x), k.w, k.ncoarse, k.nfine, 0, k.ccoarse, k.cfine),
-                down));
+            EXPECT_SAME(seqa1mixed_(k.x, k.w, k.ncoarse, k.nfine, 1, k.ccoarse, k.cfine), up);
+            EXPECT_SAME(seqa1mixed_(arma::vec(-k.x), k.w, k.ncoarse, k.nfine, 0, k.ccoarse, k.cfine), down);
         }
     }
 }
@@ -180,15 +176,14 @@ TEST(TwoResolutionGrid, GridsOfDataIncrease) {
 
 TEST(TwoResolutionGrid, Failures) {
     // a fine knot moved past the data, in either direction
-    expect_error([] { seqa1mixed_(arma::vec{0, 0.5, 3}, 0, 1, 3, 3, 1, 1, 2); }, elemerr);
-    expect_error([] { seqa1mixed_(arma::vec{-3, -0.5, 0}, 0, 1, 3, 3, 0, 1, 2); }, elemerr);
+    EXPECT_ERROR(seqa1mixed_(arma::vec{0, 0.5, 3}, 0, 1, 3, 3, 1, 1, 2), std::exception, elemerr);
+    EXPECT_ERROR(seqa1mixed_(arma::vec{-3, -0.5, 0}, 0, 1, 3, 3, 0, 1, 2), std::exception, elemerr);
     // fine segments of fewer than two nominal points
     for (int nfine : {1, 0})
-        expect_error([&] { seqa1mixed_(arma::vec{0, 1, 2, 3}, 0, 1, 3, nfine, 1, 1, 1); },
-                     elemerr);
+        EXPECT_ERROR(seqa1mixed_(arma::vec{0, 1, 2, 3}, 0, 1, 3, nfine, 1, 1, 1), std::exception, elemerr);
     // a fine segment reaching max x leaves no coarse segment
-    expect_error([] { seqa1mixed_(arma::vec{0, 0.5, 1}, 0, 1, 3, 3, 1, 1, 1); }, rowserr);
-    expect_error([] { seqa1mixed_(arma::vec(), 0.5, 3, 3, 1, 1, 1); },
+    EXPECT_ERROR(seqa1mixed_(arma::vec{0, 0.5, 1}, 0, 1, 3, 3, 1, 1, 1), std::exception, rowserr);
+    EXPECT_ERROR(seqa1mixed_(arma::vec(), 0.5, 3, 3, 1, 1, 1), std::exception,
                  "max(): object has no elements");
 }
 
@@ -213,24 +208,24 @@ TEST(FurtherGrids, EquallySpacedPieces) {
         SCOPED_TRACE("s " + std::to_string(k.s) + ", flag " + std::to_string(k.flag) +
                      ", mode " + std::to_string(k.mode));
         const arma::vec t = seqa1_(0, 10, k.flag != 0 ? -1 : 11, k.s, k.nmain, 3, k.flag, k.mode);
-        EXPECT_TRUE(basistest::close(t, k.want, 1e-14)) << t.t();
+        EXPECT_CLOSE(t, k.want, 1e-14) << t.t();
     }
     // a NaN width selects the split form
     EXPECT_EQ(seqa1_(0, 10, -1, std::numeric_limits<double>::quiet_NaN(), 4, 3, 1, 2).n_elem, 7u);
     // empty pieces
-    expect_error([] { seqa1_(0, 10, -1, 2, 4, 1, 1, 1); }, rowserr);
-    expect_error([] { seqa1_(0, 10, -1, 2, 4, 1, 0, 1); }, rowserr);
-    expect_error([] { seqa1_(0, 10, -1, 2, 0, 3, 1, 1); }, rowserr);
-    expect_error([] { seqa1_(0, 10, -1, 0, 1, 3, 0, 1); }, rowserr);
-    expect_error([] { seqa1_(0, 10, -1, 2, 0, 3, 0, 2); }, rowserr);
+    EXPECT_ERROR(seqa1_(0, 10, -1, 2, 4, 1, 1, 1), std::exception, rowserr);
+    EXPECT_ERROR(seqa1_(0, 10, -1, 2, 4, 1, 0, 1), std::exception, rowserr);
+    EXPECT_ERROR(seqa1_(0, 10, -1, 2, 0, 3, 1, 1), std::exception, rowserr);
+    EXPECT_ERROR(seqa1_(0, 10, -1, 0, 1, 3, 0, 1), std::exception, rowserr);
+    EXPECT_ERROR(seqa1_(0, 10, -1, 2, 0, 3, 0, 2), std::exception, rowserr);
 }
 
 TEST(FurtherGrids, QuantileKnots) {
     rtest::eval("set.seed(44); xq <- runif(120, 56, 199)");
     const arma::vec x = rtest::vec("xq");
     const arma::vec q = rtest::vec("quantile(xq, c(0, 1/3, 2/3, 1))");
-    EXPECT_TRUE(basistest::close(seqa1q_(x, 50, 5, 1), arma::join_cols(arma::vec{50}, q), 1e-13));
-    EXPECT_TRUE(basistest::close(seqa1q_(x, 205, 5, 0), arma::join_cols(q, arma::vec{205}), 1e-13));
+    EXPECT_CLOSE(seqa1q_(x, 50, 5, 1), arma::join_cols(arma::vec{50}, q), 1e-13);
+    EXPECT_CLOSE(seqa1q_(x, 205, 5, 0), arma::join_cols(q, arma::vec{205}), 1e-13);
 
     // two grids of levels split at d, with the boundary point added
     struct Case { double c, d; int n, e, flag; const char* want; };
@@ -246,10 +241,10 @@ TEST(FurtherGrids, QuantileKnots) {
         SCOPED_TRACE(k.want);
         const arma::vec t = makeK_(x, k.c, k.d, k.n, k.e, k.flag);
         EXPECT_EQ(t.n_elem, static_cast<arma::uword>(k.n + k.e));
-        EXPECT_TRUE(basistest::close(t, rtest::vec(k.want), 1e-12)) << t.t();
+        EXPECT_CLOSE(t, rtest::vec(k.want), 1e-12) << t.t();
         // beyond the data the boundary point is the end knot
         EXPECT_EQ(k.flag != 0 ? t(0) : t(t.n_elem - 1), k.c);
     }
-    expect_error([&] { makeK_(x, 50, 0.3, 1, 3, 1); }, rowserr);
-    expect_error([&] { makeK_(x, 205, 0.7, 5, 0, 0); }, rowserr);
+    EXPECT_ERROR(makeK_(x, 50, 0.3, 1, 3, 1), std::exception, rowserr);
+    EXPECT_ERROR(makeK_(x, 205, 0.7, 5, 0, 0), std::exception, rowserr);
 }

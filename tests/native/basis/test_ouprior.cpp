@@ -5,6 +5,8 @@
 
 #include "basis/basis.h"
 #include "basischecks.h"
+#include "close.h"
+#include "expect_error.h"
 #include "rsession.h"
 
 using namespace basistest;
@@ -36,19 +38,19 @@ TEST(OUPrior, DesignAndPriorOfAnAdditiveModel) {
     expect_consistent_blocks(r);
 
     // knots: the data-driven grid, none, and R's quantiles
-    EXPECT_TRUE(same(r.Kf(0), seqa1mixed0_(d.Z.col(0), d.Z.col(0).min(), d.Z.col(0).max(), 8, 1)));
+    EXPECT_SAME(r.Kf(0), seqa1mixed0_(d.Z.col(0), d.Z.col(0).min(), d.Z.col(0).max(), 8, 1));
     EXPECT_EQ(r.Kf(1).n_elem, 0u);
     rtest::assign("z", Rcpp::wrap(arma::vec(d.Z.col(2))));
-    EXPECT_TRUE(close(r.Kf(2), rtest::vec("quantile(z, seq(0, 1, length.out = 6))"), 1e-14));
+    EXPECT_CLOSE(r.Kf(2), rtest::vec("quantile(z, seq(0, 1, length.out = 6))"), 1e-14);
     const arma::Col<int> sizes = {2, static_cast<int>(r.Kf(0).n_elem) - 1, 1, 5};
     EXPECT_TRUE(arma::all(r.bsizes == sizes));
 
     // block 0 and the linear column: unit-information priors
-    EXPECT_TRUE(same(r.Bf(0), d.X));
-    EXPECT_TRUE(close(r.A0invf(0), d.X.t() * d.X / n));
-    EXPECT_TRUE(same(r.beta0f(0), d.pmean.head(2)));
-    EXPECT_TRUE(same(r.Bf(2), d.Z.col(1)));
-    EXPECT_TRUE(close(r.A0invf(2), d.Z.col(1).t() * d.Z.col(1) / n));
+    EXPECT_SAME(r.Bf(0), d.X);
+    EXPECT_CLOSE(r.A0invf(0), d.X.t() * d.X / n, 1e-9);
+    EXPECT_SAME(r.beta0f(0), d.pmean.head(2));
+    EXPECT_SAME(r.Bf(2), d.Z.col(1));
+    EXPECT_CLOSE(r.A0invf(2), d.Z.col(1).t() * d.Z.col(1) / n, 1e-9);
     EXPECT_EQ(r.beta0f(2)(0), 0.7);
 
     // spline blocks: the reduced basis, and innovations D theta with mean
@@ -57,19 +59,19 @@ TEST(OUPrior, DesignAndPriorOfAnAdditiveModel) {
     for (const Spline& s : {Spline{1, 0, 0.2, 0.3}, Spline{3, 2, -0.1, 0.4}}) {
         SCOPED_TRACE("block " + std::to_string(s.block));
         veksplinemakedat sp = makesplinedat_(d.Z.col(s.column), r.Kf(s.column), 1, 0, 1);
-        EXPECT_TRUE(same(r.Bf(s.block), sp.B));
+        EXPECT_SAME(r.Bf(s.block), sp.B);
         const arma::mat& D = sp.OUf;
         const arma::uword q = sp.B.n_cols;
         arma::vec mu(q, arma::fill::zeros);
         mu(0) = s.m0;
         mu(1) = s.m1;
-        EXPECT_TRUE(close(D * r.beta0f(s.block), mu));
+        EXPECT_CLOSE(D * r.beta0f(s.block), mu, 1e-9);
         rtest::assign("G", Rcpp::wrap(sp.B));
         const arma::mat S2 = rtest::mat("solve(crossprod(G) / nrow(G))[1:2, 1:2]");
         arma::mat cov(q, q, arma::fill::eye);
         cov.submat(0, 0, 1, 1) = S2;
-        EXPECT_TRUE(close(D * r.A0f(s.block) * D.t(), cov));
-        EXPECT_TRUE(close(D.t() * arma::inv(cov) * D, r.A0invf(s.block)));
+        EXPECT_CLOSE(D * r.A0f(s.block) * D.t(), cov, 1e-9);
+        EXPECT_CLOSE(D.t() * arma::inv(cov) * D, r.A0invf(s.block), 1e-9);
     }
 }
 
@@ -78,7 +80,7 @@ TEST(OUPrior, LinearOrSplineAndKnotTypes) {
     // without smooth columns only block 0 remains
     vekreg r0 = makebasisdatOU_(d.X, arma::mat(200, 0), arma::Col<int>(), arma::Col<int>(),
                                 d.pmean);
-    EXPECT_TRUE(same(r0.B, d.X));
+    EXPECT_SAME(r0.B, d.X);
     EXPECT_TRUE(arma::all(r0.bsizes == arma::Col<int>{2}));
     EXPECT_EQ(r0.Bf.n_elem, 1u);
     EXPECT_EQ(r0.L0pf_.n_elem, 1u);
@@ -99,12 +101,12 @@ TEST(OUPrior, LinearOrSplineAndKnotTypes) {
     // only knot type 1 selects quantiles
     for (int type : {0, 2, -1}) {
         vekreg g = makebasisdatOU_(d.X, Z, arma::Col<int>{7, 4}, arma::Col<int>{type, 0}, d.pmean);
-        EXPECT_TRUE(same(g.Kf(0), seqa1mixed0_(Z.col(0), Z.col(0).min(), Z.col(0).max(), 7, 1)));
+        EXPECT_SAME(g.Kf(0), seqa1mixed0_(Z.col(0), Z.col(0).min(), Z.col(0).max(), 7, 1));
     }
     vekreg q = makebasisdatOU_(d.X, Z, arma::Col<int>{7, 4}, arma::Col<int>{1, 0}, d.pmean);
     EXPECT_EQ(q.Kf(0).n_elem, 7u);
     rtest::assign("z", Rcpp::wrap(arma::vec(Z.col(0))));
-    EXPECT_TRUE(close(q.Kf(0), rtest::vec("quantile(z, seq(0, 1, length.out = 7))"), 1e-14));
+    EXPECT_CLOSE(q.Kf(0), rtest::vec("quantile(z, seq(0, 1, length.out = 7))"), 1e-14);
 
     // a grid of exactly four knots still makes a block: D has one
     // autoregressive row
@@ -123,36 +125,34 @@ TEST(OUPrior, Failures) {
     const std::string elem = "Mat::operator(): index out of bounds";
     const std::string singular = "inv(): matrix is singular";
     const arma::Col<int> nk = d.nknots, kt = d.knottype;
-    expect_error([&] { makebasisdatOU_(arma::mat(200, 0), d.Z, nk, kt, d.pmean); }, rows);
-    expect_error([&] { makebasisdatOU_(d.X, d.Z, nk, kt, arma::vec{1.0}); }, rows);
-    expect_error([&] { makebasisdatOU_(d.X, d.Z, nk, kt, d.pmean.head(3)); }, rows);  // spline
-    expect_error([&] { makebasisdatOU_(d.X, d.Z, nk, kt, d.pmean.head(4)); }, elem);  // linear
-    expect_error([&] { makebasisdatOU_(d.X, d.Z, nk.head(2), kt, d.pmean); }, elem);
-    expect_error([&] { makebasisdatOU_(d.X, d.Z, nk, kt.head(2), d.pmean); }, elem);
+    EXPECT_ERROR(makebasisdatOU_(arma::mat(200, 0), d.Z, nk, kt, d.pmean), std::exception, rows);
+    EXPECT_ERROR(makebasisdatOU_(d.X, d.Z, nk, kt, arma::vec{1.0}), std::exception, rows);
+    EXPECT_ERROR(makebasisdatOU_(d.X, d.Z, nk, kt, d.pmean.head(3)), std::exception, rows);  // spline
+    EXPECT_ERROR(makebasisdatOU_(d.X, d.Z, nk, kt, d.pmean.head(4)), std::exception, elem);  // linear
+    EXPECT_ERROR(makebasisdatOU_(d.X, d.Z, nk.head(2), kt, d.pmean), std::exception, elem);
+    EXPECT_ERROR(makebasisdatOU_(d.X, d.Z, nk, kt.head(2), d.pmean), std::exception, elem);
     // the knot type of a linear column is not read
     EXPECT_NO_THROW(makebasisdatOU_(d.X, d.Z.cols(1, 1), arma::Col<int>{3}, arma::Col<int>(),
                                     d.pmean));
     arma::mat Z0 = d.Z;
     Z0.col(1).zeros();
-    expect_error([&] { makebasisdatOU_(d.X, Z0, nk, kt, d.pmean); }, singular);
+    EXPECT_ERROR(makebasisdatOU_(d.X, Z0, nk, kt, d.pmean), std::exception, singular);
     arma::mat X2 = d.X;
     X2.col(1) = X2.col(0);
-    expect_error([&] { makebasisdatOU_(X2, d.Z, nk, kt, d.pmean); }, singular);
+    EXPECT_ERROR(makebasisdatOU_(X2, d.Z, nk, kt, d.pmean), std::exception, singular);
     EXPECT_THROW(makebasisdatOU_(d.X.rows(0, 99), d.Z, nk, kt, d.pmean), std::logic_error);
     // a grid of three knots cannot carry the O-U prior
     const arma::vec gap = arma::join_cols(arma::regspace(0, 19) * 0.05,
                                           arma::regspace(1, 20) * 0.05 + 3);
     ASSERT_EQ(seqa1mixed0_(gap, 0, gap.max(), 5, 1).n_elem, 3u);
-    expect_error([&] {
-        makebasisdatOU_(arma::ones(gap.n_elem, 1), gap, arma::Col<int>{5}, arma::Col<int>{0},
-                        arma::vec{0, 0, 0});
-    }, "Mat::submat(): indices out of bounds or incorrectly used");
+    EXPECT_ERROR(makebasisdatOU_(arma::ones(gap.n_elem, 1), gap, arma::Col<int>{5}, arma::Col<int>{0},
+                                 arma::vec{0, 0, 0}),
+                 std::exception, "Mat::submat(): indices out of bounds or incorrectly used");
     // tied quantile knots
     const arma::vec ties = arma::join_cols(arma::zeros(50), arma::linspace(1, 2, 10));
-    expect_error([&] {
-        makebasisdatOU_(arma::ones(60, 1), ties, arma::Col<int>{6}, arma::Col<int>{1},
-                        arma::vec{0, 0, 0});
-    }, "makesplinedat_(): knots must be finite and strictly increasing");
+    EXPECT_ERROR(makebasisdatOU_(arma::ones(60, 1), ties, arma::Col<int>{6}, arma::Col<int>{1},
+                                 arma::vec{0, 0, 0}),
+                 std::exception, "makesplinedat_(): knots must be finite and strictly increasing");
 }
 
 TEST(OUPrior, BuildersWithoutALinearBlockAndForAGivenDesign) {
@@ -165,28 +165,28 @@ TEST(OUPrior, BuildersWithoutALinearBlockAndForAGivenDesign) {
     EXPECT_EQ(z.Kf.n_elem, 3u);
     expect_consistent_blocks(z);
     for (arma::uword j : {0u, 2u}) {
-        EXPECT_TRUE(same(z.Bf(j), all.Bf(j + 1)));
-        EXPECT_TRUE(same(z.A0invf(j), all.A0invf(j + 1)));
-        EXPECT_TRUE(same(z.beta0f(j), all.beta0f(j + 1)));
-        EXPECT_TRUE(same(z.Kf(j), all.Kf(j)));
+        EXPECT_SAME(z.Bf(j), all.Bf(j + 1));
+        EXPECT_SAME(z.A0invf(j), all.A0invf(j + 1));
+        EXPECT_SAME(z.beta0f(j), all.beta0f(j + 1));
+        EXPECT_SAME(z.Kf(j), all.Kf(j));
     }
-    EXPECT_TRUE(close(z.A0invf(1), d.Z.col(1).t() * d.Z.col(1)));
+    EXPECT_CLOSE(z.A0invf(1), d.Z.col(1).t() * d.Z.col(1), 1e-9);
     vekreg one = makebasisdatOU_(d.Z.cols(1, 1), arma::Col<int>{2}, arma::Col<int>{0}, pm);
-    EXPECT_TRUE(same(one.B, d.Z.col(1)));
+    EXPECT_SAME(one.B, d.Z.col(1));
     EXPECT_TRUE(arma::all(one.bsizes == arma::Col<int>{1}));
 
     // a given design is block 0 of the reference builder
     vekreg g = makebasisdatOU_(d.X, d.pmean);
     EXPECT_TRUE(arma::all(g.bsizes == arma::Col<int>{2}));
-    EXPECT_TRUE(same(g.B, d.X));
-    EXPECT_TRUE(same(g.A0inv_, all.A0invf(0)));
-    EXPECT_TRUE(same(g.A0_, all.A0f(0)));
-    EXPECT_TRUE(same(g.L0pf_(0), all.L0pf_(0)));
-    EXPECT_TRUE(same(g.beta0r_, all.beta0f(0)));
+    EXPECT_SAME(g.B, d.X);
+    EXPECT_SAME(g.A0inv_, all.A0invf(0));
+    EXPECT_SAME(g.A0_, all.A0f(0));
+    EXPECT_SAME(g.L0pf_(0), all.L0pf_(0));
+    EXPECT_SAME(g.beta0r_, all.beta0f(0));
     EXPECT_EQ(g.Kf.n_elem, 0u);
-    expect_error([&] { makebasisdatOU_(arma::mat(5, 0), d.pmean); },
+    EXPECT_ERROR(makebasisdatOU_(arma::mat(5, 0), d.pmean), std::exception,
                  "Col::rows(): indices out of bounds or incorrectly used");
-    expect_error([&] { makebasisdatOU_(d.X, arma::vec{1.0}); },
+    EXPECT_ERROR(makebasisdatOU_(d.X, arma::vec{1.0}), std::exception,
                  "Col::rows(): indices out of bounds or incorrectly used");
 }
 
@@ -203,22 +203,22 @@ TEST(OUPrior, ScalingTheBlockPrecisions) {
         want.submat(at, at, end, end) *= s(j);
         at = end + 1;
     }
-    EXPECT_TRUE(same(makeB0inv_(P, s, r.bsizes, k, 4), want));
-    EXPECT_TRUE(same(makeB0inv_(P, arma::ones(4), r.bsizes, k, 4), P));
+    EXPECT_SAME(makeB0inv_(P, s, r.bsizes, k, 4), want);
+    EXPECT_SAME(makeB0inv_(P, arma::ones(4), r.bsizes, k, 4), P);
     // only the first K blocks are scaled, also on a full matrix
     const arma::mat F = rtest::mat("set.seed(2); matrix(rnorm(36), 6)");
     arma::mat partial = F;
     partial.submat(0, 0, 1, 1) *= 2;
     partial.submat(2, 2, 4, 4) *= 3;
-    EXPECT_TRUE(same(makeB0inv_(F, arma::vec{2, 3, 5}, arma::Col<int>{2, 3, 1}, 6, 2), partial));
-    EXPECT_TRUE(same(makeB0inv_(F, arma::vec(), arma::Col<int>(), 6, 0), F));
+    EXPECT_SAME(makeB0inv_(F, arma::vec{2, 3, 5}, arma::Col<int>{2, 3, 1}, 6, 2), partial);
+    EXPECT_SAME(makeB0inv_(F, arma::vec(), arma::Col<int>(), 6, 0), F);
 
     const std::string sub = "Mat::submat(): indices out of bounds or incorrectly used";
     const std::string elem = "Mat::operator(): index out of bounds";
-    expect_error([&] { makeB0inv_(F, arma::vec{1, 1}, arma::Col<int>{0, 6}, 6, 2); }, sub);
-    expect_error([&] { makeB0inv_(F, arma::vec{1, 1}, arma::Col<int>{3, 4}, 6, 2); }, sub);
-    expect_error([&] { makeB0inv_(F, arma::vec{1}, arma::Col<int>{3, 3}, 6, 2); }, elem);
-    expect_error([&] { makeB0inv_(F, arma::vec{1, 1}, arma::Col<int>{3}, 6, 2); }, elem);
+    EXPECT_ERROR(makeB0inv_(F, arma::vec{1, 1}, arma::Col<int>{0, 6}, 6, 2), std::exception, sub);
+    EXPECT_ERROR(makeB0inv_(F, arma::vec{1, 1}, arma::Col<int>{3, 4}, 6, 2), std::exception, sub);
+    EXPECT_ERROR(makeB0inv_(F, arma::vec{1}, arma::Col<int>{3, 3}, 6, 2), std::exception, elem);
+    EXPECT_ERROR(makeB0inv_(F, arma::vec{1, 1}, arma::Col<int>{3}, 6, 2), std::exception, elem);
     EXPECT_THROW(makeB0inv_(F, arma::vec{1}, arma::Col<int>{6}, 5, 1), std::logic_error);
 }
 
@@ -231,12 +231,12 @@ TEST(OUPrior, OneCovariateBuilder) {
     for (const Case& c : cases) {
         SCOPED_TRACE("block " + std::to_string(c.block));
         vekmakebasisdatOU_ r = makebasisdatOU_(arma::vec(d.Z.col(c.column)), c.S, c.type, 1, c.pm);
-        EXPECT_TRUE(same(r.B, all.Bf(c.block)));
-        EXPECT_TRUE(same(r.A0, all.A0f(c.block)));
-        EXPECT_TRUE(same(r.A0inv, all.A0invf(c.block)));
-        EXPECT_TRUE(same(r.L0p, all.L0pf_(c.block)));
-        EXPECT_TRUE(same(r.beta0, all.beta0f(c.block)));
-        EXPECT_TRUE(same(r.K, all.Kf(c.column)));
+        EXPECT_SAME(r.B, all.Bf(c.block));
+        EXPECT_SAME(r.A0, all.A0f(c.block));
+        EXPECT_SAME(r.A0inv, all.A0invf(c.block));
+        EXPECT_SAME(r.L0p, all.L0pf_(c.block));
+        EXPECT_SAME(r.beta0, all.beta0f(c.block));
+        EXPECT_SAME(r.K, all.Kf(c.column));
         EXPECT_EQ(r.ncol, all.bsizes(c.block));
         EXPECT_EQ(r.Bext.n_elem + r.mat5.n_elem, 0u);
         EXPECT_TRUE(std::isnan(r.gap));
@@ -245,11 +245,11 @@ TEST(OUPrior, OneCovariateBuilder) {
     // linear: the column itself with precision z'z, not divided by n
     const arma::vec z1 = d.Z.col(1);
     vekmakebasisdatOU_ lin = makebasisdatOU_(z1, 4, 1, 1, arma::vec{0.7});
-    EXPECT_TRUE(same(lin.B, z1));
-    EXPECT_TRUE(close(lin.A0inv, z1.t() * z1, 1e-12));
-    EXPECT_TRUE(close(lin.A0 * lin.A0inv, arma::eye(1, 1)));
-    EXPECT_TRUE(close(lin.L0p.t() * lin.L0p, lin.A0inv));
-    EXPECT_TRUE(same(lin.beta0, arma::vec{0.7}));
+    EXPECT_SAME(lin.B, z1);
+    EXPECT_CLOSE(lin.A0inv, z1.t() * z1, 1e-12);
+    EXPECT_CLOSE(lin.A0 * lin.A0inv, arma::eye(1, 1), 1e-9);
+    EXPECT_CLOSE(lin.L0p.t() * lin.L0p, lin.A0inv, 1e-9);
+    EXPECT_SAME(lin.beta0, arma::vec{0.7});
     EXPECT_EQ(lin.K.n_elem, 0u);
     EXPECT_EQ(lin.ncol, 1);
 
@@ -263,20 +263,20 @@ TEST(OUPrior, OneCovariateBuilder) {
         vekmakebasisdatOU_ full = makebasisdatOU_(w, f.S, 0, 0, arma::vec{1.5, -2});
         veksplinemakedat s = makesplinedat_(w, full.K, 0, 0, 0);
         ASSERT_EQ(full.K.n_elem, static_cast<arma::uword>(f.S));
-        EXPECT_TRUE(same(full.K, seqa1mixed0_(w, w.min(), w.max(), f.S, 1)));
-        EXPECT_TRUE(same(full.B, s.B));
+        EXPECT_SAME(full.K, seqa1mixed0_(w, w.min(), w.max(), f.S, 1));
+        EXPECT_SAME(full.B, s.B);
         EXPECT_EQ(full.ncol, f.S);
         expect_ou_prior(full.B, s.OUf, 150, 1.5, -2, full.beta0, full.A0, full.A0inv);
-        EXPECT_TRUE(close(full.L0p.t() * full.L0p, full.A0inv));
+        EXPECT_CLOSE(full.L0p.t() * full.L0p, full.A0inv, 1e-9);
         EXPECT_TRUE(full.L0p.is_trimatu());
     }
     const arma::vec w = rtest::vec("set.seed(31); runif(150, -4, 11)");
 
     const std::string rows = "Col::rows(): indices out of bounds or incorrectly used";
-    expect_error([&] { makebasisdatOU_(z1, 4, 0, 1, arma::vec()); },
+    EXPECT_ERROR(makebasisdatOU_(z1, 4, 0, 1, arma::vec()), std::exception,
                  "Mat::operator(): index out of bounds");
-    expect_error([&] { makebasisdatOU_(w, 9, 0, 1, arma::vec{1.0}); }, rows);
-    expect_error([&] { makebasisdatOU_(arma::vec(5, arma::fill::zeros), 3, 0, 1, arma::vec{1.0}); },
+    EXPECT_ERROR(makebasisdatOU_(w, 9, 0, 1, arma::vec{1.0}), std::exception, rows);
+    EXPECT_ERROR(makebasisdatOU_(arma::vec(5, arma::fill::zeros), 3, 0, 1, arma::vec{1.0}), std::exception,
                  "inv(): matrix is singular");
 }
 
@@ -292,29 +292,27 @@ TEST(OUPrior, BuilderWithGivenKnots) {
     EXPECT_EQ(g.Kf.n_elem, 0u);
     for (arma::uword j : {0u, 1u, 3u}) {
         SCOPED_TRACE("block " + std::to_string(j));
-        EXPECT_TRUE(same(g.Bf(j), all.Bf(j)));
-        EXPECT_TRUE(same(g.A0invf(j), all.A0invf(j)));
-        EXPECT_TRUE(same(g.A0f(j), all.A0f(j)));
-        EXPECT_TRUE(same(g.beta0f(j), all.beta0f(j)));
+        EXPECT_SAME(g.Bf(j), all.Bf(j));
+        EXPECT_SAME(g.A0invf(j), all.A0invf(j));
+        EXPECT_SAME(g.A0f(j), all.A0f(j));
+        EXPECT_SAME(g.beta0f(j), all.beta0f(j));
     }
     // the linear column: z'z, where the reference builder divides by n
-    EXPECT_TRUE(same(g.Bf(2), all.Bf(2)));
-    EXPECT_TRUE(close(g.A0invf(2), all.A0invf(2) * 200, 1e-12));
+    EXPECT_SAME(g.Bf(2), all.Bf(2));
+    EXPECT_CLOSE(g.A0invf(2), all.A0invf(2) * 200, 1e-12);
 
     // other knots are used as they are
     knots(0) = {-2, -1, 0, 0.5, 1, 2, 3};
     vekreg o = makebasisdatgivenknotsOU_(d.X, d.Z, d.nknots, d.knottype, knots, d.pmean);
     veksplinemakedat s = makesplinedat_(d.Z.col(0), knots(0), 1, 0, 1);
-    EXPECT_TRUE(same(o.Bf(1), s.B));
+    EXPECT_SAME(o.Bf(1), s.B);
     expect_ou_prior(s.B, s.OUf, 200, 0.2, 0.3, o.beta0f(1), o.A0f(1), o.A0invf(1));
 
-    expect_error([&] {
-        makebasisdatgivenknotsOU_(d.X, d.Z, d.nknots, d.knottype, arma::field<arma::vec>(0),
-                                  d.pmean);
-    }, "field::operator(): index out of bounds");
+    EXPECT_ERROR(makebasisdatgivenknotsOU_(d.X, d.Z, d.nknots, d.knottype, arma::field<arma::vec>(0),
+                                           d.pmean),
+                 std::exception, "field::operator(): index out of bounds");
     // a knot type of 0 at the last column reads its entry
     knots(2) = {0, 1, 1, 2, 3};
-    expect_error([&] {
-        makebasisdatgivenknotsOU_(d.X, d.Z, d.nknots, arma::Col<int>{0, 1, 0}, knots, d.pmean);
-    }, "makesplinedat_(): knots must be finite and strictly increasing");
+    EXPECT_ERROR(makebasisdatgivenknotsOU_(d.X, d.Z, d.nknots, arma::Col<int>{0, 1, 0}, knots, d.pmean),
+                 std::exception, "makesplinedat_(): knots must be finite and strictly increasing");
 }

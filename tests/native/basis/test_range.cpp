@@ -4,6 +4,8 @@
 
 #include "basis/basis.h"
 #include "basischecks.h"
+#include "close.h"
+#include "expect_error.h"
 #include "rsession.h"
 
 using namespace basistest;
@@ -33,21 +35,21 @@ TEST(RangeBuilders, LeftBuilderOnQuantileKnots) {
     vekmakebasisdatOU_ r = makebasisdatleftOU_(d.x, d.z, d.c, 0.75, 7, 4, 1, 1, 1, pm);
     // knots: quantiles at 0, 1/5, ..., 1, then c
     const arma::vec K = rtest::vec("c(quantile(xr, seq(0, 1, length.out = 6), names = FALSE), 21)");
-    EXPECT_TRUE(close(r.K, K, 1e-13));
+    EXPECT_CLOSE(r.K, K, 1e-13);
     EXPECT_EQ(r.gap, d.c - rtest::num("quantile(xr, 0.75)"));
     // the full basis at z without its last point, against R's natural splines
     rtest::assign("t", Rcpp::wrap(r.K));
     const arma::mat want = rtest::mat(
         "sapply(seq_along(t), function(j) splinefun(t, diag(length(t))[, j],"
         " method = 'natural')(zr[-61]))");
-    EXPECT_TRUE(close(r.Bext, want, 1e-10));
+    EXPECT_CLOSE(r.Bext, want, 1e-10);
     EXPECT_EQ(r.ncol, 7);
     EXPECT_EQ(r.B.n_elem + r.mat5.n_elem, 0u);
     // the prior: the O-U process from the first two ordinates, the
     // information divided by the 81 data, not the 60 rows
     veksplinemakedat s = makesplinedat_(d.z, r.K, 0, 0, 0);
     expect_ou_prior(r.Bext, s.OUf, 81, 1.5, -0.5, r.beta0, r.A0, r.A0inv);
-    EXPECT_TRUE(close(r.L0p.t() * r.L0p, r.A0inv));
+    EXPECT_CLOSE(r.L0p.t() * r.L0p, r.A0inv, 1e-9);
     EXPECT_TRUE(r.L0p.is_trimatu());
     EXPECT_NEAR(r.beta0(0), 1.5, 1e-14);
     EXPECT_NEAR(r.beta0(1), -0.5, 1e-14);
@@ -63,10 +65,10 @@ TEST(RangeBuilders, RightBuilderStartsAtTheLastOrdinates) {
         EXPECT_EQ(r.K(0), c);
         EXPECT_EQ(r.K(r.K.n_elem - 1), x.max());
         EXPECT_TRUE(arma::all(arma::diff(r.K) > 0));
-        if (l == 0) EXPECT_TRUE(same(r.K, seqa1mixed_(x, c, r.gap, 6, 5, 1, 1, 1)));
+        if (l == 0) EXPECT_SAME(r.K, seqa1mixed_(x, c, r.gap, 6, 5, 1, 1, 1));
         EXPECT_EQ(r.gap, rtest::num("quantile(26 - xr, 0.25)") - c);
         veksplinemakedat s = makesplinedat_(z, r.K, 0, 0, 0);
-        EXPECT_TRUE(same(r.Bext, s.B.rows(1, 60)));
+        EXPECT_SAME(r.Bext, s.B.rows(1, 60));
         expect_ou_prior(r.Bext, s.OUb, 81, 0.3, 2, r.beta0, r.A0, r.A0inv, true);
     }
 }
@@ -80,13 +82,13 @@ TEST(RangeBuilders, RightBuilderIsTheMirrorImageOfTheLeftOne) {
         vekmakebasisdatOU_ R = makebasisdatrightOU_(arma::vec(-d.x), arma::vec(-arma::flipud(d.z)),
                                                     -d.c, 0.25, 6, 5, 1, 1, l, arma::flipud(pm));
         if (l == 0) EXPECT_GT(L.K.n_elem, 6u);  // the fine segment adds knots
-        EXPECT_TRUE(close(R.K, arma::vec(-arma::flipud(L.K)), 1e-12));
+        EXPECT_CLOSE(R.K, arma::vec(-arma::flipud(L.K)), 1e-12);
         EXPECT_EQ(R.gap, L.gap);
         EXPECT_EQ(R.ncol, L.ncol);
-        EXPECT_TRUE(close(R.Bext, flipboth(L.Bext), 1e-12));
-        EXPECT_TRUE(close(R.beta0, arma::flipud(L.beta0), 1e-9));
-        EXPECT_TRUE(close(R.A0, flipboth(L.A0), 1e-8));
-        EXPECT_TRUE(close(R.A0inv, flipboth(L.A0inv), 1e-8));
+        EXPECT_CLOSE(R.Bext, flipboth(L.Bext), 1e-12);
+        EXPECT_CLOSE(R.beta0, arma::flipud(L.beta0), 1e-9);
+        EXPECT_CLOSE(R.A0, flipboth(L.A0), 1e-8);
+        EXPECT_CLOSE(R.A0inv, flipboth(L.A0inv), 1e-8);
     }
 }
 
@@ -96,9 +98,9 @@ TEST(RangeBuilders, Failures) {
     const std::string elem = "Mat::operator(): index out of bounds";
     // a zero gap (the level-1 quantile is the largest datum) or a fine
     // segment of one point cannot make the two-resolution grid
-    expect_error([&] { makebasisdatleftOU_(d.x, d.z, d.c, 1, 6, 5, 1, 1, 0, pm); }, elem);
-    expect_error([&] { makebasisdatrightOU_(d.x, d.z, 5, 0, 6, 5, 1, 1, 0, pm); }, elem);
-    expect_error([&] { makebasisdatleftOU_(d.x, d.z, d.c, 0.5, 6, 1, 1, 1, 0, pm); }, elem);
+    EXPECT_ERROR(makebasisdatleftOU_(d.x, d.z, d.c, 1, 6, 5, 1, 1, 0, pm), std::exception, elem);
+    EXPECT_ERROR(makebasisdatrightOU_(d.x, d.z, 5, 0, 6, 5, 1, 1, 0, pm), std::exception, elem);
+    EXPECT_ERROR(makebasisdatleftOU_(d.x, d.z, d.c, 0.5, 6, 1, 1, 1, 0, pm), std::exception, elem);
     // the gap is 0 at the extreme level whatever c is
     EXPECT_EQ(makebasisdatleftOU_(d.x, d.z, d.c, 1, 6, 5, 1, 1, 1, pm).gap, 0);
     EXPECT_EQ(makebasisdatrightOU_(d.x, d.z, 5, 0, 6, 5, 1, 1, 1, pm).gap, 0);
@@ -109,15 +111,15 @@ TEST(RangeBuilders, Failures) {
     for (const Side& sd : sides) {
         auto build = sd.build;
         const double c = sd.c;
-        expect_error([&] { build(d.x, d.z, c, 0.5, 6, 5, 1, 1, 1, arma::vec{1}); },
+        EXPECT_ERROR(build(d.x, d.z, c, 0.5, 6, 5, 1, 1, 1, arma::vec{1}), std::exception,
                      "Col::rows(): indices out of bounds or incorrectly used");
-        expect_error([&] { build(d.x, arma::vec{10}, c, 0.5, 6, 5, 1, 1, 1, pm); },
+        EXPECT_ERROR(build(d.x, arma::vec{10}, c, 0.5, 6, 5, 1, 1, 1, pm), std::exception,
                      "Mat::rows(): indices out of bounds or incorrectly used");
         // two knots leave no O-U innovations
-        expect_error([&] { build(d.x, sd.z2, c, 0.5, 2, 5, 1, 1, 1, pm); },
+        EXPECT_ERROR(build(d.x, sd.z2, c, 0.5, 2, 5, 1, 1, 1, pm), std::exception,
                      "Mat::submat(): indices out of bounds or incorrectly used");
     }
-    expect_error([&] { makebasisdatrightOU_(d.x, arma::vec(), 5, 0.5, 6, 5, 1, 1, 1, pm); },
+    EXPECT_ERROR(makebasisdatrightOU_(d.x, arma::vec(), 5, 0.5, 6, 5, 1, 1, 1, pm), std::exception,
                  "Mat::row(): index out of bounds");
 }
 
@@ -154,9 +156,9 @@ TEST(RangeBuilders, ExtrapolationBeyondTheEndKnots) {
     EXPECT_NEAR(predictbeyondfirstorlastknot_(199, xi, si.B, b, t, si.M, 6, 0),
                 rtest::num("fb(max(xi))"), 1e-10);
 
-    expect_error([&] { predictbeyondfirstorlastknot_(230, xi, si.B, b.head(5), t, si.M, 6, 0); },
+    EXPECT_ERROR(predictbeyondfirstorlastknot_(230, xi, si.B, b.head(5), t, si.M, 6, 0), std::exception,
                  "as_scalar(): incompatible dimensions");
     for (int K : {1, 7})
-        expect_error([&] { predictbeyondfirstorlastknot_(30, xi, si.B, b, t, si.M, K, 1); },
+        EXPECT_ERROR(predictbeyondfirstorlastknot_(30, xi, si.B, b, t, si.M, K, 1), std::exception,
                      "Col::rows(): indices out of bounds or incorrectly used");
 }

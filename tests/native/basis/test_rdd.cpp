@@ -5,6 +5,8 @@
 
 #include "basis/basis.h"
 #include "basischecks.h"
+#include "close.h"
+#include "expect_error.h"
 #include "rsession.h"
 #include "toolkit/toolkit.h"
 
@@ -54,7 +56,7 @@ TEST(RegressionDiscontinuity, RunningVariableBlock) {
     // all ordinates, the full forward O-U prior, means pmean(0), pmean(1)
     const arma::vec z = arma::join_cols(d.zL, d.zR);
     veksplinemakedat s = makesplinedat_(z, t, 0, 0, 0);
-    EXPECT_TRUE(same(r.Bf(0), s.B));
+    EXPECT_SAME(r.Bf(0), s.B);
     EXPECT_EQ(r.bsizes(0), static_cast<int>(t.n_elem));
     expect_ou_prior(s.B, s.OUf, 130, 0.4, -0.3, r.beta0f(0), r.A0f(0), r.A0invf(0));
 }
@@ -67,12 +69,12 @@ TEST(RegressionDiscontinuity, OtherBlocksAreThoseOfTheAdditiveModelBuilder) {
     vekreg ref = makebasisdatOU_(d.X, d.W, d.nknots, d.knottype.tail(3), pm);
     for (arma::uword j = 0; j < 4; ++j) {
         SCOPED_TRACE("block " + std::to_string(j));
-        EXPECT_TRUE(same(r.Bf(j + 1), ref.Bf(j)));
-        EXPECT_TRUE(same(r.A0f(j + 1), ref.A0f(j)));
-        EXPECT_TRUE(same(r.A0invf(j + 1), ref.A0invf(j)));
-        EXPECT_TRUE(same(r.L0pf_(j + 1), ref.L0pf_(j)));
-        EXPECT_TRUE(same(r.beta0f(j + 1), ref.beta0f(j)));
-        if (j > 0) EXPECT_TRUE(same(r.Kf(j), ref.Kf(j - 1)));
+        EXPECT_SAME(r.Bf(j + 1), ref.Bf(j));
+        EXPECT_SAME(r.A0f(j + 1), ref.A0f(j));
+        EXPECT_SAME(r.A0invf(j + 1), ref.A0invf(j));
+        EXPECT_SAME(r.L0pf_(j + 1), ref.L0pf_(j));
+        EXPECT_SAME(r.beta0f(j + 1), ref.beta0f(j));
+        if (j > 0) EXPECT_SAME(r.Kf(j), ref.Kf(j - 1));
     }
     EXPECT_EQ(r.Kf(2).n_elem, 0u);
 }
@@ -89,11 +91,11 @@ TEST(RegressionDiscontinuity, TheFourOverloadsAgree) {
     expect_consistent_blocks(nox);
     for (arma::uword b = 0; b < 4; ++b) {
         const arma::uword fb = b == 0 ? 0 : b + 1;
-        EXPECT_TRUE(same(nox.Bf(b), full.Bf(fb)));
-        EXPECT_TRUE(same(nox.A0invf(b), full.A0invf(fb)));
-        EXPECT_TRUE(same(nox.beta0f(b), full.beta0f(fb)));
+        EXPECT_SAME(nox.Bf(b), full.Bf(fb));
+        EXPECT_SAME(nox.A0invf(b), full.A0invf(fb));
+        EXPECT_SAME(nox.beta0f(b), full.beta0f(fb));
     }
-    for (arma::uword j = 0; j < 4; ++j) EXPECT_TRUE(same(nox.Kf(j), full.Kf(j)));
+    for (arma::uword j = 0; j < 4; ++j) EXPECT_SAME(nox.Kf(j), full.Kf(j));
 
     // without W: X's mean is all of pmean, whose first two entries also
     // serve the running variable; the full overload with no W column agrees
@@ -108,21 +110,21 @@ TEST(RegressionDiscontinuity, TheFourOverloadsAgree) {
     for (const vekreg* r : {&now, &full0}) {
         ASSERT_EQ(r->Bf.n_elem, 2u);
         expect_consistent_blocks(*r);
-        EXPECT_TRUE(same(r->B, arma::join_rows(full.Bf(0), d.X)));
-        EXPECT_TRUE(same(r->A0inv_, blockdiag_(full.A0invf(0), full.A0invf(1))));
-        EXPECT_TRUE(same(r->beta0r_, arma::join_cols(full.beta0f(0), pm2)));
+        EXPECT_SAME(r->B, arma::join_rows(full.Bf(0), d.X));
+        EXPECT_SAME(r->A0inv_, blockdiag_(full.A0invf(0), full.A0invf(1)));
+        EXPECT_SAME(r->beta0r_, arma::join_cols(full.beta0f(0), pm2));
     }
     for (const vekreg* r : {&only, &nox0}) {
         ASSERT_EQ(r->Bf.n_elem, 1u);
-        EXPECT_TRUE(same(r->B, full.Bf(0)));
-        EXPECT_TRUE(same(r->A0_, full.A0f(0)));
-        EXPECT_TRUE(same(r->A0inv_, full.A0invf(0)));
-        EXPECT_TRUE(same(r->L0pf_(0), full.L0pf_(0)));
-        EXPECT_TRUE(same(r->beta0r_, full.beta0f(0)));
+        EXPECT_SAME(r->B, full.Bf(0));
+        EXPECT_SAME(r->A0_, full.A0f(0));
+        EXPECT_SAME(r->A0inv_, full.A0invf(0));
+        EXPECT_SAME(r->L0pf_(0), full.L0pf_(0));
+        EXPECT_SAME(r->beta0r_, full.beta0f(0));
         EXPECT_TRUE(arma::all(r->bsizes == arma::Col<int>{full.bsizes(0)}));
     }
     EXPECT_EQ(now.Kf.n_elem, 1u);
-    EXPECT_TRUE(same(only.Kf(0), full.Kf(0)));
+    EXPECT_SAME(only.Kf(0), full.Kf(0));
 }
 
 TEST(RegressionDiscontinuity, GridEdgesAndFailures) {
@@ -131,7 +133,7 @@ TEST(RegressionDiscontinuity, GridEdgesAndFailures) {
     vekreg one = makebasisdatOUrddna_(d.zL, arma::vec{4}, d.c, d.nknots0, arma::vec{0, 0});
     const arma::vec& t = one.Kf(0);
     EXPECT_EQ(t(t.n_elem - 1), d.c);
-    EXPECT_TRUE(same(t, seqa1mixed0_(d.zL, d.zL.min(), d.c, 6, 1)));
+    EXPECT_SAME(t, seqa1mixed0_(d.zL, d.zL.min(), d.c, 6, 1));
 
     const std::string elem = "Mat::operator(): index out of bounds";
     const std::string rows = "Col::rows(): indices out of bounds or incorrectly used";
@@ -141,27 +143,24 @@ TEST(RegressionDiscontinuity, GridEdgesAndFailures) {
     // the mean of a linear column of W is read with a range check, in both
     // overloads that take W
     const arma::mat Wlin = d.W.col(1);
-    expect_error([&] { full(Wlin, arma::Col<int>{4}, d.pmean.head(4)); }, elem);
-    expect_error([&] {
-        makebasisdatOUrddna_(d.zL, d.zR, d.c, Wlin, d.nknots0, arma::Col<int>{4}, d.knottype,
-                             arma::vec{0, 0});
-    }, elem);
+    EXPECT_ERROR(full(Wlin, arma::Col<int>{4}, d.pmean.head(4)), std::exception, elem);
+    EXPECT_ERROR(makebasisdatOUrddna_(d.zL, d.zR, d.c, Wlin, d.nknots0, arma::Col<int>{4}, d.knottype,
+                                      arma::vec{0, 0}),
+                 std::exception, elem);
     EXPECT_NO_THROW(full(Wlin, arma::Col<int>{4}, d.pmean.head(5)));
-    expect_error([&] { full(d.W.col(0), arma::Col<int>{8}, d.pmean.head(5)); }, rows);
-    expect_error([&] { full(d.W, d.nknots, arma::vec{0.4}); }, rows);
-    expect_error([&] { full(d.W, d.nknots.head(2), d.pmean); }, elem);
-    expect_error([&] {
-        makebasisdatOUrddna_(d.zL, d.zR, d.c, d.nknots0.head(1), arma::vec{0, 0});
-    }, elem);
-    expect_error([&] { makebasisdatOUrddna_(arma::vec(), d.zR, d.c, d.nknots0, d.pmean); },
+    EXPECT_ERROR(full(d.W.col(0), arma::Col<int>{8}, d.pmean.head(5)), std::exception, rows);
+    EXPECT_ERROR(full(d.W, d.nknots, arma::vec{0.4}), std::exception, rows);
+    EXPECT_ERROR(full(d.W, d.nknots.head(2), d.pmean), std::exception, elem);
+    EXPECT_ERROR(makebasisdatOUrddna_(d.zL, d.zR, d.c, d.nknots0.head(1), arma::vec{0, 0}), std::exception,
+                 elem);
+    EXPECT_ERROR(makebasisdatOUrddna_(arma::vec(), d.zR, d.c, d.nknots0, d.pmean), std::exception,
                  "min(): object has no elements");
-    expect_error([&] { full(d.W.rows(0, 99), d.nknots, d.pmean); },
+    EXPECT_ERROR(full(d.W.rows(0, 99), d.nknots, d.pmean), std::exception,
                  "join_rows() / join_horiz(): number of rows must be the same");
     // two knots, c and one beyond it, leave no O-U innovation
-    expect_error([&] {
-        makebasisdatOUrddna_(arma::vec{1}, arma::vec{3, 6}, d.c, arma::Col<int>{2, 1},
-                             arma::vec{0, 0});
-    }, "Mat::submat(): indices out of bounds or incorrectly used");
+    EXPECT_ERROR(makebasisdatOUrddna_(arma::vec{1}, arma::vec{3, 6}, d.c, arma::Col<int>{2, 1},
+                                      arma::vec{0, 0}),
+                 std::exception, "Mat::submat(): indices out of bounds or incorrectly used");
 }
 
 namespace {
@@ -199,7 +198,7 @@ TEST(RegressionDiscontinuityGPrior, DesignsAndPrior) {
     const arma::vec zR = arma::join_cols(g.Zc(1, 0), g.Zc(1, 1));
     vekreg rv = makebasisdatOUrddna_(zL, zR, g.c, g.nknots0, arma::vec{0, 0});
     ASSERT_EQ(r.Kf.n_elem, 1u);
-    EXPECT_TRUE(same(r.Kf(0), rv.Kf(0)));
+    EXPECT_SAME(r.Kf(0), rv.Kf(0));
     const arma::uword K = r.Kf(0).n_elem;
     EXPECT_TRUE(arma::all(r.bsizes == arma::Col<int>{4, static_cast<int>(K) - 1}));
 
@@ -207,55 +206,55 @@ TEST(RegressionDiscontinuityGPrior, DesignsAndPrior) {
     const arma::vec zcells = arma::join_cols(arma::join_cols(g.Zc(0, 0), g.Zc(1, 0)),
                                              arma::join_cols(g.Zc(0, 1), g.Zc(1, 1)));
     veksplinemakedat s = makesplinedat_(zcells, r.Kf(0), 1, 0, 1);
-    EXPECT_TRUE(same(r.mat21, s.B));
+    EXPECT_SAME(r.mat21, s.B);
     const arma::mat D1 = arma::join_cols(arma::join_cols(g.Xc(0, 0), g.Wc(1, 0)),
                                          arma::join_cols(g.Wc(0, 1), g.Xc(1, 1)));
     const arma::mat D2 = arma::join_cols(arma::join_cols(g.Wc(0, 0), g.Wc(1, 0)),
                                          arma::join_cols(g.Wc(0, 1), g.Wc(1, 1)));
-    EXPECT_TRUE(same(r.mat19, arma::join_rows(D1, s.B)));
-    EXPECT_TRUE(same(r.mat20, arma::join_rows(D2, s.B)));
-    EXPECT_TRUE(same(r.Bf(0), D1));
-    EXPECT_TRUE(same(r.Bf(1), s.B));
+    EXPECT_SAME(r.mat19, arma::join_rows(D1, s.B));
+    EXPECT_SAME(r.mat20, arma::join_rows(D2, s.B));
+    EXPECT_SAME(r.Bf(0), D1);
+    EXPECT_SAME(r.Bf(1), s.B);
     EXPECT_EQ(r.B.n_elem, 0u);
     // the cells' rows
     const arma::uword counts[4] = {15, 14, 12, 16};
     arma::uword at = 0;
     for (int k = 0; k < 4; ++k) {
         const arma::uword i = k % 2, j = k / 2, end = at + counts[k] - 1;
-        EXPECT_TRUE(same(r.fmat4(i, j), r.mat19.rows(at, end)));
-        EXPECT_TRUE(same(r.fmat5(i, j), r.mat20.rows(at, end)));
+        EXPECT_SAME(r.fmat4(i, j), r.mat19.rows(at, end));
+        EXPECT_SAME(r.fmat5(i, j), r.mat20.rows(at, end));
         at = end + 1;
     }
-    EXPECT_TRUE(same(r.fmat4(1, 0), r.fmat5(1, 0)));
-    EXPECT_TRUE(same(r.fmat4(0, 1), r.fmat5(0, 1)));
+    EXPECT_SAME(r.fmat4(1, 0), r.fmat5(1, 0));
+    EXPECT_SAME(r.fmat4(0, 1), r.fmat5(0, 1));
 
     // unit-information precisions B'B / n on the first design's four
     // columns and on the spline columns; the spline's mean from its O-U matrix
     rtest::assign("D1", Rcpp::wrap(D1));
     rtest::assign("Bs", Rcpp::wrap(s.B));
-    EXPECT_TRUE(close(r.A0invf(0), rtest::mat("crossprod(D1) / 57"), 1e-12));
-    EXPECT_TRUE(close(r.A0invf(1), rtest::mat("crossprod(Bs) / 57"), 1e-12));
-    EXPECT_TRUE(close(r.A0f(1), rtest::mat("solve(crossprod(Bs) / 57)"), 1e-8));
+    EXPECT_CLOSE(r.A0invf(0), rtest::mat("crossprod(D1) / 57"), 1e-12);
+    EXPECT_CLOSE(r.A0invf(1), rtest::mat("crossprod(Bs) / 57"), 1e-12);
+    EXPECT_CLOSE(r.A0f(1), rtest::mat("solve(crossprod(Bs) / 57)"), 1e-8);
     arma::vec mu(K - 1, arma::fill::zeros);
     mu(0) = -0.5;
     mu(1) = 0.25;
-    EXPECT_TRUE(close(s.OUf * r.beta0f(1), mu));
-    EXPECT_TRUE(same(r.beta0f(0), g.pmean.head(4)));
+    EXPECT_CLOSE(s.OUf * r.beta0f(1), mu, 1e-9);
+    EXPECT_SAME(r.beta0f(0), g.pmean.head(4));
     for (arma::uword b = 0; b < 2; ++b) {
-        EXPECT_TRUE(close(r.A0f(b) * r.A0invf(b), arma::eye(r.A0f(b).n_rows, r.A0f(b).n_rows)));
-        EXPECT_TRUE(close(r.L0pf_(b).t() * r.L0pf_(b), r.A0invf(b)));
+        EXPECT_CLOSE(r.A0f(b) * r.A0invf(b), arma::eye(r.A0f(b).n_rows, r.A0f(b).n_rows), 1e-9);
+        EXPECT_CLOSE(r.L0pf_(b).t() * r.L0pf_(b), r.A0invf(b), 1e-9);
     }
-    EXPECT_TRUE(same(r.beta0r_, arma::join_cols(r.beta0f(0), r.beta0f(1))));
-    EXPECT_TRUE(same(r.A0_, blockdiag_(r.A0f(0), r.A0f(1))));
-    EXPECT_TRUE(same(r.A0inv_, blockdiag_(r.A0invf(0), r.A0invf(1))));
+    EXPECT_SAME(r.beta0r_, arma::join_cols(r.beta0f(0), r.beta0f(1)));
+    EXPECT_SAME(r.A0_, blockdiag_(r.A0f(0), r.A0f(1)));
+    EXPECT_SAME(r.A0inv_, blockdiag_(r.A0invf(0), r.A0invf(1)));
 
     // the first block does not depend on Wc(0,0), Wc(1,1)
     Cells h;
     h.Wc(0, 0) *= 3;
     h.Wc(1, 1) += 1;
     vekreg rh = makebasisdatgpriorrddcna_(h.Xc, h.Wc, h.Zc, h.c, h.nknots0, h.pmean);
-    EXPECT_TRUE(same(rh.A0invf(0), r.A0invf(0)));
-    EXPECT_FALSE(same(rh.mat20, r.mat20));
+    EXPECT_SAME(rh.A0invf(0), r.A0invf(0));
+    EXPECT_FALSE(kvtest::agree(rh.mat20, r.mat20, within::exact()));
 }
 
 TEST(RegressionDiscontinuityGPrior, EachCellDesignMustFitItsRunningVariable) {
@@ -292,7 +291,7 @@ TEST(RegressionDiscontinuityGPrior, EachCellDesignMustFitItsRunningVariable) {
     // different totals keep the join error
     Cells g;
     g.Xc(0, 0).shed_row(0);
-    expect_error([&] { makebasisdatgpriorrddcna_(g.Xc, g.Wc, g.Zc, g.c, g.nknots0, g.pmean); },
+    EXPECT_ERROR(makebasisdatgpriorrddcna_(g.Xc, g.Wc, g.Zc, g.c, g.nknots0, g.pmean), std::exception,
                  "join_rows() / join_horiz(): number of rows must be the same");
 }
 
@@ -304,23 +303,24 @@ TEST(RegressionDiscontinuityGPrior, Failures) {
     };
     Cells small;
     small.Zc = arma::field<arma::vec>(1, 2);
-    expect_error([&] { build(small); }, "field::operator(): index out of bounds");
+    EXPECT_ERROR(build(small), std::exception, "field::operator(): index out of bounds");
     Cells p3;
     p3.pmean = {1, 2, 3};
-    expect_error([&] { build(p3); }, rows);
+    EXPECT_ERROR(build(p3), std::exception, rows);
     Cells p5;
     p5.pmean = {1, 2, 3, 4, 5};
-    expect_error([&] { build(p5); }, rows);
+    EXPECT_ERROR(build(p5), std::exception, rows);
     Cells k1;
     k1.nknots0 = {5};
-    expect_error([&] { build(k1); }, "Mat::operator(): index out of bounds");
+    EXPECT_ERROR(build(k1), std::exception, "Mat::operator(): index out of bounds");
     Cells empty;
     empty.Zc(0, 1).reset();
     empty.Xc(0, 1).reset();
     empty.Wc(0, 1).reset();
-    expect_error([&] { build(empty); }, "Mat::rows(): indices out of bounds or incorrectly used");
+    EXPECT_ERROR(build(empty), std::exception, "Mat::rows(): indices out of bounds or incorrectly used");
     Cells cols;
     cols.Wc(1, 0) = cols.Wc(1, 0).cols(0, 2);
-    expect_error([&] { build(cols); }, "join_cols() / join_vert(): number of columns must be the same");
+    EXPECT_ERROR(build(cols), std::exception,
+                 "join_cols() / join_vert(): number of columns must be the same");
     EXPECT_NO_THROW(build(g));
 }

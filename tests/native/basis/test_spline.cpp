@@ -5,6 +5,7 @@
 #include <string>
 
 #include "basis/basis.h"
+#include "close.h"
 #include "rsession.h"
 
 namespace {
@@ -14,11 +15,6 @@ const double inf = std::numeric_limits<double>::infinity();
 
 // Unevenly spaced knots with a negative first knot.
 const arma::vec knots = {-1.0, -0.2, 0.5, 1.9, 2.4, 3.6};
-
-bool close(const arma::mat& a, const arma::mat& b, double tol = 1e-10) {
-    return a.n_rows == b.n_rows && a.n_cols == b.n_cols &&
-           arma::approx_equal(a, b, "both", tol, tol);
-}
 
 }  // namespace
 
@@ -40,15 +36,15 @@ TEST(Spline, FullBasisIsRsNaturalSplineOfEachUnitVector) {
             const std::string r = "e <- numeric(6); e[" + std::to_string(j + 1) +
                                   "] <- 1; splinefun(t, e, method = 'natural')(x, deriv = " +
                                   std::to_string(deriv) + ")";
-            EXPECT_TRUE(close(bases[deriv]->col(j), rtest::vec(r))) << r;
+            EXPECT_CLOSE(bases[deriv]->col(j), rtest::vec(r), 1e-10) << r;
         }
     // constants and straight lines are reproduced exactly
-    EXPECT_TRUE(close(arma::sum(s.B, 1), arma::ones<arma::vec>(x.n_elem)));
-    EXPECT_TRUE(close(s.B * knots, x));
-    EXPECT_TRUE(close(s.dB * knots, arma::ones<arma::vec>(x.n_elem)));
-    EXPECT_TRUE(close(s.d2B * knots, arma::zeros<arma::vec>(x.n_elem)));
+    EXPECT_CLOSE(arma::sum(s.B, 1), arma::ones<arma::vec>(x.n_elem), 1e-10);
+    EXPECT_CLOSE(s.B * knots, x, 1e-10);
+    EXPECT_CLOSE(s.dB * knots, arma::ones<arma::vec>(x.n_elem), 1e-10);
+    EXPECT_CLOSE(s.d2B * knots, arma::zeros<arma::vec>(x.n_elem), 1e-10);
     // the slope map is the first-derivative basis at the knots
-    EXPECT_TRUE(close(s.dB.tail_rows(S), s.M));
+    EXPECT_CLOSE(s.dB.tail_rows(S), s.M, 1e-10);
 }
 
 TEST(Spline, KnotRowsAndRowsOutsideTheRange) {
@@ -56,8 +52,8 @@ TEST(Spline, KnotRowsAndRowsOutsideTheRange) {
     veksplinemakedat s = makesplinedat_(x, knots, 0, 0, 1);
     const arma::mat I = arma::eye(6, 6);
     // at knot j the value pieces are e_j, the slope pieces zero
-    EXPECT_TRUE(close(s.B.head_rows(6), I));
-    EXPECT_TRUE(close(s.Phi.head_rows(6), I));
+    EXPECT_CLOSE(s.B.head_rows(6), I, 1e-10);
+    EXPECT_CLOSE(s.Phi.head_rows(6), I, 1e-10);
     EXPECT_TRUE(arma::all(arma::vectorise(s.Psi.head_rows(6)) == 0));
     // outside [t_0, t_{S-1}] and for non-numbers every piece and basis row is zero
     for (const arma::mat* m : {&s.B, &s.dB, &s.d2B, &s.Phi, &s.Psi})
@@ -77,7 +73,7 @@ TEST(Spline, SlopeSystemAndSpacings) {
     veksplinemakedat s = makesplinedat_(arma::vec{0.0}, knots, 0, 0, 1);
     const arma::vec& h = s.h;
     EXPECT_EQ(h(0), -1.0);
-    EXPECT_TRUE(close(h.tail(5), arma::diff(knots)));
+    EXPECT_CLOSE(h.tail(5), arma::diff(knots), 1e-10);
     const double lam = h(3) / (h(2) + h(3));
     EXPECT_DOUBLE_EQ(s.A(2, 1), lam);
     EXPECT_EQ(s.A(2, 2), 2.0);
@@ -87,7 +83,7 @@ TEST(Spline, SlopeSystemAndSpacings) {
     EXPECT_DOUBLE_EQ(s.C(2, 3), 3 * (1 - lam) / h(3));
     EXPECT_DOUBLE_EQ(s.C(5, 4), -3 / h(5));
     EXPECT_EQ(s.A(0, 2), 0.0);
-    EXPECT_TRUE(close(s.A * s.M, s.C));
+    EXPECT_CLOSE(s.A * s.M, s.C, 1e-10);
 
     // equal spacing: lambda = 1/2 and zero middle entries of C
     veksplinemakedat e = makesplinedat_(arma::vec{0.5}, arma::vec{0, 1, 2, 3}, 0, 0, 1);
@@ -98,11 +94,11 @@ TEST(Spline, SlopeSystemAndSpacings) {
 
     // two knots: linear interpolation, equal slopes, identity O-U matrices
     veksplinemakedat two = makesplinedat_(arma::vec{1.0, 1.5, 3.0}, arma::vec{1, 3}, 0, 1, 1);
-    EXPECT_TRUE(close(two.A, arma::mat{{2, 1}, {1, 2}}));
-    EXPECT_TRUE(close(two.M, arma::mat{{-0.5, 0.5}, {-0.5, 0.5}}));
-    EXPECT_TRUE(close(two.B, arma::mat{{1, 0}, {0.75, 0.25}, {0, 1}}));
-    EXPECT_TRUE(close(two.OUf, arma::eye(2, 2)));
-    EXPECT_TRUE(close(two.OUb, arma::eye(2, 2)));
+    EXPECT_CLOSE(two.A, (arma::mat{{2, 1}, {1, 2}}), 1e-10);
+    EXPECT_CLOSE(two.M, (arma::mat{{-0.5, 0.5}, {-0.5, 0.5}}), 1e-10);
+    EXPECT_CLOSE(two.B, (arma::mat{{1, 0}, {0.75, 0.25}, {0, 1}}), 1e-10);
+    EXPECT_CLOSE(two.OUf, arma::eye(2, 2), 1e-10);
+    EXPECT_CLOSE(two.OUb, arma::eye(2, 2), 1e-10);
 }
 
 TEST(Spline, SumToZeroReduction) {
@@ -127,12 +123,12 @@ TEST(Spline, SumToZeroReduction) {
                 EXPECT_TRUE(arma::all(got.col(0) == 1));
                 got.shed_col(0);
             }
-            EXPECT_TRUE(close(got, want));
+            EXPECT_CLOSE(got, want, 1e-10);
         }
         // the pieces and the slope system stay full
-        EXPECT_TRUE(close(r.Phi, f.Phi));
-        EXPECT_TRUE(close(r.Psi, f.Psi));
-        EXPECT_TRUE(close(r.M, f.M));
+        EXPECT_CLOSE(r.Phi, f.Phi, 1e-10);
+        EXPECT_CLOSE(r.Psi, f.Psi, 1e-10);
+        EXPECT_CLOSE(r.M, f.M, 1e-10);
         EXPECT_EQ(r.OUf.n_rows, 5u);
     }
 }
@@ -147,7 +143,7 @@ TEST(Spline, OUMatrices) {
     EXPECT_EQ(innov(1), th(1));
     for (arma::uword j = 2; j < 6; ++j)
         EXPECT_NEAR(innov(j), (d(j - 1) - (1 - h(j)) * d(j - 2)) / std::sqrt(h(j)), 1e-12);
-    EXPECT_TRUE(close(arma::trimatl(f.OUf), f.OUf));
+    EXPECT_CLOSE(arma::trimatl(f.OUf), f.OUf, 1e-10);
     // backward: the same step from the last knot towards the first
     arma::vec back = f.OUb * th;
     EXPECT_EQ(back(4), th(4));
@@ -164,7 +160,7 @@ TEST(Spline, OUMatrices) {
         EXPECT_DOUBLE_EQ(r.OUf(q, q - 1), (h(q) - 2) / s);
         EXPECT_DOUBLE_EQ(r.OUf(q, q), 1 / s);
     }
-    EXPECT_TRUE(close(r.OUf.head_rows(2), arma::eye(2, 5)));
+    EXPECT_CLOSE(r.OUf.head_rows(2), arma::eye(2, 5), 1e-10);
     // reduced backward: scale from the spacing before, row 0 from h_1
     // (h_0 is the first knot, negative here)
     for (arma::uword i = 0; i < 3; ++i) {
@@ -174,15 +170,15 @@ TEST(Spline, OUMatrices) {
         EXPECT_DOUBLE_EQ(r.OUb(i, i + 2), (1 - h(i + 1)) / s);
     }
     EXPECT_TRUE(r.OUb.is_finite());
-    EXPECT_TRUE(close(r.OUb.tail_rows(2), arma::eye(5, 5).eval().tail_rows(2)));
+    EXPECT_CLOSE(r.OUb.tail_rows(2), arma::eye(5, 5).eval().tail_rows(2), 1e-10);
     // same reduced matrices whichever ordinate is eliminated
     veksplinemakedat last = makesplinedat_(arma::vec{0.0}, knots, 1, 0, 0);
-    EXPECT_TRUE(close(last.OUf, r.OUf));
-    EXPECT_TRUE(close(last.OUb, r.OUb));
+    EXPECT_CLOSE(last.OUf, r.OUf, 1e-10);
+    EXPECT_CLOSE(last.OUb, r.OUb, 1e-10);
     // three knots reduced: both are the 2 x 2 identity
     veksplinemakedat three = makesplinedat_(arma::vec{0.0}, arma::vec{0, 1, 3}, 1, 0, 1);
-    EXPECT_TRUE(close(three.OUf, arma::eye(2, 2)));
-    EXPECT_TRUE(close(three.OUb, arma::eye(2, 2)));
+    EXPECT_CLOSE(three.OUf, arma::eye(2, 2), 1e-10);
+    EXPECT_CLOSE(three.OUb, arma::eye(2, 2), 1e-10);
 }
 
 TEST(Spline, Failures) {

@@ -5,7 +5,6 @@
 
 using dtest::inf;
 using dtest::nan_;
-using dtest::same;
 
 namespace {
 
@@ -19,20 +18,20 @@ TEST(Cdf, EqualsRBitForBit) {
     rtest::assign("x", Rcpp::wrap(xs));
     rtest::assign("p", Rcpp::wrap(ps));
     const arma::vec pn = rtest::vec("pnorm(x)"), qn = rtest::vec("suppressWarnings(qnorm(p))");
-    EXPECT_TRUE(same(cdfnv_(xs), pn));
-    EXPECT_TRUE(same(cdfninv_(ps), qn));
+    EXPECT_IDENTICAL(cdfnv_(xs), pn);
+    EXPECT_IDENTICAL(cdfninv_(ps), qn);
     for (arma::uword i = 0; i < xs.n_elem; ++i)
-        EXPECT_TRUE(same(arma::vec{cdfn_(xs(i))}, arma::vec{pn(i)}));
+        EXPECT_IDENTICAL(arma::vec{cdfn_(xs(i))}, arma::vec{pn(i)});
     for (arma::uword i = 0; i < ps.n_elem; ++i)
-        EXPECT_TRUE(same(arma::vec{cdfninv_(ps(i))}, arma::vec{qn(i)}));
+        EXPECT_IDENTICAL(arma::vec{cdfninv_(ps(i))}, arma::vec{qn(i)});
     for (const double nu : {0.5, 1.0, 3.0, 30.0, 1e6}) {
         rtest::assign("nu", Rcpp::wrap(nu));
         const arma::vec pt = rtest::vec("pt(x, nu)"),
                         qt = rtest::vec("suppressWarnings(qt(p, nu))");
-        EXPECT_TRUE(same(cdftv_(xs, nu), pt)) << nu;
-        EXPECT_TRUE(same(cdftinv_(ps, nu), qt)) << nu;
-        EXPECT_TRUE(same(arma::vec{cdft_(xs(3), nu)}, arma::vec{pt(3)}));
-        EXPECT_TRUE(same(arma::vec{cdftinv_(ps(4), nu)}, arma::vec{qt(4)}));
+        EXPECT_IDENTICAL(cdftv_(xs, nu), pt) << nu;
+        EXPECT_IDENTICAL(cdftinv_(ps, nu), qt) << nu;
+        EXPECT_SAME(arma::vec{cdft_(xs(3), nu)}, arma::vec{pt(3)});
+        EXPECT_SAME(arma::vec{cdftinv_(ps(4), nu)}, arma::vec{qt(4)});
     }
 }
 
@@ -51,7 +50,7 @@ TEST(Cdf, EdgeValues) {
     EXPECT_TRUE(std::isnan(cdft_(1.0, 0.0)));
     EXPECT_TRUE(std::isnan(cdftinv_(0.3, -1.0)));
     const arma::vec x = arma::linspace(-5.0, 5.0, 41);
-    EXPECT_TRUE(dtest::near(cdfninv_(cdfnv_(x)), x, 1e-9));
+    EXPECT_CLOSE(cdfninv_(cdfnv_(x)), x, within::ofwant(1e-9));
 }
 
 TEST(Cdf, MatricesKeepTheirShape) {
@@ -59,10 +58,10 @@ TEST(Cdf, MatricesKeepTheirShape) {
     const arma::mat P{{0.1, 0.5}, {0.9, 0.0}, {1.0, 0.25}};
     rtest::assign("X", Rcpp::wrap(X));
     rtest::assign("P", Rcpp::wrap(P));
-    EXPECT_TRUE(same(cdfn_(X), rtest::mat("pnorm(X)")));
-    EXPECT_TRUE(same(cdfninv_(P), rtest::mat("qnorm(P)")));
-    EXPECT_TRUE(same(cdft_(X, 4.0), rtest::mat("pt(X, 4)")));
-    EXPECT_TRUE(same(cdftinv_(P, 4.0), rtest::mat("qt(P, 4)")));
+    EXPECT_SAME(cdfn_(X), rtest::mat("pnorm(X)"));
+    EXPECT_SAME(cdfninv_(P), rtest::mat("qnorm(P)"));
+    EXPECT_SAME(cdft_(X, 4.0), rtest::mat("pt(X, 4)"));
+    EXPECT_SAME(cdftinv_(P, 4.0), rtest::mat("qt(P, 4)"));
     EXPECT_EQ(cdfnv_(arma::vec()).n_elem, 0u);
     EXPECT_EQ(cdftinv_(arma::vec(), 3.0).n_elem, 0u);
     EXPECT_EQ(arma::size(cdfn_(arma::mat(0, 4))), arma::size(0, 4));

@@ -7,9 +7,6 @@
 
 using dtest::inf;
 using dtest::nan_;
-using dtest::near;
-using dtest::same;
-using dtest::thrown;
 
 namespace {
 
@@ -28,18 +25,17 @@ TEST(NormalDensity, MatchesR) {
     rtest::assign("m", Rcpp::wrap(m));
     rtest::assign("v", Rcpp::wrap(v));
     const arma::vec want = r("dnorm(x, m, sqrt(v), log = TRUE)");
-    EXPECT_TRUE(near(pdfnor1_(x, m, v), want, tol));
-    EXPECT_TRUE(near(pdfnor1_(x, m, 2.5), r("dnorm(x, m, sqrt(2.5), log = TRUE)"), tol));
-    EXPECT_TRUE(near(pdfnor1_(0.3, m, v), r("dnorm(0.3, m, sqrt(v), log = TRUE)"), tol));
-    EXPECT_TRUE(near(pdfnor11_(x, m, 0.4), r("dnorm(x, m, 1 / sqrt(0.4), log = TRUE)"), tol));
-    EXPECT_TRUE(near(pdfn1_(x), r("dnorm(x, log = TRUE)"), tol));
+    EXPECT_CLOSE(pdfnor1_(x, m, v), want, within::ofwant(tol));
+    EXPECT_CLOSE(pdfnor1_(x, m, 2.5), r("dnorm(x, m, sqrt(2.5), log = TRUE)"), within::ofwant(tol));
+    EXPECT_CLOSE(pdfnor1_(0.3, m, v), r("dnorm(0.3, m, sqrt(v), log = TRUE)"), within::ofwant(tol));
+    EXPECT_CLOSE(pdfnor11_(x, m, 0.4), r("dnorm(x, m, 1 / sqrt(0.4), log = TRUE)"), within::ofwant(tol));
+    EXPECT_CLOSE(pdfn1_(x), r("dnorm(x, log = TRUE)"), within::ofwant(tol));
     for (arma::uword i = 0; i < x.n_elem; ++i)
         EXPECT_NEAR(pdfnor1_(x(i), m(i), v(i)), want(i), tol * 10);
     // the literal constant, not the nearest double to -log(2 pi)/2
     EXPECT_EQ(pdfn1_(0.0), lnorm0);
     EXPECT_EQ(pdfnor1_(1.0, 1.0, 4.0), lnorm0 - std::log(2.0));
-    EXPECT_TRUE(
-        same(pdfnor11_(arma::vec{1.0}, arma::vec{1.0}, 0.25), arma::vec{lnorm0 - std::log(2.0)}));
+    EXPECT_SAME(pdfnor11_(arma::vec{1.0}, arma::vec{1.0}, 0.25), arma::vec{lnorm0 - std::log(2.0)});
 }
 
 TEST(NormalDensity, ShapesAndLineUp) {
@@ -53,15 +49,15 @@ TEST(NormalDensity, ShapesAndLineUp) {
         cmm.col(j) = pdfnor1_(x, arma::vec(M.col(j)), arma::vec(V.col(j)));
         for (arma::uword i = 0; i < 2; ++i) each(i, j) = pdfnor1_(X(i, j), M(i, j), V(i, j));
     }
-    EXPECT_TRUE(near(pdfnor1_(x, M, 0.8), cm, tol));
-    EXPECT_TRUE(near(pdfnor1_(X, m, 0.8), mc, tol));
-    EXPECT_TRUE(near(pdfnor1_(x, M, V), cmm, tol));
-    EXPECT_TRUE(near(pdfnor1_(X, M, V), each, tol));
-    EXPECT_TRUE(
-        near(pdfnor1_(X, M, 0.8), pdfnor1_(X, M, arma::mat(2, 3, arma::fill::value(0.8))), tol));
-    EXPECT_TRUE(near(pdfn1_(X), pdfnor1_(X, arma::mat(2, 3, arma::fill::zeros), 1.0), tol));
+    EXPECT_CLOSE(pdfnor1_(x, M, 0.8), cm, within::ofwant(tol));
+    EXPECT_CLOSE(pdfnor1_(X, m, 0.8), mc, within::ofwant(tol));
+    EXPECT_CLOSE(pdfnor1_(x, M, V), cmm, within::ofwant(tol));
+    EXPECT_CLOSE(pdfnor1_(X, M, V), each, within::ofwant(tol));
+    EXPECT_CLOSE(pdfnor1_(X, M, 0.8), pdfnor1_(X, M, arma::mat(2, 3, arma::fill::value(0.8))),
+                 within::ofwant(tol));
+    EXPECT_CLOSE(pdfn1_(X), pdfnor1_(X, arma::mat(2, 3, arma::fill::zeros), 1.0), within::ofwant(tol));
     const arma::rowvec xr = X.row(0);
-    EXPECT_TRUE(near(pdfn1_(xr), arma::rowvec(pdfn1_(arma::vec(xr.t())).t()), 0.0));
+    EXPECT_CLOSE(pdfn1_(xr), arma::rowvec(pdfn1_(arma::vec(xr.t())).t()), within::ofwant(0.0));
     EXPECT_EQ(pdfnor1_(arma::vec(), arma::vec(), 1.0).n_elem, 0u);
     EXPECT_EQ(arma::size(pdfnor1_(arma::vec(3), arma::mat(3, 0), 1.0)), arma::size(3, 0));
 }
@@ -108,12 +104,11 @@ TEST(LogGamma, MatchesR) {
     const arma::vec x{0.5, 1.0, 2.0, 3.7, 100.0, 1e-8, -2.5, 0.0, -1.0};
     rtest::assign("x", Rcpp::wrap(x));
     const arma::vec want = r("suppressWarnings(lgamma(x))");
-    EXPECT_TRUE(same(lngammav_(x), want));
+    EXPECT_SAME(lngammav_(x), want);
     arma::vec scalar(x.n_elem);
     for (arma::uword i = 0; i < x.n_elem; ++i) scalar(i) = lngamma_(x(i));
-    EXPECT_TRUE(same(scalar, want));
-    EXPECT_TRUE(same(lngamma_(arma::mat(arma::reshape(x.head(6), 2, 3))),
-                     arma::reshape(want.head(6), 2, 3)));
+    EXPECT_SAME(scalar, want);
+    EXPECT_SAME(lngamma_(arma::mat(arma::reshape(x.head(6), 2, 3))), arma::reshape(want.head(6), 2, 3));
     EXPECT_NEAR(lngammap_(x.head(5)), arma::accu(want.head(5)), tol);
     EXPECT_EQ(lngammap_(arma::vec()), 0.0);
     EXPECT_EQ(lngamma_(0.0), inf);
@@ -145,8 +140,8 @@ TEST(GammaDensity, MatchesR) {
         gs(i) = pdfg1_(x(i), a(i), b(i));
         igs(i) = pdfig1_(x(i), a(i), b(i));
     }
-    EXPECT_TRUE(near(gs, g, tol));
-    EXPECT_TRUE(near(igs, ig, tol));
+    EXPECT_CLOSE(gs, g, within::ofwant(tol));
+    EXPECT_CLOSE(igs, ig, within::ofwant(tol));
     EXPECT_EQ(pdfg1_(1.0, 1.0, 1.0), -1.0);
     EXPECT_EQ(pdfig1_(1.0, 1.0, 1.0), -1.0);
 }
@@ -167,19 +162,19 @@ TEST(GammaDensity, VectorAndMatrixFormsAreElementWise) {
             ig0(i, j) = pdfig1_(x0, A(i, j), B(i, j));
         }
     const double t = 1e-15;
-    EXPECT_TRUE(near(pdfg1_(X, A, B), g, t));
-    EXPECT_TRUE(near(pdfg1_(x, A, B), gc, t));
-    EXPECT_TRUE(near(pdfg1_(x0, A, B), g0, t));
-    EXPECT_TRUE(near(pdfig1_(X, A, B), ig, t));
-    EXPECT_TRUE(near(pdfig1vmm_(x, A, B), igc, t));
-    EXPECT_TRUE(near(pdfig1_(x0, A, B), ig0, t));
+    EXPECT_CLOSE(pdfg1_(X, A, B), g, within::ofwant(t));
+    EXPECT_CLOSE(pdfg1_(x, A, B), gc, within::ofwant(t));
+    EXPECT_CLOSE(pdfg1_(x0, A, B), g0, within::ofwant(t));
+    EXPECT_CLOSE(pdfig1_(X, A, B), ig, within::ofwant(t));
+    EXPECT_CLOSE(pdfig1vmm_(x, A, B), igc, within::ofwant(t));
+    EXPECT_CLOSE(pdfig1_(x0, A, B), ig0, within::ofwant(t));
     const arma::vec a = A.col(1), b = B.col(1), xv = X.col(1);
-    EXPECT_TRUE(near(pdfg1_(xv, a, b), g.col(1), t));
-    EXPECT_TRUE(near(pdfig1vvv_(xv, a, b), ig.col(1), t));
-    EXPECT_TRUE(near(pdfg1_(x0, a, b), g0.col(1), t));
-    EXPECT_TRUE(near(pdfig1_(x0, a, b), ig0.col(1), t));
-    EXPECT_TRUE(near(pdfg1r_(x0, A.row(1), B.row(1)), g0.row(1), t));
-    EXPECT_TRUE(near(pdfig1r_(x0, A.row(1), B.row(1)), ig0.row(1), t));
+    EXPECT_CLOSE(pdfg1_(xv, a, b), g.col(1), within::ofwant(t));
+    EXPECT_CLOSE(pdfig1vvv_(xv, a, b), ig.col(1), within::ofwant(t));
+    EXPECT_CLOSE(pdfg1_(x0, a, b), g0.col(1), within::ofwant(t));
+    EXPECT_CLOSE(pdfig1_(x0, a, b), ig0.col(1), within::ofwant(t));
+    EXPECT_CLOSE(pdfg1r_(x0, A.row(1), B.row(1)), g0.row(1), within::ofwant(t));
+    EXPECT_CLOSE(pdfig1r_(x0, A.row(1), B.row(1)), ig0.row(1), within::ofwant(t));
 }
 
 TEST(GammaDensity, IeeeEdges) {
@@ -243,13 +238,13 @@ TEST(StudentTDensity, MatchesR) {
         const arma::vec want = r("dt((x - mu) / sqrt(s2), nu, log = TRUE) - 0.5 * log(s2)");
         arma::vec scalar(x.n_elem);
         for (arma::uword i = 0; i < x.n_elem; ++i) scalar(i) = pdft1_(x(i), mu(i), s2(i), nu);
-        EXPECT_TRUE(near(scalar, want, tol));
-        EXPECT_TRUE(near(pdft1vvv_(x, mu, s2, nu), want, tol));
+        EXPECT_CLOSE(scalar, want, within::ofwant(tol));
+        EXPECT_CLOSE(pdft1vvv_(x, mu, s2, nu), want, within::ofwant(tol));
         const arma::vec one = r("dt((x - mu) / sqrt(2), nu, log = TRUE) - 0.5 * log(2)");
-        EXPECT_TRUE(near(pdft1_(x, mu, 2.0, nu), one, tol));
-        EXPECT_TRUE(near(pdft1vv_(x, mu, 2.0, nu), one, tol));
-        EXPECT_TRUE(near(pdft1v_(x, 0.4, 2.0, nu),
-                         r("dt((x - 0.4) / sqrt(2), nu, log = TRUE) - 0.5 * log(2)"), tol));
+        EXPECT_CLOSE(pdft1_(x, mu, 2.0, nu), one, within::ofwant(tol));
+        EXPECT_CLOSE(pdft1vv_(x, mu, 2.0, nu), one, within::ofwant(tol));
+        EXPECT_CLOSE(pdft1v_(x, 0.4, 2.0, nu), r("dt((x - 0.4) / sqrt(2), nu, log = TRUE) - 0.5 * log(2)"),
+                     within::ofwant(tol));
     }
 }
 
@@ -274,9 +269,9 @@ TEST(StudentTDensity, PropertiesAndEdges) {
 TEST(StudentTDensity, SizeErrors) {
     const arma::vec v3(3, arma::fill::ones), v2(2, arma::fill::ones);
     const std::string sub = "subtraction: incompatible matrix dimensions: 3x1 and 2x1";
-    EXPECT_EQ(thrown<std::logic_error>([&] { pdft1_(v3, v2, 1.0, 3.0); }), sub);
-    EXPECT_EQ(thrown<std::logic_error>([&] { pdft1vv_(v3, v2, 1.0, 3.0); }), sub);
-    EXPECT_EQ(thrown<std::logic_error>([&] { pdft1vvv_(v3, v2, v2, 3.0); }), sub);
-    EXPECT_EQ(thrown<std::logic_error>([&] { pdft1vvv_(v3, v3, v2, 3.0); }),
-              "element-wise division: incompatible matrix dimensions: 3x1 and 2x1");
+    EXPECT_ERROR(pdft1_(v3, v2, 1.0, 3.0), std::logic_error, sub);
+    EXPECT_ERROR(pdft1vv_(v3, v2, 1.0, 3.0), std::logic_error, sub);
+    EXPECT_ERROR(pdft1vvv_(v3, v2, v2, 3.0), std::logic_error, sub);
+    EXPECT_ERROR(pdft1vvv_(v3, v3, v2, 3.0), std::logic_error,
+                 "element-wise division: incompatible matrix dimensions: 3x1 and 2x1");
 }

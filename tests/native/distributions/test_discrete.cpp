@@ -5,9 +5,7 @@
 #include "checks.h"
 #include "distributions/distributions.h"
 
-using dtest::same;
 using dtest::seed_as_after;
-using dtest::thrown;
 
 namespace {
 
@@ -48,10 +46,10 @@ TEST(Discrete, InverseCdfRuleReplaysInR) {
             "set.seed(60); x <- c(10, 20, 30); d1 <- hit(runif(40), p, x); d3 <- hit(runif(5), p, "
             "x);"
             "one <- hit(runif(1), p, x); r <- hit(runif(4), p, x)");
-        EXPECT_TRUE(same(d1, rtest::vec("d1")));
-        EXPECT_TRUE(same(d3, rtest::vec("d3")));
+        EXPECT_SAME(d1, rtest::vec("d1"));
+        EXPECT_SAME(d3, rtest::vec("d3"));
         EXPECT_EQ(one, rtest::num("one"));
-        EXPECT_TRUE(same(rows, rtest::mat("cbind(r, -r)")));
+        EXPECT_SAME(rows, rtest::mat("cbind(r, -r)"));
     }
     // uniform and per-column weights
     rtest::eval("set.seed(61)");
@@ -66,11 +64,11 @@ TEST(Discrete, InverseCdfRuleReplaysInR) {
         "cat <- hit(runif(30), rep(1/7, 7), 1:7);"
         "pc <- sapply(1:3, function(i) hit(runif(1), P[, i], 1:3));"
         "pv <- sapply(1:3, function(i) hit(runif(1), P[, i], 10 * P[, i] + 1))");
-    EXPECT_TRUE(same(eq, rtest::vec("eq")));
-    EXPECT_TRUE(same(arma::conv_to<arma::vec>::from(cat), rtest::vec("cat")));
-    EXPECT_TRUE(same(pc, rtest::vec("pc")));
+    EXPECT_SAME(eq, rtest::vec("eq"));
+    EXPECT_SAME(arma::conv_to<arma::vec>::from(cat), rtest::vec("cat"));
+    EXPECT_SAME(pc, rtest::vec("pc"));
     EXPECT_EQ(pc(1), 2.0);
-    EXPECT_TRUE(same(pv, rtest::vec("pv")));
+    EXPECT_SAME(pv, rtest::vec("pv"));
 }
 
 TEST(Discrete, ComparisonIsStrictAndMissingMassGivesZero) {
@@ -82,9 +80,8 @@ TEST(Discrete, ComparisonIsStrictAndMissingMassGivesZero) {
     rtest::eval("set.seed(62)");
     EXPECT_EQ(discret1_(arma::Col<int>{4, 5}, arma::vec{u / 2, u / 4}), 0);
     rtest::eval("set.seed(62)");
-    EXPECT_TRUE(
-        same(discret3_(arma::mat(3, 2, arma::fill::ones), arma::vec(3, arma::fill::zeros), 2),
-             arma::zeros(2, 2)));
+    EXPECT_SAME(discret3_(arma::mat(3, 2, arma::fill::ones), arma::vec(3, arma::fill::zeros), 2),
+                arma::zeros(2, 2));
     // no categories: zeros after one uniform per draw
     rtest::eval("set.seed(63)");
     EXPECT_TRUE(arma::all(discrete1_(0, 4) == 0));
@@ -113,14 +110,13 @@ TEST(Discrete, SampleThroughR) {
     rtest::eval("set.seed(64)");
     arma::vec got(6);
     for (double& g : got) g = discret1rcpp_(x, p);
-    EXPECT_TRUE(
-        same(got, rtest::vec("set.seed(64); replicate(6, sample(7:10, 1, TRUE, c(1, 3, 0, 6)))")));
-    EXPECT_NE(dtest::thrown<std::exception>([&] {
+    EXPECT_SAME(got, rtest::vec("set.seed(64); replicate(6, sample(7:10, 1, TRUE, c(1, 3, 0, 6)))"));
+    EXPECT_NE(thrown([&] {
                   discret1rcpp_(x, arma::vec{1.0, 2.0});
               }),
               "no exception");
     rtest::eval("set.seed(64)");
-    EXPECT_NE(dtest::thrown<std::exception>([&] {
+    EXPECT_NE(thrown([&] {
                   discret1rcpp_(x, arma::vec{1.0, -1.0, 2.0, 0.0});
               }),
               "no exception");
@@ -141,10 +137,10 @@ TEST(Discrete, OrderingsReplayInR) {
         "set.seed(70); pv <- shuffle(0:7); J <- cbind(1:4, X);"
         "for (i in 4:1) { k <- ceiling(i * runif(1)); t <- J[k, ]; J[k, ] <- J[i, ]; J[i, ] <- t };"
         "wi <- wr(c(5, -3, 8, 1, 9), 3); wu <- wr(0:7, 8)");
-    EXPECT_TRUE(same(arma::conv_to<arma::vec>::from(pv), rtest::vec("pv")));
-    EXPECT_TRUE(same(pX, rtest::mat("J")));
-    EXPECT_TRUE(same(arma::conv_to<arma::vec>::from(wi), rtest::vec("wi")));
-    EXPECT_TRUE(same(arma::conv_to<arma::vec>::from(wu), rtest::vec("wu")));
+    EXPECT_SAME(arma::conv_to<arma::vec>::from(pv), rtest::vec("pv"));
+    EXPECT_SAME(pX, rtest::mat("J"));
+    EXPECT_SAME(arma::conv_to<arma::vec>::from(wi), rtest::vec("wi"));
+    EXPECT_SAME(arma::conv_to<arma::vec>::from(wu), rtest::vec("wu"));
     EXPECT_TRUE(arma::all(arma::sort(wu) == v));
 }
 
@@ -155,28 +151,18 @@ TEST(Discrete, OrderingEdges) {
     EXPECT_EQ(rndintwr_(arma::Col<int>{1, 2}, 0).n_elem, 0u);
     EXPECT_EQ(arma::size(rndper_(arma::mat(0, 3))), arma::size(0, 4));
     EXPECT_TRUE(seed_as_after("set.seed(71)"));
-    EXPECT_TRUE(same(rndper_(arma::mat{{2.0, 3.0}}), arma::mat{{1.0, 2.0, 3.0}}));
+    EXPECT_SAME(rndper_(arma::mat{{2.0, 3.0}}), (arma::mat{{1.0, 2.0, 3.0}}));
     EXPECT_TRUE(seed_as_after("set.seed(71); runif(1)"));
-    EXPECT_EQ(thrown<std::out_of_range>([] {
-                  rndintwr_(arma::Col<unsigned int>{1, 2}, 3);
-              }),
-              "Col::row(): indices out of bounds or incorrectly used");
-    EXPECT_EQ(thrown<std::out_of_range>([] {
-                  discret1_(arma::Col<int>{1, 2, 3}, arma::vec{0.1});
-              }),
-              "Mat::operator(): index out of bounds");
-    EXPECT_EQ(thrown<std::out_of_range>([] {
-                  discret3_(arma::vec{1.0}, arma::vec{0.0, 1.0}, 1);
-              }),
-              "Mat::operator(): index out of bounds");
-    EXPECT_EQ(thrown<std::out_of_range>([] {
-                  discret3_(arma::mat(1, 2, arma::fill::ones), arma::vec{0.0, 1.0}, 1);
-              }),
-              "Mat::row(): index out of bounds");
-    EXPECT_EQ(thrown<std::out_of_range>([] {
-                  discret3_(arma::mat(1, 1, arma::fill::ones), arma::mat(arma::vec{0.0, 1.0}));
-              }),
-              "Mat::operator(): index out of bounds");
+    EXPECT_ERROR(rndintwr_(arma::Col<unsigned int>{1, 2}, 3), std::out_of_range,
+                 "Col::row(): indices out of bounds or incorrectly used");
+    EXPECT_ERROR(discret1_(arma::Col<int>{1, 2, 3}, arma::vec{0.1}), std::out_of_range,
+                 "Mat::operator(): index out of bounds");
+    EXPECT_ERROR(discret3_(arma::vec{1.0}, arma::vec{0.0, 1.0}, 1), std::out_of_range,
+                 "Mat::operator(): index out of bounds");
+    EXPECT_ERROR(discret3_(arma::mat(1, 2, arma::fill::ones), arma::vec{0.0, 1.0}, 1), std::out_of_range,
+                 "Mat::row(): index out of bounds");
+    EXPECT_ERROR(discret3_(arma::mat(1, 1, arma::fill::ones), arma::mat(arma::vec{0.0, 1.0})),
+                 std::out_of_range, "Mat::operator(): index out of bounds");
 }
 
 TEST(Discrete, RandomBlocksPartitionTheIndices) {
@@ -193,12 +179,12 @@ TEST(Discrete, RandomBlocksPartitionTheIndices) {
     ASSERT_EQ(sorted.n_rows, 1u);
     ASSERT_EQ(static_cast<int>(sorted.n_cols), nb1);
     for (int b = 0; b < nb1; ++b)
-        EXPECT_TRUE(same(arma::conv_to<arma::vec>::from(sorted(0, b)),
-                         rtest::vec("b1[[" + std::to_string(b + 1) + "]]")));
+        EXPECT_SAME(arma::conv_to<arma::vec>::from(sorted(0, b)),
+                    rtest::vec("b1[[" + std::to_string(b + 1) + "]]"));
     ASSERT_EQ(static_cast<int>(permuted.n_cols), static_cast<int>(rtest::num("length(b2)")));
     for (arma::uword b = 0; b < permuted.n_cols; ++b)
-        EXPECT_TRUE(same(arma::conv_to<arma::vec>::from(permuted(0, b)),
-                         rtest::vec("b2[[" + std::to_string(b + 1) + "]]")));
+        EXPECT_SAME(arma::conv_to<arma::vec>::from(permuted(0, b)),
+                    rtest::vec("b2[[" + std::to_string(b + 1) + "]]"));
     // no new block, every position a new block, a single index
     EXPECT_TRUE(
         arma::all(rndblocks_(5, 0.0)(0, 0) == arma::regspace<arma::Col<unsigned int>>(0, 4)));
@@ -216,6 +202,6 @@ TEST(Discrete, RandomBlocksPartitionTheIndices) {
     rtest::eval("set.seed(81)");
     EXPECT_TRUE(arma::all(rndblock_(1, 0.5)(0, 0) == 0u));
     EXPECT_TRUE(seed_as_after("set.seed(81)"));
-    EXPECT_EQ(thrown<std::out_of_range>([] { rndblock_(0, 0.5); }),
-              "Col::rows(): indices out of bounds or incorrectly used");
+    EXPECT_ERROR(rndblock_(0, 0.5), std::out_of_range,
+                 "Col::rows(): indices out of bounds or incorrectly used");
 }

@@ -4,12 +4,10 @@
 
 #include "checks.h"
 #include "distributions/distributions.h"
+#include "output.h"
 
 using dtest::inf;
 using dtest::nan_;
-using dtest::near;
-using dtest::same;
-using dtest::thrown;
 
 namespace {
 const char* no_mean = "the mean does not exist for nu/2 <= 1\n";
@@ -33,8 +31,8 @@ TEST(Moments, RoundTrips) {
     arma::vec nu;
     const arma::vec delta = paramgv_(mean, sd, nu);
     arma::vec sdback;
-    EXPECT_TRUE(near(gammsdv_(nu, delta, sdback), mean, 1e-14));
-    EXPECT_TRUE(near(sdback, sd, 1e-14));
+    EXPECT_CLOSE(gammsdv_(nu, delta, sdback), mean, within::ofwant(1e-14));
+    EXPECT_CLOSE(sdback, sd, within::ofwant(1e-14));
     for (arma::uword i = 0; i < mean.n_elem; ++i) {
         SCOPED_TRACE(i);
         double n1, n2, s1, s2;
@@ -44,9 +42,9 @@ TEST(Moments, RoundTrips) {
         EXPECT_NEAR(gammsd_(n1, d1, s1), mean(i), 1e-14 * mean(i));
         EXPECT_NEAR(s1, sd(i), 1e-14 * sd(i));
         const double d2 = paramig_(mean(i), sd(i), n2);
-        testing::internal::CaptureStdout();
-        EXPECT_NEAR(igammsd_(n2, d2, s2), mean(i), 1e-13 * mean(i));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        std::string out;
+        EXPECT_NEAR(quietly([&] { return igammsd_(n2, d2, s2); }, &out), mean(i), 1e-13 * mean(i));
+        EXPECT_EQ(out, "");
         EXPECT_NEAR(s2, sd(i), 1e-13 * sd(i));
     }
 }
@@ -67,10 +65,10 @@ TEST(Moments, MissingInverseGammaMomentsAreReported) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nu);
         double sd = 123.0;
-        testing::internal::CaptureStdout();
-        const double mean = igammsd_(c.nu, 2.0, sd);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
-        EXPECT_TRUE(same(arma::vec{mean}, arma::vec{c.mean}));
+        std::string out;
+        const double mean = quietly([&] { return igammsd_(c.nu, 2.0, sd); }, &out);
+        EXPECT_EQ(out, c.printed);
+        EXPECT_IDENTICAL(arma::vec{mean}, arma::vec{c.mean});
         if (c.has_sd)
             EXPECT_NEAR(sd, 1.6, 1e-14);
         else
@@ -82,58 +80,54 @@ TEST(Moments, VectorLengthsMustAgree) {
     const arma::vec v3(3, arma::fill::ones), v2(2, arma::fill::ones);
     arma::vec out{7.0};
     const std::string msg = "element-wise division: incompatible matrix dimensions: 3x1 and 2x1";
-    EXPECT_EQ(thrown<std::logic_error>([&] { paramgv_(v3, v2, out); }), msg);
-    EXPECT_EQ(thrown<std::logic_error>([&] { gammsdv_(v3, v2, out); }), msg);
-    EXPECT_TRUE(same(out, arma::vec{7.0}));
+    EXPECT_ERROR(paramgv_(v3, v2, out), std::logic_error, msg);
+    EXPECT_ERROR(gammsdv_(v3, v2, out), std::logic_error, msg);
+    EXPECT_SAME(out, arma::vec{7.0});
 }
 
 TEST(Moments, Dirichlet) {
     arma::vec sd;
-    EXPECT_TRUE(near(diricms_(arma::vec{1.0, 1.0}, sd), arma::vec{0.5, 0.5}, 1e-15));
-    EXPECT_TRUE(near(sd, arma::vec(2, arma::fill::value(std::sqrt(1.0 / 12))), 1e-15));
+    EXPECT_CLOSE(diricms_(arma::vec{1.0, 1.0}, sd), (arma::vec{0.5, 0.5}), within::ofwant(1e-15));
+    EXPECT_CLOSE(sd, arma::vec(2, arma::fill::value(std::sqrt(1.0 / 12))), within::ofwant(1e-15));
     const arma::vec a{0.5, 2.0, 7.5};
     const double s = arma::accu(a);
-    EXPECT_TRUE(near(diricms_(a, sd), a / s, 1e-15));
-    EXPECT_TRUE(near(sd, arma::sqrt(a % (s - a) / (s * s * (s + 1))), 1e-14));
+    EXPECT_CLOSE(diricms_(a, sd), a / s, within::ofwant(1e-15));
+    EXPECT_CLOSE(sd, arma::sqrt(a % (s - a) / (s * s * (s + 1))), within::ofwant(1e-14));
 }
 
 TEST(Moments, WishartParameters) {
-    EXPECT_TRUE(near(paramwish_(5.0, arma::eye(2, 2)), 0.5 * arma::eye(2, 2), 1e-15));
-    EXPECT_EQ(thrown<std::logic_error>([] { paramwish_(5.0, arma::mat(2, 3, arma::fill::ones)); }),
-              "inv_sympd(): given matrix must be square sized");
-    EXPECT_EQ(thrown<std::runtime_error>([] { paramwish_(3.0, arma::eye(2, 2)); }),
-              "inv_sympd(): matrix is singular or not positive definite");
+    EXPECT_CLOSE(paramwish_(5.0, arma::eye(2, 2)), 0.5 * arma::eye(2, 2), within::ofwant(1e-15));
+    EXPECT_ERROR(paramwish_(5.0, arma::mat(2, 3, arma::fill::ones)), std::logic_error,
+                 "inv_sympd(): given matrix must be square sized");
+    EXPECT_ERROR(paramwish_(3.0, arma::eye(2, 2)), std::runtime_error,
+                 "inv_sympd(): matrix is singular or not positive definite");
 
     const arma::mat S{{2.0, 0.3, -0.4}, {0.3, 1.0, 0.2}, {-0.4, 0.2, 1.5}};
     arma::mat R, C;
     arma::vec b;
     double nu1, h, nu2;
     const arma::mat out = paramwishtoigamnorgam_(7.0, S, R, nu1, h, b, C, nu2);
-    EXPECT_TRUE(near(R, paramwish_(7.0, S), 0.0));
+    EXPECT_CLOSE(R, paramwish_(7.0, S), within::ofwant(0.0));
     EXPECT_EQ(nu1, 7.0);
     EXPECT_EQ(nu2, 6.0);
     EXPECT_EQ(h, 1.0 / R(0, 0));
-    EXPECT_TRUE(near(b, -R(arma::span(1, 2), 0) / R(0, 0), 1e-15));
+    EXPECT_CLOSE(b, -R(arma::span(1, 2), 0) / R(0, 0), within::ofwant(1e-15));
     // the Schur complement of R(0,0) inverts the lower block of R's inverse
     rtest::assign("R", Rcpp::wrap(R));
     rtest::assign("C", Rcpp::wrap(C));
     EXPECT_LT(rtest::num("max(abs(solve(C) - solve(R)[2:3, 2:3]))"), 1e-12);
-    EXPECT_TRUE(near(out, C, 0.0));
+    EXPECT_CLOSE(out, C, within::ofwant(0.0));
 
     paramwishtoigamnorgam_(9.0, arma::diagmat(arma::vec{1.0, 2.0, 4.0}), R, nu1, h, b, C, nu2);
-    EXPECT_TRUE(near(b, arma::zeros(2), 0.0));
-    EXPECT_TRUE(near(C, R(arma::span(1, 2), arma::span(1, 2)), 0.0));
+    EXPECT_CLOSE(b, arma::zeros(2), within::ofwant(0.0));
+    EXPECT_CLOSE(C, R(arma::span(1, 2), arma::span(1, 2)), within::ofwant(0.0));
 
     R.reset();
-    EXPECT_EQ(thrown<std::logic_error>([&] {
-                  paramwishtoigamnorgam_(5.0, arma::mat(1, 1, arma::fill::value(2.0)), R, nu1, h, b,
-                                         C, nu2);
-              }),
-              "Mat::operator(): indices out of bounds or incorrectly used");
-    EXPECT_TRUE(near(R, arma::mat(1, 1, arma::fill::value(1.0 / 6.0)), 1e-15));
-    EXPECT_EQ(thrown<std::logic_error>(
-                  [&] { paramwishtoigamnorgam_(5.0, arma::mat(), R, nu1, h, b, C, nu2); }),
-              "Mat::operator(): index out of bounds");
+    EXPECT_ERROR(paramwishtoigamnorgam_(5.0, arma::mat(1, 1, arma::fill::value(2.0)), R, nu1, h, b, C, nu2),
+                 std::logic_error, "Mat::operator(): indices out of bounds or incorrectly used");
+    EXPECT_CLOSE(R, arma::mat(1, 1, arma::fill::value(1.0 / 6.0)), within::ofwant(1e-15));
+    EXPECT_ERROR(paramwishtoigamnorgam_(5.0, arma::mat(), R, nu1, h, b, C, nu2), std::logic_error,
+                 "Mat::operator(): index out of bounds");
 }
 
 TEST(LogMeanExp, CasesAndWeights) {
@@ -155,8 +149,8 @@ TEST(LogMeanExp, CasesAndWeights) {
         SCOPED_TRACE(c.x(0));
         arma::rowvec w;
         const double got = pdfavg_(c.x, w);
-        EXPECT_TRUE(near(arma::vec{got}, arma::vec{c.result}, 1e-15));
-        EXPECT_TRUE(near(w, c.w, 1e-15));
+        EXPECT_CLOSE(arma::vec{got}, arma::vec{c.result}, within::ofwant(1e-15).nan_matches());
+        EXPECT_CLOSE(w, c.w, within::ofwant(1e-15).nan_matches());
     }
     arma::rowvec w;
     EXPECT_EQ(pdfavg_({-1000.0, -1000.0}, w), -1000.0);
@@ -168,7 +162,6 @@ TEST(LogMeanExp, CasesAndWeights) {
     EXPECT_NEAR(pdfavg_(x - 5000.0, w), rtest::num("log(mean(exp(x)))") - 5000.0, 1e-10);
 
     w = {9.0};
-    EXPECT_EQ(thrown<std::logic_error>([&] { pdfavg_(arma::rowvec(), w); }),
-              "max(): object has no elements");
-    EXPECT_TRUE(near(w, arma::rowvec{9.0}, 0.0));
+    EXPECT_ERROR(pdfavg_(arma::rowvec(), w), std::logic_error, "max(): object has no elements");
+    EXPECT_CLOSE(w, arma::rowvec{9.0}, within::ofwant(0.0));
 }

@@ -5,8 +5,6 @@
 #include "checks.h"
 #include "distributions/distributions.h"
 
-using dtest::near;
-using dtest::thrown;
 
 namespace {
 
@@ -33,7 +31,7 @@ TEST(MvDensity, NormalWithPrecisionMatchesMvtnorm) {
     const arma::vec want = rtest::vec(
         "sapply(1:4, function(i) mvtnorm::dmvnorm(X[, i], M[, i], solve(P), log = TRUE))");
     const arma::vec got = pdfmvn1_(X, M, P);
-    EXPECT_TRUE(near(got, want, tol));
+    EXPECT_CLOSE(got, want, within::ofwant(tol));
     for (arma::uword i = 0; i < 4; ++i) {
         EXPECT_NEAR(pdfmvn1_(col(X, i), col(M, i), P), want(i), tol);
         EXPECT_EQ(pdfmvn1a_(col(X, i), col(M, i), arma::chol(P)),
@@ -52,8 +50,8 @@ TEST(MvDensity, TWithInverseScaleMatchesMvtnorm) {
         const arma::vec want = rtest::vec(
             "sapply(1:4, function(i) mvtnorm::dmvt(X[, i], M[, i], solve(P), df = nu, log = "
             "TRUE))");
-        EXPECT_TRUE(near(pdfmvt1_(X, M, P, nu), want, tol)) << nu;
-        EXPECT_TRUE(near(pdfmvt1a_(X, M, P, nu), want, tol)) << nu;
+        EXPECT_CLOSE(pdfmvt1_(X, M, P, nu), want, within::ofwant(tol)) << nu;
+        EXPECT_CLOSE(pdfmvt1a_(X, M, P, nu), want, within::ofwant(tol)) << nu;
         for (arma::uword i = 0; i < 4; ++i)
             EXPECT_NEAR(pdfmvt1_(col(X, i), col(M, i), P, nu), want(i), tol);
         // one dimension with precision h: the scalar member, the vector member
@@ -77,10 +75,10 @@ TEST(MvDensity, ComponentsScaleThePrecision) {
     rtest::assign("mu", Rcpp::wrap(mu));
     rtest::assign("w", Rcpp::wrap(w));
     rtest::assign("nu", Rcpp::wrap(nu));
-    EXPECT_TRUE(near(pdfmvn2_(x, mu, c, w),
-                     rtest::vec("dnorm(0.7, mu, sqrt(1 / (2 * w)), log = TRUE)"), tol));
-    EXPECT_TRUE(near(pdfmvn2_(x, 1.0, c, w),
-                     rtest::vec("dnorm(0.7, 1, sqrt(1 / (2 * w)), log = TRUE)"), tol));
+    EXPECT_CLOSE(pdfmvn2_(x, mu, c, w), rtest::vec("dnorm(0.7, mu, sqrt(1 / (2 * w)), log = TRUE)"),
+                 within::ofwant(tol));
+    EXPECT_CLOSE(pdfmvn2_(x, 1.0, c, w), rtest::vec("dnorm(0.7, 1, sqrt(1 / (2 * w)), log = TRUE)"),
+                 within::ofwant(tol));
     EXPECT_NEAR(pdfmvn2_(x, arma::rowvec{0.2}, 1.0, arma::rowvec{1.0})(0), pdfn1_(x - 0.2), 1e-15);
     const arma::vec tr = pdfmvt2r_(x, mu, c, w, nu);
     const arma::vec ts = pdfmvt2_(x, 1.0, c, w, nu);
@@ -145,26 +143,20 @@ TEST(MvDensity, ErrorsOfTheMatrixLibrary) {
     auto has = [](const std::string& what, const char* text) {
         return what.find(text) != std::string::npos;
     };
-    EXPECT_EQ(thrown<re>([&] { pdfmvn1_(x, x, indef); }), "chol(): decomposition failed");
-    EXPECT_EQ(thrown<le>([&] { pdfmvt1_(x, x, arma::mat(3, 2), 3.0); }),
-              "chol(): given matrix must be square sized");
+    EXPECT_ERROR(pdfmvn1_(x, x, indef), re, "chol(): decomposition failed");
+    EXPECT_ERROR(pdfmvt1_(x, x, arma::mat(3, 2), 3.0), le, "chol(): given matrix must be square sized");
     EXPECT_TRUE(has(thrown<le>([&] { pdfmvn1_(x, arma::vec{1.0, 2.0}, P); }), "subtraction"));
     EXPECT_TRUE(has(thrown<le>([&] { pdfmvn1_(X, arma::mat(M.cols(0, 2)), P); }), "subtraction"));
     EXPECT_TRUE(has(thrown<le>([&] { pdfmvn1_(x, x, arma::mat(arma::eye(2, 2))); }),
                     "matrix multiplication"));
-    EXPECT_EQ(thrown<std::out_of_range>([] {
-                  pdfmvn2_(0.0, arma::rowvec{1.0}, 1.0, arma::rowvec{1.0, 2.0});
-              }),
-              "Mat::operator(): index out of bounds");
-    EXPECT_EQ(thrown<std::out_of_range>([] {
-                  pdfmvt2_(0.0, 0.0, 1.0, arma::rowvec{1.0, 2.0}, arma::vec{3.0});
-              }),
-              "Mat::operator(): index out of bounds");
+    EXPECT_ERROR(pdfmvn2_(0.0, arma::rowvec{1.0}, 1.0, arma::rowvec{1.0, 2.0}), std::out_of_range,
+                 "Mat::operator(): index out of bounds");
+    EXPECT_ERROR(pdfmvt2_(0.0, 0.0, 1.0, arma::rowvec{1.0, 2.0}, arma::vec{3.0}), std::out_of_range,
+                 "Mat::operator(): index out of bounds");
     EXPECT_TRUE(has(thrown<le>([&] {
                         pdfmvt2_(x, x, P, arma::rowvec{1.0, 2.0}, arma::vec{3.0});
                     }),
                     "element-wise division"));
-    EXPECT_EQ(thrown<std::out_of_range>(
-                  [] { pdfwish1_(arma::mat(1, 1, arma::fill::ones), arma::mat(), 3.0); }),
-              "Mat::operator(): index out of bounds");
+    EXPECT_ERROR(pdfwish1_(arma::mat(1, 1, arma::fill::ones), arma::mat(), 3.0), std::out_of_range,
+                 "Mat::operator(): index out of bounds");
 }

@@ -5,10 +5,7 @@
 #include "checks.h"
 #include "distributions/distributions.h"
 
-using dtest::near;
-using dtest::same;
 using dtest::seed_as_after;
-using dtest::thrown;
 
 namespace {
 
@@ -41,17 +38,17 @@ TEST(MvVariates, NormalAndTReplayInR) {
         "n <- mu + t(U) %*% rnorm(3); n1 <- mu + backsolve(U, rnorm(3));"
         "z <- rnorm(3); t <- mu + t(U) %*% z / sqrt(rchisq(1, 4.5) / 4.5);"
         "z <- rnorm(3); t1 <- mu + backsolve(U, z) / sqrt(rchisq(1, 4.5) / 4.5)");
-    EXPECT_TRUE(near(n, rtest::vec("n"), tol));
-    EXPECT_TRUE(near(n1, rtest::vec("n1"), tol));
-    EXPECT_TRUE(near(t, rtest::vec("t"), tol));
-    EXPECT_TRUE(near(t1, rtest::vec("t1"), tol));
+    EXPECT_CLOSE(n, rtest::vec("n"), within::ofwant(tol));
+    EXPECT_CLOSE(n1, rtest::vec("n1"), within::ofwant(tol));
+    EXPECT_CLOSE(t, rtest::vec("t"), within::ofwant(tol));
+    EXPECT_CLOSE(t1, rtest::vec("t1"), within::ofwant(tol));
     // the non-symmetric matrix draws as its symmetric part; rmvta is rndmvt_
     rtest::eval("set.seed(32)");
     const arma::vec ts = rndmvt_(nu, mu, As);
     rtest::eval("set.seed(32)");
-    EXPECT_TRUE(same(rndmvt_(nu, mu, A), ts));
+    EXPECT_SAME(rndmvt_(nu, mu, A), ts);
     rtest::eval("set.seed(32)");
-    EXPECT_TRUE(same(rmvta(nu, mu, A), ts));
+    EXPECT_SAME(rmvta(nu, mu, A), ts);
 }
 
 TEST(MvVariates, CovarianceScalesUpPrecisionScalesDown) {
@@ -65,10 +62,10 @@ TEST(MvVariates, CovarianceScalesUpPrecisionScalesDown) {
     rtest::eval("set.seed(5)");
     const arma::vec d = rndmvn1_(mu, I4);
     const arma::vec z = rtest::vec("set.seed(5); rnorm(3)");
-    EXPECT_TRUE(same(a, mu + z));
-    EXPECT_TRUE(same(b, mu + z));
-    EXPECT_TRUE(same(c, mu + 2.0 * z));
-    EXPECT_TRUE(same(d, mu + 0.5 * z));
+    EXPECT_SAME(a, mu + z);
+    EXPECT_SAME(b, mu + z);
+    EXPECT_SAME(c, mu + 2.0 * z);
+    EXPECT_SAME(d, mu + 0.5 * z);
 }
 
 TEST(MvVariates, MatrixNormalReplaysInR) {
@@ -82,8 +79,8 @@ TEST(MvVariates, MatrixNormalReplaysInR) {
     rtest::eval("set.seed(12)");
     const arma::mat Xi = rmatn_(M, arma::eye(2, 2), arma::eye(3, 3), 2, 3);
     rtest::eval("set.seed(12); Z <- matrix(rnorm(6), 2, 3)");
-    EXPECT_TRUE(near(X, rtest::mat("M + t(chol(U)) %*% Z %*% chol(V)"), tol));
-    EXPECT_TRUE(same(Xi, M + rtest::mat("Z")));
+    EXPECT_CLOSE(X, rtest::mat("M + t(chol(U)) %*% Z %*% chol(V)"), within::ofwant(tol));
+    EXPECT_SAME(Xi, M + rtest::mat("Z"));
 }
 
 TEST(MvVariates, WishartBartlettOrderReplaysInR) {
@@ -100,9 +97,9 @@ TEST(MvVariates, WishartBartlettOrderReplaysInR) {
     rtest::eval(
         "set.seed(40); W <- bartlett(6.5, A); IW <- solve(bartlett(7, solve(As)));"
         "W1 <- 2.5 * rchisq(1, 3)");
-    EXPECT_TRUE(near(W, rtest::mat("W"), tol));
-    EXPECT_TRUE(near(IW, rtest::mat("IW"), 1e-12));
-    EXPECT_TRUE(near(W1, rtest::mat("W1"), tol));
+    EXPECT_CLOSE(W, rtest::mat("W"), within::ofwant(tol));
+    EXPECT_CLOSE(IW, rtest::mat("IW"), within::ofwant(1e-12));
+    EXPECT_CLOSE(W1, rtest::mat("W1"), within::ofwant(tol));
     // nu - i = 0 in the last row leaves a zero on the diagonal of T; a
     // negative one gives NaN without a draw
     rtest::eval("set.seed(41)");
@@ -121,8 +118,8 @@ TEST(MvVariates, DirichletZerosTakeNoDraw) {
     rtest::eval(
         "set.seed(50); g <- c(rgamma(1, 2), 0, rgamma(1, 3)); d <- g / sum(g);"
         "g <- c(rgamma(1, 2), 0, rgamma(1, 3)); e <- g / sum(g)");
-    EXPECT_TRUE(same(d, rtest::vec("d")));
-    EXPECT_TRUE(same(e, rtest::vec("e")));
+    EXPECT_SAME(d, rtest::vec("d"));
+    EXPECT_SAME(e, rtest::vec("e"));
     EXPECT_EQ(d(1), 0.0);
     EXPECT_EQ(e(1), 0.0);
     EXPECT_NEAR(arma::accu(d), 1.0, 1e-15);
@@ -140,19 +137,18 @@ TEST(MvVariates, ErrorsOfTheMatrixLibrary) {
     const arma::vec m2{0.0, 0.0};
     EXPECT_NE(thrown<le>([&] { rndmvn_(m2, rect); }).find("addition"), std::string::npos);
     EXPECT_NE(thrown<le>([&] { rndw_(3.0, rect); }).find("addition"), std::string::npos);
-    EXPECT_EQ(thrown<re>([&] { rndmvn1_(m2, indef); }), "chol(): decomposition failed");
-    EXPECT_EQ(thrown<re>([&] { rndmvt_(3.0, m2, indef); }), "chol(): decomposition failed");
+    EXPECT_ERROR(rndmvn1_(m2, indef), re, "chol(): decomposition failed");
+    EXPECT_ERROR(rndmvt_(3.0, m2, indef), re, "chol(): decomposition failed");
     EXPECT_NE(thrown<le>([&] {
                   rndmvn_(mu, indef + 2.0 * arma::eye(2, 2));
               }).find("matrix multiplication"),
               std::string::npos);
     EXPECT_NE(thrown<le>([&] { rndmvt1_(3.0, mu, arma::eye(2, 2)); }).find("number of rows"),
               std::string::npos);
-    EXPECT_EQ(thrown<le>([&] { rmatn_(rect, rect, arma::eye(3, 3), 2, 3); }),
-              "chol(): given matrix must be square sized");
+    EXPECT_ERROR(rmatn_(rect, rect, arma::eye(3, 3), 2, 3), le, "chol(): given matrix must be square sized");
     EXPECT_NE(thrown<le>([&] {
                   rmatn_(arma::ones(3, 3), arma::eye(2, 2), arma::eye(3, 3), 2, 3);
               }).find("addition"),
               std::string::npos);
-    EXPECT_EQ(thrown<re>([&] { rndiw_(4.0, arma::zeros(2, 2)); }), "inv(): matrix is singular");
+    EXPECT_ERROR(rndiw_(4.0, arma::zeros(2, 2)), re, "inv(): matrix is singular");
 }

@@ -5,9 +5,7 @@
 #include "checks.h"
 #include "distributions/distributions.h"
 
-using dtest::same;
 using dtest::seed_as_after;
-using dtest::thrown;
 
 namespace {
 bool seed_unchanged() { return rtest::num("as.numeric(identical(.seed0, .Random.seed))") == 1.0; }
@@ -34,18 +32,18 @@ TEST(RngScope, InnerScopesOnlyCountAndTheOuterOneStores) {
         EXPECT_TRUE(seed_unchanged());
     }
     EXPECT_TRUE(seed_as_after("set.seed(5); runif(5); rgamma(1, 2.5)"));
-    EXPECT_TRUE(same(got, rtest::vec("set.seed(5); c(runif(5), rgamma(1, 2.5))")));
+    EXPECT_SAME(got, rtest::vec("set.seed(5); c(runif(5), rgamma(1, 2.5))"));
 }
 
 TEST(RngScope, LeftWhenAnExceptionPassesThrough) {
     // outermost: the scope is left, and the state stored, while unwinding
     rtest::eval("set.seed(12)");
-    EXPECT_EQ(thrown<std::runtime_error>([] {
-                  rngscope scope;
-                  rndu_();
-                  throw std::runtime_error("stop");
-              }),
-              "stop");
+    const auto stopped = [] {
+        rngscope scope;
+        rndu_();
+        throw std::runtime_error("stop");
+    };
+    EXPECT_ERROR(stopped(), std::runtime_error, "stop");
     EXPECT_TRUE(seed_as_after("set.seed(12); runif(1)"));
     rndu_();
     EXPECT_TRUE(seed_as_after("set.seed(12); runif(2)"));
@@ -55,8 +53,7 @@ TEST(RngScope, LeftWhenAnExceptionPassesThrough) {
     rtest::eval("set.seed(13); .seed0 <- .Random.seed");
     {
         rngscope outer;
-        EXPECT_EQ(thrown<std::out_of_range>([] { rndint1_(arma::vec(), 2); }),
-                  "Mat::operator(): index out of bounds");
+        EXPECT_ERROR(rndint1_(arma::vec(), 2), std::out_of_range, "Mat::operator(): index out of bounds");
         EXPECT_TRUE(seed_unchanged());
         unif_rand();
     }

@@ -8,8 +8,6 @@
 
 using dtest::inf;
 using dtest::nan_;
-using dtest::near;
-using dtest::thrown;
 
 namespace {
 
@@ -42,9 +40,9 @@ TEST(TruncNormalDensity, MatchesROnTheNaturalScale) {
     const arma::vec an = r("dnorm(x, m, s, log = TRUE) - log(1 - pnorm(a, m, s))");
     const arma::vec x = column(points, 0), m = column(points, 1), v = column(points, 2),
                     a = column(points, 3), b = column(points, 4);
-    EXPECT_TRUE(near(pdfnor1ab_(x, m, v, a, b), ab, 1e-13));
-    EXPECT_TRUE(near(pdfnor1na_(x, m, v, b), na, 1e-13));
-    EXPECT_TRUE(near(pdfnor1an_(x, m, v, a), an, 1e-13));
+    EXPECT_CLOSE(pdfnor1ab_(x, m, v, a, b), ab, within::ofwant(1e-13));
+    EXPECT_CLOSE(pdfnor1na_(x, m, v, b), na, within::ofwant(1e-13));
+    EXPECT_CLOSE(pdfnor1an_(x, m, v, a), an, within::ofwant(1e-13));
     for (arma::uword i = 0; i < x.n_elem; ++i) {
         EXPECT_NEAR(pdfnor1ab_(x(i), m(i), v(i), a(i), b(i)), ab(i), 1e-13 * std::abs(ab(i))) << i;
         EXPECT_NEAR(pdfnor1na_(x(i), m(i), v(i), b(i)), na(i), 1e-13 * std::abs(na(i))) << i;
@@ -54,9 +52,9 @@ TEST(TruncNormalDensity, MatchesROnTheNaturalScale) {
     const arma::mat X = arma::reshape(x, 4, 2), M = arma::reshape(m, 4, 2),
                     V = arma::reshape(v, 4, 2), A = arma::reshape(a, 4, 2),
                     B = arma::reshape(b, 4, 2);
-    EXPECT_TRUE(near(pdfnor1ab_(X, M, V, A, B), arma::reshape(ab, 4, 2), 1e-13));
-    EXPECT_TRUE(near(pdfnor1na_(X, M, V, B), arma::reshape(na, 4, 2), 1e-13));
-    EXPECT_TRUE(near(pdfnor1an_(X, M, V, A), arma::reshape(an, 4, 2), 1e-13));
+    EXPECT_CLOSE(pdfnor1ab_(X, M, V, A, B), arma::reshape(ab, 4, 2), within::ofwant(1e-13));
+    EXPECT_CLOSE(pdfnor1na_(X, M, V, B), arma::reshape(na, 4, 2), within::ofwant(1e-13));
+    EXPECT_CLOSE(pdfnor1an_(X, M, V, A), arma::reshape(an, 4, 2), within::ofwant(1e-13));
 }
 
 TEST(TruncNormalDensity, FarTailsAreFiniteAndMatchRsLogScale) {
@@ -95,9 +93,8 @@ TEST(TruncNormalDensity, FarTailsAreFiniteAndMatchRsLogScale) {
             EXPECT_NEAR(s, (*want[k])(i), 1e-10) << k << " " << i;
         }
     }
-    EXPECT_TRUE(near(pdfnor1ab_(arma::mat(x), arma::mat(m), arma::mat(v), arma::mat(a),
-                                arma::mat(b)),
-                     ab, 1e-13));
+    EXPECT_CLOSE(pdfnor1ab_(arma::mat(x), arma::mat(m), arma::mat(v), arma::mat(a), arma::mat(b)), ab,
+                 within::ofwant(1e-13));
     // just short of rounding, the difference of distribution values is kept
     EXPECT_NEAR(pdfnor1an_(0.0, 0.0, 1.0, 8.0), rtest::num("dnorm(0, log = TRUE) - log(1 - pnorm(8))"),
                 1e-12);

@@ -4,22 +4,20 @@
 
 #include "checks.h"
 #include "distributions/distributions.h"
+#include "output.h"
 
 using dtest::inf;
 using dtest::nan_;
-using dtest::near;
-using dtest::same;
 using dtest::seed_as_after;
-using dtest::thrown;
 
 namespace {
 
 // Output of f on standard output.
 template <class F>
 std::string printed(F f) {
-    testing::internal::CaptureStdout();
-    f();
-    return testing::internal::GetCapturedStdout();
+    std::string out;
+    quietly(f, &out);
+    return out;
 }
 
 }  // namespace
@@ -57,10 +55,10 @@ TEST(TruncNormal, MatrixFormsDrawElementsInColumnOrder) {
     for (arma::uword i = 0; i < 4; ++i) want_s(i) = rndnna_(M(i), 3.0, 0.2);
     for (arma::uword i = 0; i < 4; ++i) want_ab(i) = rndnab_(M(i), V(i), -1.0, 0.8);
     rtest::eval("set.seed(91)");
-    EXPECT_TRUE(same(rndnna_(M, V, B), want_b));
-    EXPECT_TRUE(same(rndnna_(M, V, 0.2), want_c));
-    EXPECT_TRUE(same(rndnna_(M, 3.0, 0.2), want_s));
-    EXPECT_TRUE(same(rndnab_(M, V, -1.0, 0.8), want_ab));
+    EXPECT_SAME(rndnna_(M, V, B), want_b);
+    EXPECT_SAME(rndnna_(M, V, 0.2), want_c);
+    EXPECT_SAME(rndnna_(M, 3.0, 0.2), want_s);
+    EXPECT_SAME(rndnab_(M, V, -1.0, 0.8), want_ab);
     EXPECT_TRUE(seed_as_after("set.seed(91); runif(16)"));
 }
 
@@ -81,8 +79,8 @@ TEST(TruncNormal, FarTailsStayInsideTheRegion) {
         rtest::assign("x", Rcpp::wrap(x));
         rtest::assign("ab", Rcpp::wrap(arma::vec{c.a, c.b}));
         EXPECT_TRUE(arma::all(x >= c.a && x <= c.b)) << c.a;
-        EXPECT_TRUE(
-            near(rtest::vec("share(x, ab[1], ab[2])"), rtest::vec("set.seed(92); runif(50)"), 1e-11))
+        EXPECT_CLOSE(rtest::vec("share(x, ab[1], ab[2])"), rtest::vec("set.seed(92); runif(50)"),
+                     within::ofwant(1e-11))
             << c.a;
     }
     // below the mean the same check by symmetry gives 1 - u; a bound 40

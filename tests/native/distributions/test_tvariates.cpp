@@ -7,8 +7,6 @@
 
 using dtest::inf;
 using dtest::nan_;
-using dtest::near;
-using dtest::same;
 using dtest::seed_as_after;
 
 namespace {
@@ -47,7 +45,7 @@ TEST(StudentVariates, ReplayInRNormalBeforeChiSquare) {
             "z <- rnorm(3); w <- rgamma(3, nu / 2, scale = 2); t3 <- z / sqrt(w / nu)");
         EXPECT_EQ(t, rtest::num("t"));
         EXPECT_EQ(ta, rtest::num("ta"));
-        EXPECT_TRUE(same(t3, rtest::vec("t3")));
+        EXPECT_SAME(t3, rtest::vec("t3"));
         EXPECT_TRUE(seed_as_after("invisible(0)"));
     }
     // the same draws give the same value through both names
@@ -82,8 +80,8 @@ TEST(SmallShapeGamma, ReplaysInR) {
         rtest::eval("set.seed(41)");
         const arma::vec x = rndgale1_(50, a);
         const arma::mat X = rndgale1_(4, 3, a);
-        EXPECT_TRUE(same(x, rtest::vec("set.seed(41); rgale1(50, a)")));
-        EXPECT_TRUE(same(X, rtest::mat("matrix(rgale1(12, a), 4, 3)")));
+        EXPECT_SAME(x, rtest::vec("set.seed(41); rgale1(50, a)"));
+        EXPECT_SAME(X, rtest::mat("matrix(rgale1(12, a), 4, 3)"));
         EXPECT_TRUE(seed_as_after("invisible(0)"));
         // below 0.01 logarithms, about -1/a on average; from 0.01 on the draws
         if (a < 0.01)
@@ -94,9 +92,9 @@ TEST(SmallShapeGamma, ReplaysInR) {
     // a shape of 1 goes to the small-shape method, above 1 to R's generator
     rtest::eval("set.seed(42)");
     const arma::mat G1 = rndgnew_(3, 2, 1.0), G15 = rndgnew_(3, 2, 1.5), Gs = rndgnew_(2, 2, 0.003);
-    EXPECT_TRUE(same(G1, rtest::mat("set.seed(42); matrix(rgale1(6, 1), 3, 2)")));
-    EXPECT_TRUE(same(G15, rtest::mat("matrix(rgamma(6, 1.5), 3, 2)")));
-    EXPECT_TRUE(same(Gs, rtest::mat("matrix(rgale1(4, 0.003), 2, 2)")));
+    EXPECT_SAME(G1, rtest::mat("set.seed(42); matrix(rgale1(6, 1), 3, 2)"));
+    EXPECT_SAME(G15, rtest::mat("matrix(rgamma(6, 1.5), 3, 2)"));
+    EXPECT_SAME(Gs, rtest::mat("matrix(rgale1(4, 0.003), 2, 2)"));
 }
 
 TEST(SmallShapeGamma, DistributionOfDrawsAndOfLogarithms) {

@@ -7,7 +7,6 @@
 
 using dtest::inf;
 using dtest::nan_;
-using dtest::same;
 using dtest::seed_as_after;
 
 TEST(Variates, UniformAndNormalMatchR) {
@@ -25,13 +24,13 @@ TEST(Variates, UniformAndNormalMatchR) {
         "z <- rnorm(1); za <- rnorm(1); z4 <- rnorm(4); za2 <- rnorm(2);"
         "z32 <- matrix(rnorm(6), 3, 2)");
     EXPECT_EQ(u, rtest::num("u"));
-    EXPECT_TRUE(same(u5, rtest::vec("u5")));
-    EXPECT_TRUE(same(u23, rtest::mat("u23")));
+    EXPECT_SAME(u5, rtest::vec("u5"));
+    EXPECT_SAME(u23, rtest::mat("u23"));
     EXPECT_EQ(z, rtest::num("z"));
     EXPECT_EQ(za, rtest::num("za"));
-    EXPECT_TRUE(same(z4, rtest::vec("z4")));
-    EXPECT_TRUE(same(za2, rtest::vec("za2")));
-    EXPECT_TRUE(same(z32, rtest::mat("z32")));
+    EXPECT_SAME(z4, rtest::vec("z4"));
+    EXPECT_SAME(za2, rtest::vec("za2"));
+    EXPECT_SAME(z32, rtest::mat("z32"));
 }
 
 TEST(Variates, MatrixFormsFillColumnByColumn) {
@@ -78,20 +77,19 @@ TEST(Variates, IntervalsAndIntegersFromUniforms) {
         "set.seed(2); a <- matrix(runif(6) * 5.5 + -1.5, 2, 3); runif(4);"
         "k <- ceiling(7 * runif(1)); ks <- ceiling(5 * runif(4));"
         "picks <- c(10, 20, 30)[ceiling(3 * runif(5))]");
-    EXPECT_TRUE(same(a, rtest::mat("a")));
-    EXPECT_TRUE(same(flat, arma::mat(2, 2, arma::fill::value(3.0))));
+    EXPECT_SAME(a, rtest::mat("a"));
+    EXPECT_SAME(flat, arma::mat(2, 2, arma::fill::value(3.0)));
     EXPECT_EQ(k, rtest::num("k"));
-    EXPECT_TRUE(same(ks, rtest::vec("ks")));
+    EXPECT_SAME(ks, rtest::vec("ks"));
     EXPECT_TRUE(arma::all(ks >= 1 && ks <= 5));
-    EXPECT_TRUE(same(picks, rtest::vec("picks")));
+    EXPECT_SAME(picks, rtest::vec("picks"));
     EXPECT_EQ(rndint_(1), 1);
     EXPECT_EQ(rndint_(0), 0);
 }
 
 TEST(Variates, PickFromEmptyThrowsAfterItsDraws) {
     rtest::eval("set.seed(4)");
-    EXPECT_EQ(dtest::thrown<std::out_of_range>([] { rndint1_(arma::vec(), 2); }),
-              "Mat::operator(): index out of bounds");
+    EXPECT_ERROR(rndint1_(arma::vec(), 2), std::out_of_range, "Mat::operator(): index out of bounds");
     EXPECT_TRUE(seed_as_after("set.seed(4); runif(2)"));
 }
 
@@ -112,14 +110,14 @@ TEST(Variates, GammaFamilyMatchesR) {
         "gv <- c(rgamma(1, 0.3), rgamma(1, 2), rgamma(1, 7)); igv <- 1.5 / rgamma(3, 4);"
         "cv <- rchisq(4, 2.5); ca <- rchisq(2, 1); cper <- c(rchisq(1, 1), rchisq(1, 4));"
         "bv <- rbeta(3, 1.5, 2.5); bvi <- rbeta(2, 1.5, 2)");
-    EXPECT_TRUE(same(got, rtest::vec("got")));
-    EXPECT_TRUE(same(gv, rtest::vec("gv")));
-    EXPECT_TRUE(same(igv, rtest::vec("igv")));
-    EXPECT_TRUE(same(cv, rtest::vec("cv")));
-    EXPECT_TRUE(same(ca, rtest::vec("ca")));
-    EXPECT_TRUE(same(cper, rtest::vec("cper")));
-    EXPECT_TRUE(same(bv, rtest::vec("bv")));
-    EXPECT_TRUE(same(bvi, rtest::vec("bvi")));
+    EXPECT_SAME(got, rtest::vec("got"));
+    EXPECT_SAME(gv, rtest::vec("gv"));
+    EXPECT_SAME(igv, rtest::vec("igv"));
+    EXPECT_SAME(cv, rtest::vec("cv"));
+    EXPECT_SAME(ca, rtest::vec("ca"));
+    EXPECT_SAME(cper, rtest::vec("cper"));
+    EXPECT_SAME(bv, rtest::vec("bv"));
+    EXPECT_SAME(bvi, rtest::vec("bvi"));
     // R's own rate form multiplies by 1/rate
     rtest::eval("set.seed(21)");
     const double g = rndg_(2.5, 4.0);
@@ -143,14 +141,15 @@ TEST(Variates, GammaFamilyMatrixForms) {
     rtest::eval("set.seed(9)");
     const arma::mat B = rndb_(3, 2, 0.8, 1.2);
     const arma::mat want = rtest::mat("set.seed(9); matrix(rgamma(6, 1.7), 2, 3)");
-    EXPECT_TRUE(same(G, want));
-    EXPECT_TRUE(same(Gp, want));
-    EXPECT_TRUE(same(Gr, want / b));
-    EXPECT_TRUE(same(IG, b / want));
-    EXPECT_TRUE(same(C, rtest::mat("set.seed(9); matrix(rchisq(4, 3), 2, 2)")));
-    EXPECT_TRUE(same(Cp, rtest::mat("set.seed(9); matrix(c(rchisq(1, 1), rchisq(1, 2),"
-                                    "rchisq(1, 3), rchisq(1, 4)), 2, 2)")));
-    EXPECT_TRUE(same(B, rtest::mat("set.seed(9); matrix(rbeta(6, 0.8, 1.2), 3, 2)")));
+    EXPECT_SAME(G, want);
+    EXPECT_SAME(Gp, want);
+    EXPECT_SAME(Gr, want / b);
+    EXPECT_SAME(IG, b / want);
+    EXPECT_SAME(C, rtest::mat("set.seed(9); matrix(rchisq(4, 3), 2, 2)"));
+    EXPECT_SAME(Cp,
+                rtest::mat("set.seed(9); matrix(c(rchisq(1, 1), rchisq(1, 2),"
+                           "rchisq(1, 3), rchisq(1, 4)), 2, 2)"));
+    EXPECT_SAME(B, rtest::mat("set.seed(9); matrix(rbeta(6, 0.8, 1.2), 3, 2)"));
     EXPECT_EQ(arma::size(rndig_(20000, 1, 3.0, 2.0)), arma::size(20000, 1));
 }
 
@@ -178,10 +177,10 @@ TEST(Variates, EdgeRulesTakeNoDraw) {
     const arma::mat gmat = rndg_(2, 2, 0.0);
     const arma::vec igvec = rndig_(2, nan_, 1.0);
     EXPECT_TRUE(seed_as_after("set.seed(6)"));
-    for (const Case& c : cases) EXPECT_TRUE(same(arma::vec{c.got}, arma::vec{c.want})) << c.what;
-    EXPECT_TRUE(same(cvec, arma::vec(3, arma::fill::value(nan_))));
-    EXPECT_TRUE(same(gmat, arma::mat(2, 2, arma::fill::zeros)));
-    EXPECT_TRUE(same(igvec, arma::vec(2, arma::fill::value(nan_))));
+    for (const Case& c : cases) EXPECT_IDENTICAL(arma::vec{c.got}, arma::vec{c.want}) << c.what;
+    EXPECT_IDENTICAL(cvec, arma::vec(3, arma::fill::value(nan_)));
+    EXPECT_SAME(gmat, arma::mat(2, 2, arma::fill::zeros));
+    EXPECT_IDENTICAL(igvec, arma::vec(2, arma::fill::value(nan_)));
 
     // per-element shapes: only the valid one draws
     rtest::eval("set.seed(6)");
@@ -189,6 +188,6 @@ TEST(Variates, EdgeRulesTakeNoDraw) {
     const arma::vec c = rndc_(arma::vec{-1.0, 2.0, inf});
     const arma::vec want =
         rtest::vec("set.seed(6); c(rgamma(1, 2), 0, NaN, NaN, NaN, rchisq(1, 2), NaN)");
-    EXPECT_TRUE(same(arma::join_cols(g, c), want));
+    EXPECT_IDENTICAL(arma::join_cols(g, c), want);
     EXPECT_EQ(rndg_(2.0, 0.0), inf);
 }

@@ -7,23 +7,16 @@
 #include <limits>
 #include <string>
 
+#include "close.h"
+#include "expect_error.h"
 #include "rsession.h"
+#include "values.h"
 
 namespace dtest {
 
-const double inf = std::numeric_limits<double>::infinity();
-const double nan_ = std::numeric_limits<double>::quiet_NaN();
-
-// The message of the exception of type E that f throws; "no exception" else.
-template <class E, class F>
-std::string thrown(F f) {
-    try {
-        f();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "no exception";
-}
+using kvtest::inf;
+using kvtest::nan_;
+using ::thrown;
 
 // True when .Random.seed now equals the seed that the R code leaves.
 inline bool seed_as_after(const std::string& rcode) {

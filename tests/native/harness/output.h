@@ -15,7 +15,18 @@ struct capture {
     std::string* out;
     explicit capture(std::string* o) : out(o) { testing::internal::CaptureStdout(); }
     ~capture() { *out = testing::internal::GetCapturedStdout(); }
+    capture(const capture&) = delete;
+    capture& operator=(const capture&) = delete;
 };
+
+// The result of f, run with standard output captured into *out (dropped
+// when out is null), also when f throws.
+template <class F>
+auto quietly(F f, std::string* out = nullptr) {
+    std::string dropped;
+    const capture c(out ? out : &dropped);
+    return f();
+}
 
 inline std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> v;

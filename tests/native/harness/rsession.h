@@ -17,4 +17,12 @@ arma::mat mat(const std::string& code);
 // Assigns a value to a variable of R's global environment.
 void assign(const std::string& name, SEXP value);
 
+// Puts an Armadillo object or a number into R's global environment; columns
+// arrive as plain vectors, matrices as matrices.
+inline void put(const std::string& name, const arma::mat& x) { assign(name, Rcpp::wrap(x)); }
+inline void put(const std::string& name, const arma::vec& x) {
+    assign(name, Rcpp::NumericVector(x.begin(), x.end()));
+}
+inline void put(const std::string& name, double x) { assign(name, Rcpp::wrap(x)); }
+
 }  // namespace rtest

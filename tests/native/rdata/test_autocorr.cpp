@@ -4,12 +4,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "checks.h"
-#include "messages.h"
+#include "close.h"
+#include "expect_error.h"
 #include "rdata/rdata.h"
 #include "rsession.h"
 
-using dtest::near;
 
 namespace {
 
@@ -30,12 +29,12 @@ TEST(Autocorrelation, WorkedCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.L);
-        EXPECT_TRUE(near(autocor_(c.x, c.L), c.cor, 1e-14));
-        EXPECT_TRUE(near(autocorr_(c.x, c.L), c.slope, 1e-14));
+        EXPECT_CLOSE(autocor_(c.x, c.L), c.cor, within::ofwant(1e-14));
+        EXPECT_CLOSE(autocorr_(c.x, c.L), c.slope, within::ofwant(1e-14));
     }
     // one-value pieces at lag n - 1: no variance, so no correlation
     const arma::vec r = autocor_(arma::vec{1, 2, 3, 4}, 3);
-    EXPECT_TRUE(near(r, arma::vec{1, 1, nan}, 1e-14));
+    EXPECT_CLOSE(r, (arma::vec{1, 1, nan}), within::ofwant(1e-14).nan_matches());
     EXPECT_EQ(arma::size(gibbscor_(arma::mat(3, 5, arma::fill::randu), 0)), arma::size(0, 3));
     EXPECT_EQ(arma::size(autocorrm_(arma::mat(5, 2, arma::fill::randu), 0)), arma::size(0, 2));
 }
@@ -57,20 +56,20 @@ TEST(Autocorrelation, MatchesCorAndLmSlopes) {
     )");
     const arma::mat cors = rtest::mat("cors"), slopes = rtest::mat("slopes");
     const arma::mat C = gibbscor_(X, L), S = autocorrm_(X.t(), L);
-    EXPECT_TRUE(near(C, cors, 1e-10));
-    EXPECT_TRUE(near(S, slopes, 1e-9));
+    EXPECT_CLOSE(C, cors, within::ofwant(1e-10));
+    EXPECT_CLOSE(S, slopes, within::ofwant(1e-9));
     for (arma::uword i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const arma::vec x = X.row(i).t();
-        EXPECT_TRUE(near(autocor_(x, L), C.col(i), 0.0));
-        EXPECT_TRUE(near(autocorr_(x, L), S.col(i), 0.0));
+        EXPECT_SAME(autocor_(x, L), C.col(i));
+        EXPECT_SAME(autocorr_(x, L), S.col(i));
         // lag n - 1: one pair (x_{n-1}, x_0); the correlation is undefined and
         // the solve of the 1 x 2 system gives its minimum-norm solution
         const arma::vec c = autocor_(x, n - 1), s = autocorr_(x, n - 1);
         EXPECT_TRUE(std::isnan(c(n - 2)));
         EXPECT_NEAR(s(n - 2), x(n - 1) * x(0) / (1.0 + x(0) * x(0)),
                     1e-12 * std::abs(x(n - 1) / x(0)));
-        EXPECT_TRUE(near(arma::vec(s.head(L)), S.col(i), 0.0));
+        EXPECT_SAME(arma::vec(s.head(L)), S.col(i));
     }
     // the two estimates differ in general
     EXPECT_GT(std::abs(C(0, 2) - S(0, 2)), 1e-3);
@@ -97,11 +96,10 @@ TEST(Autocorrelation, LongRunCovarianceIsTheNseKernel) {
         SCOPED_TRACE(L);
         arma::vec m;
         const arma::mat Om = gibbsnw_(M, L, m);
-        EXPECT_TRUE(near(Om / arma::abs(arma::diagvec(Om)).max(),
-                          rtest::mat("omega(M, " + std::to_string(L) + ")") /
-                              arma::abs(arma::diagvec(Om)).max(),
-                          1e-12));
-        EXPECT_TRUE(near(m, arma::mean(M, 1), 1e-15));
+        EXPECT_CLOSE(Om / arma::abs(arma::diagvec(Om)).max(),
+                     rtest::mat("omega(M, " + std::to_string(L) + ")") / arma::abs(arma::diagvec(Om)).max(),
+                     within::ofwant(1e-12));
+        EXPECT_CLOSE(m, arma::mean(M, 1), within::ofwant(1e-15));
         const arma::vec g = 1.0 / m;
         EXPECT_NEAR(std::sqrt(arma::as_scalar(g.t() * Om * g)), margnse_(M, L),
                     1e-14 * margnse_(M, L));
@@ -114,15 +112,15 @@ TEST(Autocorrelation, LongRunCovarianceIsTheNseKernel) {
 
 TEST(Autocorrelation, LagsBeyondTheSeries) {
     const arma::vec x{1, 2, 3};
-    EXPECT_EQ(message_of([&] { autocor_(x, 3); }), rows_error);
-    EXPECT_EQ(message_of([&] { autocorr_(x, 3); }), rows_error);
-    EXPECT_EQ(message_of([&] { autocor_(arma::vec{1}, 1); }), rows_error);
-    EXPECT_EQ(message_of([&] { autocorr_(arma::vec(), 1); }), rows_error);
+    EXPECT_ERROR(autocor_(x, 3), std::exception, rows_error);
+    EXPECT_ERROR(autocorr_(x, 3), std::exception, rows_error);
+    EXPECT_ERROR(autocor_(arma::vec{1}, 1), std::exception, rows_error);
+    EXPECT_ERROR(autocorr_(arma::vec(), 1), std::exception, rows_error);
     const arma::mat X = arma::reshape(arma::square(arma::regspace(1.0, 8.0)), 4, 2);
-    EXPECT_EQ(message_of([&] { gibbscor_(X.t(), 4); }), rows_error);
-    EXPECT_EQ(message_of([&] { autocorrm_(X, 4); }), rows_error);
+    EXPECT_ERROR(gibbscor_(X.t(), 4), std::exception, rows_error);
+    EXPECT_ERROR(autocorrm_(X, 4), std::exception, rows_error);
     EXPECT_THROW(autocor_(x, 3), std::out_of_range);
     arma::vec m;
-    EXPECT_EQ(message_of([&] { gibbsnw_(arma::mat{{1, 3}}, 2, m); }),
-              "Mat::submat(): indices out of bounds or incorrectly used");
+    EXPECT_ERROR(gibbsnw_(arma::mat{{1, 3}}, 2, m), std::exception,
+                 "Mat::submat(): indices out of bounds or incorrectly used");
 }

@@ -2,19 +2,12 @@
 
 #include <string>
 
-#include "messages.h"
+#include "close.h"
+#include "expect_error.h"
 #include "rdata/rdata.h"
 #include "rsession.h"
 
 namespace {
-
-// NaN-aware element equality.
-bool same(const arma::vec& a, const arma::vec& b) {
-    if (a.n_elem != b.n_elem) return false;
-    for (arma::uword i = 0; i < a.n_elem; ++i)
-        if (!(a(i) == b(i) || (std::isnan(a(i)) && std::isnan(b(i))))) return false;
-    return true;
-}
 
 const char* numeric_inputs[] = {
     "c(TRUE, NA, FALSE)", "c(3L, NA, -7L)", "c(1.5, -2.9, NA, NaN, Inf, 3e10)",
@@ -30,16 +23,16 @@ TEST(Convert, VectorsMatchRCoercion) {
         rtest::eval(std::string("x <- ") + expr);
         SEXP x = rtest::eval("x");
         arma::vec d = rtest::vec("suppressWarnings(as.double(x))");
-        EXPECT_TRUE(same(rtoa_(x), d));
-        EXPECT_TRUE(same(rtoaclone_(x), d));
-        EXPECT_TRUE(same(arma::vec(rtorowa_(x).t()), d));
-        EXPECT_TRUE(same(arma::vec(rtorowaclone_(x).t()), d));
+        EXPECT_IDENTICAL(rtoa_(x), d);
+        EXPECT_IDENTICAL(rtoaclone_(x), d);
+        EXPECT_IDENTICAL(arma::vec(rtorowa_(x).t()), d);
+        EXPECT_IDENTICAL(arma::vec(rtorowaclone_(x).t()), d);
         arma::vec i = rtest::vec("as.double(suppressWarnings(as.integer(x)))");
         arma::Col<int> ai = rtoai_(x);
         arma::vec aid(ai.n_elem);
         for (arma::uword k = 0; k < ai.n_elem; ++k)
             aid(k) = ai(k) == NA_INTEGER ? NA_REAL : ai(k);
-        EXPECT_TRUE(same(aid, i));
+        EXPECT_IDENTICAL(aid, i);
         EXPECT_TRUE(arma::all(rtoaiclone_(x) == ai));
         arma::Col<unsigned int> u = rtoauclone_(x);
         for (arma::uword k = 0; k < u.n_elem; ++k)
@@ -62,8 +55,8 @@ TEST(Convert, MatricesKeepShapeAndStorageOrder) {
         arma::mat A = rtoA_(x);
         EXPECT_EQ(A.n_rows, want.n_rows);
         EXPECT_EQ(A.n_cols, want.n_cols);
-        EXPECT_TRUE(same(arma::vectorise(A), arma::vectorise(want)));
-        EXPECT_TRUE(same(arma::vectorise(rtoAclone_(x)), arma::vectorise(want)));
+        EXPECT_IDENTICAL(arma::vectorise(A), arma::vectorise(want));
+        EXPECT_IDENTICAL(arma::vectorise(rtoAclone_(x)), arma::vectorise(want));
         arma::Mat<int> Ai = rtoAi_(x);
         EXPECT_EQ(Ai.n_rows, want.n_rows);
         EXPECT_TRUE(arma::all(arma::vectorise(rtoAiclone_(x)) == arma::vectorise(Ai)));
@@ -87,9 +80,9 @@ TEST(Convert, ScalarsTakeElementZero) {
     // an empty vector has no element 0
     for (const char* e : {"numeric(0)", "integer(0)", "logical(0)"}) {
         SEXP x = rtest::eval(e);
-        EXPECT_EQ(message_of([&] { rtodouble_(x); }), "Expecting a single value: [extent=0].");
-        EXPECT_EQ(message_of([&] { rtoint_(x); }), "Expecting a single value: [extent=0].");
-        EXPECT_EQ(message_of([&] { rtointclone_(x); }), "Expecting a single value: [extent=0].");
+        EXPECT_ERROR(rtodouble_(x), std::exception, "Expecting a single value: [extent=0].");
+        EXPECT_ERROR(rtoint_(x), std::exception, "Expecting a single value: [extent=0].");
+        EXPECT_ERROR(rtointclone_(x), std::exception, "Expecting a single value: [extent=0].");
     }
 }
 
@@ -103,21 +96,21 @@ TEST(Convert, TypeAndShapeErrors) {
                               c.type + "; target=double].";
         const std::string i = std::string("Not compatible with requested type: [type=") +
                               c.type + "; target=integer].";
-        EXPECT_EQ(message_of([&] { rtoa_(x); }), d);
-        EXPECT_EQ(message_of([&] { rtorowaclone_(x); }), d);
-        EXPECT_EQ(message_of([&] { rtodouble_(x); }), d);
-        EXPECT_EQ(message_of([&] { rtoint_(x); }), d);
-        EXPECT_EQ(message_of([&] { rtoA_(x); }), d);
-        EXPECT_EQ(message_of([&] { rtoai_(x); }), i);
-        EXPECT_EQ(message_of([&] { rtoauclone_(x); }), i);
-        EXPECT_EQ(message_of([&] { rtoAiclone_(x); }), i);
+        EXPECT_ERROR(rtoa_(x), std::exception, d);
+        EXPECT_ERROR(rtorowaclone_(x), std::exception, d);
+        EXPECT_ERROR(rtodouble_(x), std::exception, d);
+        EXPECT_ERROR(rtoint_(x), std::exception, d);
+        EXPECT_ERROR(rtoA_(x), std::exception, d);
+        EXPECT_ERROR(rtoai_(x), std::exception, i);
+        EXPECT_ERROR(rtoauclone_(x), std::exception, i);
+        EXPECT_ERROR(rtoAiclone_(x), std::exception, i);
     }
     // the type test comes before the matrix test
-    EXPECT_EQ(message_of([] { rtoA_(rtest::eval("matrix(letters[1:4], 2)")); }),
-              "Not compatible with requested type: [type=character; target=double].");
+    EXPECT_ERROR(rtoA_(rtest::eval("matrix(letters[1:4], 2)")), std::exception,
+                 "Not compatible with requested type: [type=character; target=double].");
     for (const char* e : {"1:6", "array(1:8, c(2, 2, 2))"}) {
-        EXPECT_EQ(message_of([&] { rtoA_(rtest::eval(e)); }), "Not a matrix.");
-        EXPECT_EQ(message_of([&] { rtoAi_(rtest::eval(e)); }), "Not a matrix.");
+        EXPECT_ERROR(rtoA_(rtest::eval(e)), std::exception, "Not a matrix.");
+        EXPECT_ERROR(rtoAi_(rtest::eval(e)), std::exception, "Not a matrix.");
     }
 }
 
@@ -125,10 +118,10 @@ TEST(Convert, Strings) {
     EXPECT_EQ(rtostring_(rtest::eval("'gaussian'")), "gaussian");
     EXPECT_EQ(rtostring_(rtest::eval("NA_character_")), "NA");
     EXPECT_EQ(rtostring_(STRING_ELT(rtest::eval("c('t', 'u')"), 1)), "u");
-    EXPECT_EQ(message_of([] { rtostring_(rtest::eval("c('a', 'b')")); }),
-              "Expecting a single string value: [type=character; extent=2].");
-    EXPECT_EQ(message_of([] { rtostring_(rtest::eval("1")); }),
-              "Expecting a single string value: [type=double; extent=1].");
-    EXPECT_EQ(message_of([] { rtostring_(rtest::eval("character(0)")); }),
-              "Expecting a single string value: [type=character; extent=0].");
+    EXPECT_ERROR(rtostring_(rtest::eval("c('a', 'b')")), std::exception,
+                 "Expecting a single string value: [type=character; extent=2].");
+    EXPECT_ERROR(rtostring_(rtest::eval("1")), std::exception,
+                 "Expecting a single string value: [type=double; extent=1].");
+    EXPECT_ERROR(rtostring_(rtest::eval("character(0)")), std::exception,
+                 "Expecting a single string value: [type=character; extent=0].");
 }

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "messages.h"
+#include "close.h"
+#include "expect_error.h"
 #include "rdata/rdata.h"
 #include "rsession.h"
 
@@ -32,27 +33,21 @@ struct Fixture {
     }
 };
 
-void expect_close(const arma::mat& a, const arma::mat& b, double tol) {
-    ASSERT_EQ(a.n_rows, b.n_rows);
-    ASSERT_EQ(a.n_cols, b.n_cols);
-    EXPECT_LE(arma::abs(a - b).max(), tol * (1.0 + arma::abs(b).max()));
-}
-
 }  // namespace
 
 TEST(FunctionEstimates, MatchRowMomentsOfTheFunctionDraws) {
     Fixture f;
     arma::mat gsd;
     const arma::mat ghat = calculateghatgsd_(f.W, f.q, f.draws, 30, gsd);
-    expect_close(ghat, rtest::mat("ghat"), 1e-12);
-    expect_close(gsd, rtest::mat("gsd"), 1e-12);
+    EXPECT_CLOSE(ghat, rtest::mat("ghat"), within::ofmax(1e-12));
+    EXPECT_CLOSE(gsd, rtest::mat("gsd"), within::ofmax(1e-12));
 
     // the linear block's design and rows are never read
     f.W(0).reset();
     f.draws.rows(0, 1).fill(arma::datum::nan);
     arma::mat gsd2;
-    EXPECT_TRUE(arma::approx_equal(calculateghatgsd_(f.W, f.q, f.draws, 30, gsd2), ghat, "absdiff", 0));
-    EXPECT_TRUE(arma::approx_equal(gsd2, gsd, "absdiff", 0));
+    EXPECT_SAME(calculateghatgsd_(f.W, f.q, f.draws, 30, gsd2), ghat);
+    EXPECT_SAME(gsd2, gsd);
 }
 
 TEST(FunctionEstimates, SmallCases) {
@@ -61,8 +56,8 @@ TEST(FunctionEstimates, SmallCases) {
     arma::mat gsd;
     // g = 1 and 3 at the first observation: mean 2, sd 1 (divisor G)
     arma::mat ghat = calculateghatgsd_(W, {1, 1}, arma::mat{{5, 5}, {1, 3}}, 2, gsd);
-    EXPECT_TRUE(arma::approx_equal(ghat, arma::mat(arma::vec{2, 4}), "absdiff", 0));
-    EXPECT_TRUE(arma::approx_equal(gsd, arma::mat(arma::vec{1, 2}), "absdiff", 0));
+    EXPECT_SAME(ghat, arma::mat(arma::vec{2, 4}));
+    EXPECT_SAME(gsd, arma::mat(arma::vec{1, 2}));
 
     // no draws: 0/0 everywhere
     ghat = calculateghatgsd_(W, {1, 1}, arma::mat(2, 0), 2, gsd);
@@ -121,8 +116,8 @@ TEST(FunctionEstimates, CellVariantsUseTheSmoothColumnsOfTwoStackedCells) {
         arma::mat gsd, want_sd;
         const arma::mat ghat = v.fn(W, v.q, draws, gsd);
         const arma::mat want = calculateghatgsd_(Wb, {4, 3, 1}, draws, J.n_rows, want_sd);
-        EXPECT_TRUE(arma::approx_equal(ghat, want, "reldiff", 1e-14));
-        EXPECT_TRUE(arma::approx_equal(gsd, want_sd, "reldiff", 1e-14));
+        EXPECT_CLOSE(ghat, want, within::rel(1e-14));
+        EXPECT_CLOSE(gsd, want_sd, within::rel(1e-14));
     }
 }
 
@@ -138,9 +133,8 @@ TEST(FunctionEstimates, RowRangesOfTheBlockDesigns) {
         for (int j = 1; j < 4; ++j) Ws(j) = f.W(j).rows(lo, lo + N - 1);
         arma::mat gsd, want_sd;
         const arma::mat ghat = calculateghatgsdycia_(f.W, f.q, f.draws, nn, which, gsd);
-        EXPECT_TRUE(arma::approx_equal(ghat, calculateghatgsd_(Ws, f.q, f.draws, N, want_sd),
-                                       "absdiff", 0));
-        EXPECT_TRUE(arma::approx_equal(gsd, want_sd, "absdiff", 0));
+        EXPECT_SAME(ghat, calculateghatgsd_(Ws, f.q, f.draws, N, want_sd));
+        EXPECT_SAME(gsd, want_sd);
     }
 }
 
@@ -174,25 +168,25 @@ TEST(FunctionEstimates, Errors) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         arma::mat gsd(1, 1, arma::fill::value(7.0));
-        EXPECT_EQ(message_of([&] { calculateghatgsd_(c.W, c.q, c.draws, c.n, gsd); }), c.message);
+        EXPECT_ERROR(calculateghatgsd_(c.W, c.q, c.draws, c.n, gsd), std::exception, c.message);
     }
     // errors before the results are sized leave gsd as it was
     arma::mat gsd(1, 1, arma::fill::value(7.0));
     EXPECT_ANY_THROW(calculateghatgsd_(f.W, {2}, draws, 30, gsd));
-    EXPECT_TRUE(arma::approx_equal(gsd, arma::mat(1, 1, arma::fill::value(7.0)), "absdiff", 0));
+    EXPECT_SAME(gsd, arma::mat(1, 1, arma::fill::value(7.0)));
 
     arma::field<arma::mat> cells(2, 2);
     cells(0, 0) = arma::mat(3, 5);
     cells(1, 1) = arma::mat(3, 4);
-    EXPECT_EQ(message_of([&] { calculateWcghatgsd_(cells, {1, 1, 1, 2}, arma::mat(5, 3), gsd); }),
-              "join_cols() / join_vert(): number of columns must be the same");
-    EXPECT_EQ(message_of([&] { calculateWcghatgsd_(cells, {1, 1}, arma::mat(5, 3), gsd); }),
-              "Mat::operator(): index out of bounds");
+    EXPECT_ERROR(calculateWcghatgsd_(cells, {1, 1, 1, 2}, arma::mat(5, 3), gsd), std::exception,
+                 "join_cols() / join_vert(): number of columns must be the same");
+    EXPECT_ERROR(calculateWcghatgsd_(cells, {1, 1}, arma::mat(5, 3), gsd), std::exception,
+                 "Mat::operator(): index out of bounds");
     cells(1, 1) = arma::mat(3, 5);
-    EXPECT_EQ(message_of([&] { calculateWcghatgsd_(cells, {1, 1, 1, 3}, arma::mat(6, 3), gsd); }),
-              "Mat::cols(): indices out of bounds or incorrectly used");
+    EXPECT_ERROR(calculateWcghatgsd_(cells, {1, 1, 1, 3}, arma::mat(6, 3), gsd), std::exception,
+                 "Mat::cols(): indices out of bounds or incorrectly used");
     arma::field<int> nn(1, 1);
     nn(0, 0) = 3;
-    EXPECT_EQ(message_of([&] { calculateghatgsdycia_(f.W, f.q, draws, nn, 1, gsd); }),
-              "field::operator(): index out of bounds");
+    EXPECT_ERROR(calculateghatgsdycia_(f.W, f.q, draws, nn, 1, gsd), std::exception,
+                 "field::operator(): index out of bounds");
 }

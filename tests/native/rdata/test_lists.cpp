@@ -3,12 +3,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "checks.h"
-#include "messages.h"
+#include "close.h"
+#include "expect_error.h"
 #include "rdata/rdata.h"
 #include "rsession.h"
 
-using dtest::same;
 
 namespace {
 
@@ -39,26 +38,26 @@ arma::field<T> cells(arma::uword n) {
 }  // namespace
 
 TEST(Lists, StackingAndBlockDiagonalReaders) {
-    EXPECT_TRUE(same(rbindfromvectorlist_(r("list(c(1, 2), 3)")), arma::vec{1, 2, 3}));
+    EXPECT_SAME(rbindfromvectorlist_(r("list(c(1, 2), 3)")), (arma::vec{1, 2, 3}));
     // any numeric element, matrices by all their elements
-    EXPECT_TRUE(same(rbindfromvectorlist_(r("list(matrix(1:4, 2), TRUE, c(-1e6, 2.5))")),
-                     arma::vec{1, 2, 3, 4, 1, -1e6, 2.5}));
+    EXPECT_SAME(rbindfromvectorlist_(r("list(matrix(1:4, 2), TRUE, c(-1e6, 2.5))")),
+                (arma::vec{1, 2, 3, 4, 1, -1e6, 2.5}));
     EXPECT_EQ(arma::size(rbindfromvectorlist_(r("list()"))), arma::size(0, 1));
 
     rtest::eval(
         "B <- list(matrix(c(1, 2, 3, 4), 2), matrix(5), matrix(c(-1e5, 0.5, 7, 8, 9, 1e-8), 2),"
         "          matrix(1:3, 3))");
-    EXPECT_TRUE(same(blockdiagfromlist_(r("B")), rtest::mat("as.matrix(Matrix::bdiag(B))")));
+    EXPECT_SAME(blockdiagfromlist_(r("B")), rtest::mat("as.matrix(Matrix::bdiag(B))"));
     const arma::mat D = blockdiagfromlist_(r("B[1:2]"));
-    EXPECT_TRUE(same(D, arma::mat{{1, 3, 0}, {2, 4, 0}, {0, 0, 5}}));
-    EXPECT_TRUE(same(blockdiagfromlist_(r("B[3]")), rtest::mat("B[[3]]")));
+    EXPECT_SAME(D, (arma::mat{{1, 3, 0}, {2, 4, 0}, {0, 0, 5}}));
+    EXPECT_SAME(blockdiagfromlist_(r("B[3]")), rtest::mat("B[[3]]"));
     EXPECT_EQ(arma::size(blockdiagfromlist_(r("list()"))), arma::size(0, 0));
     // a numeric vector is read as the list of its numbers, which are no matrices
-    EXPECT_EQ(message_of([] { blockdiagfromlist_(r("c(1, 2)")); }), "Not a matrix.");
-    EXPECT_EQ(message_of([] { blockdiagfromlist_(r("list(matrix(0, 0, 2), diag(2))")); }),
-              "Mat::submat(): indices out of bounds or incorrectly used");
-    EXPECT_EQ(message_of([] { rbindfromvectorlist_(r("list(1, 'a')")); }),
-              "Not compatible with requested type: [type=character; target=double].");
+    EXPECT_ERROR(blockdiagfromlist_(r("c(1, 2)")), std::exception, "Not a matrix.");
+    EXPECT_ERROR(blockdiagfromlist_(r("list(matrix(0, 0, 2), diag(2))")), std::exception,
+                 "Mat::submat(): indices out of bounds or incorrectly used");
+    EXPECT_ERROR(rbindfromvectorlist_(r("list(1, 'a')")), std::exception,
+                 "Not compatible with requested type: [type=character; target=double].");
 }
 
 TEST(Lists, ColumnFieldReaders) {
@@ -66,20 +65,20 @@ TEST(Lists, ColumnFieldReaders) {
     const arma::field<arma::vec> F = fieldfromvectorlist_(r("V"));
     ASSERT_EQ(dims(F), arma::size(3, 1));
     for (arma::uword i = 0; i < 3; ++i)
-        EXPECT_TRUE(same(F(i, 0), rtest::vec("V[[" + std::to_string(i + 1) + "]]"))) << i;
+        EXPECT_SAME(F(i, 0), rtest::vec("V[[" + std::to_string(i + 1) + "]]")) << i;
     for (const auto& G : {fieldfrommatlist_(r("A")), makematfieldfromlist_(r("A"))}) {
         ASSERT_EQ(dims(G), arma::size(2, 1));
-        EXPECT_TRUE(same(G(0, 0), arma::eye(2, 2)));
-        EXPECT_TRUE(same(G(1, 0), rtest::mat("A[[2]]")));
+        EXPECT_SAME(G(0, 0), arma::eye(2, 2));
+        EXPECT_SAME(G(1, 0), rtest::mat("A[[2]]"));
     }
     EXPECT_EQ(fieldfromvectorlist_(r("list()")).n_elem, 0u);
     EXPECT_EQ(fieldfrommatlist_(r("list()")).n_elem, 0u);
-    EXPECT_EQ(message_of([] { fieldfrommatlist_(r("list(diag(2), 1:3)")); }), "Not a matrix.");
+    EXPECT_ERROR(fieldfrommatlist_(r("list(diag(2), 1:3)")), std::exception, "Not a matrix.");
     rtest::eval("setClass('nolist', representation(a = 'numeric'))");
     const std::string no_list = "Could not convert using R function: as.list.";
-    EXPECT_EQ(message_of([] { fieldfromvectorlist_(r("new('nolist', a = 1)")); }), no_list);
-    EXPECT_EQ(message_of([] { field2by2fromdoublelist_(r("new('nolist', a = 1)")); }), no_list);
-    EXPECT_EQ(message_of([] { blockdiagfromlist_(r("new('nolist', a = 1)")); }), no_list);
+    EXPECT_ERROR(fieldfromvectorlist_(r("new('nolist', a = 1)")), std::exception, no_list);
+    EXPECT_ERROR(field2by2fromdoublelist_(r("new('nolist', a = 1)")), std::exception, no_list);
+    EXPECT_ERROR(blockdiagfromlist_(r("new('nolist', a = 1)")), std::exception, no_list);
 }
 
 TEST(Lists, TwoByTwoReadersFillColumnByColumn) {
@@ -105,8 +104,8 @@ TEST(Lists, TwoByTwoReadersFillColumnByColumn) {
         ASSERT_EQ(dims(M), arma::size(c.k, c.k));
         ASSERT_EQ(dims(V), arma::size(c.k, c.k));
         for (arma::uword i = 0; i < M.n_elem; ++i) {
-            EXPECT_TRUE(same(M(i), arma::mat(1, 2, arma::fill::value(i + 1.0))));
-            EXPECT_TRUE(same(V(i), arma::vec(2, arma::fill::value(i + 1.0))));
+            EXPECT_SAME(M(i), arma::mat(1, 2, arma::fill::value(i + 1.0)));
+            EXPECT_SAME(V(i), arma::vec(2, arma::fill::value(i + 1.0)));
         }
     }
     // six elements or more would ask for a 3 x 3 field (or larger)
@@ -116,14 +115,12 @@ TEST(Lists, TwoByTwoReadersFillColumnByColumn) {
         const std::string k = std::to_string(m / 2);
         const std::string tail = ": a list of " + std::to_string(m) + " elements cannot fill a " +
                                  k + " x " + k + " field; give a list of 4";
-        EXPECT_EQ(message_of([&] { field2by2fromdoublelist_(r(L)); }),
-                  "field2by2fromdoublelist_()" + tail);
-        EXPECT_EQ(message_of([&] { field2by2fromvectorlist_(r(L)); }),
-                  "field2by2fromvectorlist_()" + tail);
+        EXPECT_ERROR(field2by2fromdoublelist_(r(L)), std::exception, "field2by2fromdoublelist_()" + tail);
+        EXPECT_ERROR(field2by2fromvectorlist_(r(L)), std::exception, "field2by2fromvectorlist_()" + tail);
         EXPECT_THROW(field2by2frommatlist_(r(L)), std::invalid_argument);
     }
-    EXPECT_EQ(message_of([] { field2by2fromdoublelist_(r("list(1, 2, 'a', 4)")); }),
-              "Not compatible with requested type: [type=character; target=double].");
+    EXPECT_ERROR(field2by2fromdoublelist_(r("list(1, 2, 'a', 4)")), std::exception,
+                 "Not compatible with requested type: [type=character; target=double].");
     EXPECT_THROW(field2by2fromdoublelist_(r("list(1, 2, numeric(0), 4)")), std::exception);
 }
 
@@ -201,14 +198,14 @@ TEST(Lists, TwoByTwoWritersAndRoundTrips) {
     ASSERT_EQ(dims(M2), arma::size(2, 2));
     ASSERT_EQ(dims(V2), arma::size(2, 2));
     for (arma::uword i = 0; i < 4; ++i) {
-        EXPECT_TRUE(same(M2(i), M(i))) << i;
-        EXPECT_TRUE(same(V2(i), V(i))) << i;
+        EXPECT_SAME(M2(i), M(i)) << i;
+        EXPECT_SAME(V2(i), V(i)) << i;
     }
     const auto F = fieldfrommatlist_(makelistfrommatfieldwithnames_(M.col(0), "B"));
     ASSERT_EQ(dims(F), arma::size(2, 1));
-    EXPECT_TRUE(same(F(1, 0), M(1, 0)));
+    EXPECT_SAME(F(1, 0), M(1, 0));
     const auto G = fieldfromvectorlist_(makelistfromvecfield_(V.col(1)));
-    EXPECT_TRUE(same(G(0, 0), V(0, 1)));
+    EXPECT_SAME(G(0, 0), V(0, 1));
 }
 
 TEST(Lists, WriterSizeErrors) {
@@ -217,10 +214,10 @@ TEST(Lists, WriterSizeErrors) {
         const std::string shape = std::to_string(s.n_rows) + " x " + std::to_string(s.n_cols);
         SCOPED_TRACE(shape);
         const std::string tail = ": the field is " + shape + ", not 2 x 2";
-        EXPECT_EQ(message_of([&] { listfrom22matfield_(arma::field<arma::mat>(s)); }),
-                  "listfrom22matfield_()" + tail);
-        EXPECT_EQ(message_of([&] { listfrom22colvecfieldwithnames_(arma::field<arma::vec>(s), "b"); }),
-                  "listfrom22colvecfieldwithnames_()" + tail);
+        EXPECT_ERROR(listfrom22matfield_(arma::field<arma::mat>(s)), std::exception,
+                     "listfrom22matfield_()" + tail);
+        EXPECT_ERROR(listfrom22colvecfieldwithnames_(arma::field<arma::vec>(s), "b"), std::exception,
+                     "listfrom22colvecfieldwithnames_()" + tail);
         EXPECT_THROW(listfrom22colvecfield_(arma::field<arma::vec>(s)), std::invalid_argument);
         EXPECT_THROW(listfrom22uvecfield_(ufield(s)), std::invalid_argument);
         EXPECT_THROW(listfrom22uvecfieldwithnames_(ufield(s), "b"), std::invalid_argument);
@@ -228,16 +225,15 @@ TEST(Lists, WriterSizeErrors) {
                      std::invalid_argument);
     }
     const std::string bounds = "field::operator(): index out of bounds";
-    EXPECT_EQ(message_of([] { makelistfromvecfield_(arma::field<arma::vec>(2, 0)); }), bounds);
-    EXPECT_EQ(message_of([] { makelistfrommatfieldwithnames_(arma::field<arma::mat>(2, 0), "B"); }),
-              bounds);
-    EXPECT_EQ(message_of([] { listfromuvecrowfield_(ufield(0, 2)); }), bounds);
+    EXPECT_ERROR(makelistfromvecfield_(arma::field<arma::vec>(2, 0)), std::exception, bounds);
+    EXPECT_ERROR(makelistfrommatfieldwithnames_(arma::field<arma::mat>(2, 0), "B"), std::exception, bounds);
+    EXPECT_ERROR(listfromuvecrowfield_(ufield(0, 2)), std::exception, bounds);
     // a names vector longer than the list: R's own message, as a C++ exception
     arma::field<arma::vec> V(3, 1);
     const std::string rmsg = Rcpp::as<std::string>(rtest::eval(
         "conditionMessage(tryCatch({ l <- list(1, 2, 3); attr(l, 'names') <- letters[1:4] },"
         "                          error = identity))"));
-    EXPECT_EQ(message_of([&] { makelistfromvecfield_(V, r("letters[1:4]")); }), rmsg);
+    EXPECT_ERROR(makelistfromvecfield_(V, r("letters[1:4]")), std::exception, rmsg);
     EXPECT_THROW(makelistfromvecfield_(V, r("letters[1:4]")), std::invalid_argument);
     EXPECT_THROW(makelistfrommatfield_(arma::field<arma::mat>(1, 1), r("c('a', 'b')")),
                  std::invalid_argument);

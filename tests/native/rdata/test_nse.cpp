@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "messages.h"
+#include "expect_error.h"
 #include "rdata/rdata.h"
 #include "rsession.h"
 
@@ -82,11 +82,11 @@ TEST(Nse, InvarianceAndDegenerateRows) {
 
 TEST(Nse, Errors) {
     const std::string submat = "Mat::submat(): indices out of bounds or incorrectly used";
-    EXPECT_EQ(message_of([] { margnse_(arma::mat{{1, 3}}, 2); }), submat);
+    EXPECT_ERROR(margnse_(arma::mat{{1, 3}}, 2), std::exception, submat);
     EXPECT_THROW(margnse_(arma::mat{{1, 3}}, 2), std::out_of_range);
     // the callers' bandwidth needs more than 20 sweeps
-    EXPECT_EQ(message_of([] { margnse_(arma::mat(2, 20, arma::fill::ones), 20); }), submat);
+    EXPECT_ERROR(margnse_(arma::mat(2, 20, arma::fill::ones), 20), std::exception, submat);
     EXPECT_NO_THROW(margnse_(arma::mat(2, 21, arma::fill::ones), 20));
-    EXPECT_EQ(message_of([] { margmhnse_(arma::mat(2, 30, arma::fill::randu), {1, -1, 1}, 20); }),
-              "element-wise multiplication: incompatible matrix dimensions: 3x1 and 2x1");
+    EXPECT_ERROR(margmhnse_(arma::mat(2, 30, arma::fill::randu), {1, -1, 1}, 20), std::exception,
+                 "element-wise multiplication: incompatible matrix dimensions: 3x1 and 2x1");
 }

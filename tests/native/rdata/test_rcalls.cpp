@@ -2,15 +2,12 @@
 
 #include <string>
 
-#include "messages.h"
+#include "close.h"
+#include "expect_error.h"
 #include "rdata/rdata.h"
 #include "rsession.h"
 
 namespace {
-
-bool identical(const arma::mat& a, const arma::mat& b) {
-    return a.n_rows == b.n_rows && a.n_cols == b.n_cols && arma::all(arma::vectorise(a == b));
-}
 
 // Draws of an AR(1) chain, rows = draws, so that effective sizes differ
 // from the number of draws.
@@ -28,8 +25,8 @@ TEST(RCalls, MomentsMatchRAndIgnoreMissingValues) {
 
     rtest::eval("set.seed(3); M <- matrix(rnorm(40), 10, 4); M[c(2, 17, 40)] <- NA");
     arma::mat M = rtest::mat("M");
-    EXPECT_TRUE(identical(meanmatcna_(M), rtest::vec("apply(M, 2, mean, na.rm = TRUE)")));
-    EXPECT_TRUE(identical(sdmatcna_(M), rtest::vec("apply(M, 2, sd, na.rm = TRUE)")));
+    EXPECT_SAME(meanmatcna_(M), rtest::vec("apply(M, 2, mean, na.rm = TRUE)"));
+    EXPECT_SAME(sdmatcna_(M), rtest::vec("apply(M, 2, sd, na.rm = TRUE)"));
     EXPECT_EQ(meanmatcna_(arma::mat(3, 0)).n_elem, 0u);
 }
 
@@ -37,14 +34,14 @@ TEST(RCalls, QuantilesMatchR) {
     rtest::eval("set.seed(5); x <- rnorm(101); xna <- c(x, NA); p <- c(0.5, 0.025, 0.975)");
     arma::vec x = rtest::vec("x"), xna = rtest::vec("xna"), p = rtest::vec("p");
     arma::vec want = rtest::vec("quantile(x, p)");
-    EXPECT_TRUE(identical(quantile_(x, p), want));
-    EXPECT_TRUE(identical(quantile_(xna, p), want));  // the NA is removed
+    EXPECT_SAME(quantile_(x, p), want);
+    EXPECT_SAME(quantile_(xna, p), want);  // the NA is removed
     EXPECT_EQ(quantiles_(x, 0.3), rtest::num("quantile(x, 0.3)"));
     EXPECT_EQ(quantile_(x, p)(0), rtest::num("median(x)"));
 
     rtest::eval("set.seed(6); M <- matrix(rexp(400), 100, 4)");
     arma::mat Q = quantilem_(rtest::mat("M"), p);
-    EXPECT_TRUE(identical(Q, rtest::mat("t(apply(M, 2, quantile, p))")));
+    EXPECT_SAME(Q, rtest::mat("t(apply(M, 2, quantile, p))"));
     EXPECT_EQ(Q.n_rows, 4u);
     EXPECT_EQ(Q.n_cols, 3u);
 
@@ -56,24 +53,25 @@ TEST(RCalls, QuantilesMatchR) {
     for (const auto& g : grids) {
         SCOPED_TRACE(g.n);
         arma::mat want = rtest::mat(std::string("q <- ") + g.probs + "; cbind(q, quantile(xna, q, na.rm = TRUE))");
-        EXPECT_TRUE(identical(quantile1_(xna, g.n), want));
-        EXPECT_TRUE(identical(quantile0_(xna, g.n), want));
+        EXPECT_SAME(quantile1_(xna, g.n), want);
+        EXPECT_SAME(quantile0_(xna, g.n), want);
     }
 }
 
 TEST(RCalls, StudentQuantilesAreLocationScaleShifts) {
     arma::vec p = {0.5, 0.025, 0.975};
     arma::mat T = qtgv_({0, 10}, {1, 2}, 7.5, p);
-    EXPECT_TRUE(identical(T, rtest::mat("rbind(0 + 1 * qt(c(0.5, 0.025, 0.975), 7.5),"
-                                        "      10 + 2 * qt(c(0.5, 0.025, 0.975), 7.5))")));
-    EXPECT_TRUE(identical(qtgv_({0, 10}, {1, 2}, 1e8, {0.5}), arma::mat(arma::vec{0, 10})));
-    EXPECT_TRUE(identical(qtg_(-1, 3, 4, p), rtest::vec("-1 + 3 * qt(c(0.5, 0.025, 0.975), 4)")));
+    EXPECT_SAME(T,
+                rtest::mat("rbind(0 + 1 * qt(c(0.5, 0.025, 0.975), 7.5),"
+                           "      10 + 2 * qt(c(0.5, 0.025, 0.975), 7.5))"));
+    EXPECT_SAME(qtgv_({0, 10}, {1, 2}, 1e8, {0.5}), arma::mat(arma::vec{0, 10}));
+    EXPECT_SAME(qtg_(-1, 3, 4, p), rtest::vec("-1 + 3 * qt(c(0.5, 0.025, 0.975), 4)"));
 }
 
 TEST(RCalls, CodaEffectiveSizeAndMcmcObjects) {
     make_draws();
     arma::mat X = rtest::mat("X");
-    EXPECT_TRUE(identical(ineff_(X), rtest::vec("nrow(X) / coda::effectiveSize(X)")));
+    EXPECT_SAME(ineff_(X), rtest::vec("nrow(X) / coda::effectiveSize(X)"));
     EXPECT_TRUE(arma::all(ineff_(X) > 1.0));  // autocorrelated chains
 
     arma::mat D = X.t();  // parameters x draws
@@ -96,7 +94,7 @@ TEST(RCalls, FunctionsComeFromThePackagesNotTheGlobalEnvironment) {
 
 TEST(RCalls, RErrorsBecomeEvaluationErrors) {
     const arma::vec xna = {1, arma::datum::nan, 3};
-    const std::string na = message_of([&] { quantiles_(xna, 0.5); });
+    const std::string na = thrown([&] { quantiles_(xna, 0.5); });
     EXPECT_EQ(na.rfind("Evaluation error: ", 0), 0u) << na;
     EXPECT_NE(na.find("missing values and NaN's not allowed if 'na.rm' is FALSE"), std::string::npos) << na;
     EXPECT_EQ(na.back(), '.');
@@ -109,8 +107,8 @@ TEST(RCalls, CodaNotAttachedIsAClearError) {
     rtest::eval("detach('package:coda')");
     const std::string want = "Cannot convert object to an environment: [type=character; target=ENVSXP].";
     const arma::mat X(50, 2, arma::fill::randu);
-    EXPECT_EQ(message_of([&] { ineff_(X); }), want);
-    EXPECT_EQ(message_of([&] { mcmc_(X); }), want);
+    EXPECT_ERROR(ineff_(X), std::exception, want);
+    EXPECT_ERROR(mcmc_(X), std::exception, want);
     EXPECT_THROW(mcmc_(X), Rcpp::not_compatible);
     rtest::eval("suppressPackageStartupMessages(library(coda))");
     EXPECT_NO_THROW(ineff_(X));
@@ -118,14 +116,12 @@ TEST(RCalls, CodaNotAttachedIsAClearError) {
 
 TEST(RCalls, BadCountsAndSizes) {
     const arma::vec x = {1, 2, 3, 4};
-    EXPECT_EQ(message_of([&] { quantile1_(x, 2); }),
-              "Col::rows(): indices out of bounds or incorrectly used");
+    EXPECT_ERROR(quantile1_(x, 2), std::exception, "Col::rows(): indices out of bounds or incorrectly used");
     for (int n : {1, 0, -5}) {
         SCOPED_TRACE(n);
         EXPECT_THROW(quantile1_(x, n), std::invalid_argument);
         EXPECT_THROW(quantile0_(x, n), std::invalid_argument);
     }
-    EXPECT_NE(message_of([&] { quantile1_(x, 1); }).find("n = 1"), std::string::npos);
-    EXPECT_EQ(message_of([&] { qtgv_({0, 1, 2}, {1, 1}, 5, {0.5}); }),
-              "Mat::operator(): index out of bounds");
+    EXPECT_NE(thrown([&] { quantile1_(x, 1); }).find("n = 1"), std::string::npos);
+    EXPECT_ERROR(qtgv_({0, 1, 2}, {1, 1}, 5, {0.5}), std::exception, "Mat::operator(): index out of bounds");
 }

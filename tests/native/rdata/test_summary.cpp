@@ -3,17 +3,13 @@
 #include <cmath>
 #include <string>
 
-#include "messages.h"
+#include "close.h"
+#include "expect_error.h"
+#include "output.h"
 #include "rdata/rdata.h"
 #include "rsession.h"
 
 namespace {
-
-void expect_close(const arma::mat& a, const arma::mat& b, double tol) {
-    ASSERT_EQ(a.n_rows, b.n_rows);
-    ASSERT_EQ(a.n_cols, b.n_cols);
-    EXPECT_LE(arma::abs(a - b).max(), tol * (1.0 + arma::abs(b).max()));
-}
 
 // Three autocorrelated chains of 1000 draws, parameters in rows.
 arma::mat chains() {
@@ -33,7 +29,7 @@ TEST(Summary, TableMatchesRAndCoda) {
     const arma::mat want = rtest::mat(std::string("cbind(rowMeans(D), apply(D, 1, sd), t(apply(D, 1, quantile, ") +
                                       kProbs + ")), ncol(D) / coda::effectiveSize(t(D)))");
     const arma::mat T = summary_(D);
-    expect_close(T, want, 1e-12);
+    EXPECT_CLOSE(T, want, within::ofmax(1e-12));
     EXPECT_TRUE(arma::all(T.col(5) > 1.0));
 }
 
@@ -41,9 +37,10 @@ TEST(Summary, PerColumnLayout) {
     rtest::eval("set.seed(22); X <- matrix(rgamma(6000, 2), 1000, 6); X[, 4] <- 2.5");
     const arma::mat X = rtest::mat("X");
     const arma::mat T = summaryout_(X);
-    expect_close(T, rtest::mat(std::string("rbind(colMeans(X), apply(X, 2, sd), apply(X, 2, quantile, ") +
-                               kProbs + "))"),
-                 1e-12);
+    EXPECT_CLOSE(T,
+                 rtest::mat(std::string("rbind(colMeans(X), apply(X, 2, sd), apply(X, 2, quantile, ") +
+                            kProbs + "))"),
+                 within::ofmax(1e-12));
     ASSERT_EQ(T.n_rows, 5u);
     // a repeated value: sd 0, every quantile that value
     EXPECT_EQ(T(1, 3), 0.0);
@@ -57,9 +54,11 @@ TEST(Summary, PerColumnLayout) {
 TEST(Summary, MissingDrawsAreIgnoredWithoutInefficiency) {
     rtest::eval("set.seed(23); D2 <- matrix(rnorm(2 * 200), 2); D2[1, c(3, 50, 120)] <- NA");
     const arma::mat T = summarywithoutineff_(rtest::mat("D2"));
-    expect_close(T, rtest::mat(std::string("cbind(apply(D2, 1, mean, na.rm = TRUE), apply(D2, 1, sd, na.rm = TRUE),"
-                                           "t(apply(D2, 1, quantile, ") + kProbs + ", na.rm = TRUE)), 1)"),
-                 1e-12);
+    EXPECT_CLOSE(T,
+                 rtest::mat(std::string("cbind(apply(D2, 1, mean, na.rm = TRUE), apply(D2, 1, sd, na.rm = TRUE),"
+                                        "t(apply(D2, 1, quantile, ") +
+                            kProbs + ", na.rm = TRUE)), 1)"),
+                 within::ofmax(1e-12));
     EXPECT_FALSE(T.has_nan());
 }
 
@@ -69,16 +68,16 @@ TEST(Summary, MultivariateT) {
     rtest::eval("mu <- c(1, -2, 0.5)");
     const arma::mat want = rtest::mat(std::string("cbind(mu, sqrt(c(9, 2, 1)), mu + sqrt(c(4, 1, 0.25)) %o% qt(") +
                                       kProbs + ", 6), 1)");
-    expect_close(summarymvt_(mu, S, V, 6), want, 1e-15);
+    EXPECT_CLOSE(summarymvt_(mu, S, V, 6), want, within::ofmax(1e-15));
 
     const arma::mat I = arma::eye(2, 2);
     const arma::mat N = summarymvt_({0, 0}, I, I, 1e6);
     for (int i = 0; i < 2; ++i)
-        expect_close(N.row(i), arma::rowvec{0, 1, 0, -1.96, 1.96, 1}, 1e-3);
+        EXPECT_CLOSE(N.row(i), (arma::rowvec{0, 1, 0, -1.96, 1.96, 1}), within::ofmax(1e-3));
 
-    EXPECT_EQ(message_of([&] { summarymvt_(mu, S, I, 6); }),
-              "join_rows() / join_horiz(): number of rows must be the same");
-    EXPECT_EQ(message_of([&] { summarymvt_(mu, I, V, 6); }), "Mat::operator(): index out of bounds");
+    EXPECT_ERROR(summarymvt_(mu, S, I, 6), std::exception,
+                 "join_rows() / join_horiz(): number of rows must be the same");
+    EXPECT_ERROR(summarymvt_(mu, I, V, 6), std::exception, "Mat::operator(): index out of bounds");
 }
 
 TEST(Summary, InverseGammaReplaysRsDraws) {
@@ -86,13 +85,13 @@ TEST(Summary, InverseGammaReplaysRsDraws) {
                                          "); u <- runif(1); c(q, u)")
                                   .t();
     rtest::eval("set.seed(31)");
-    testing::internal::CaptureStdout();
-    const arma::rowvec T = summaryig_(10, 8);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    std::string out;
+    const arma::rowvec T = quietly([] { return summaryig_(10, 8); }, &out);
+    EXPECT_EQ(out, "");
     ASSERT_EQ(T.n_elem, 6u);
     EXPECT_DOUBLE_EQ(T(0), 1.0);
     EXPECT_DOUBLE_EQ(T(1), 1.0 / std::sqrt(3.0));
-    EXPECT_TRUE(arma::approx_equal(T.cols(2, 4), want.cols(0, 2), "absdiff", 0));
+    EXPECT_SAME(T.cols(2, 4), want.cols(0, 2));
     EXPECT_EQ(T(5), 1.0);
     EXPECT_EQ(rtest::num("runif(1)"), want(3));  // the generator moved on by 20000 draws
 }
@@ -108,9 +107,9 @@ TEST(Summary, InverseGammaWithoutMoments) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nu);
-        testing::internal::CaptureStdout();
-        const arma::rowvec T = summaryig_(c.nu, 2);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+        std::string out;
+        const arma::rowvec T = quietly([&] { return summaryig_(c.nu, 2); }, &out);
+        EXPECT_EQ(out, c.printed);
         EXPECT_EQ(std::isnan(T(0)), !c.mean_exists);
         if (c.mean_exists) EXPECT_DOUBLE_EQ(T(0), 1.0);
         EXPECT_TRUE(std::isnan(T(1)));

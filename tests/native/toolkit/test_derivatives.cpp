@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "close.h"
 #include "expect_error.h"
-#include "expect_near.h"
 #include "rsession.h"
 #include "toolkit/toolkit.h"
 
@@ -155,12 +155,12 @@ TEST(Derivatives, GradientsAndHessianMatchNumDeriv) {
         // the row forms give the same numbers
         arma::rowvec gr(3);
         gradp_(gr, smooth, x, s);
-        EXPECT_TRUE(arma::approx_equal(gr, g.t(), "absdiff", 0));
+        EXPECT_SAME(gr, g.t());
         arma::rowvec gi(2);
         reset();
         gradp_(gi, smooth, x, s, arma::Col<unsigned int>{2, 0});
         EXPECT_EQ(points.size(), 3u);
-        EXPECT_TRUE(arma::approx_equal(gi, arma::rowvec{g(2), g(0)}, "absdiff", 0));
+        EXPECT_SAME(gi, (arma::rowvec{g(2), g(0)}));
 
         const arma::mat Hwant = rtest::mat("hess1(smooth, drop(x))");
         arma::mat H(4, 4, arma::fill::value(7.0));
@@ -177,7 +177,7 @@ TEST(Derivatives, GradientsAndHessianMatchNumDeriv) {
         reset();
         hessp_(Hi, smooth, x, s, arma::Col<unsigned int>{0, 2});
         EXPECT_EQ(points.size(), 1u + 2 + 3);
-        expect_near(Hi, H(arma::uvec{0, 2}, arma::uvec{0, 2}), 1e-9);
+        EXPECT_CLOSE(Hi, H(arma::uvec{0, 2}, arma::uvec{0, 2}), within::rel(1e-9));
     }
     // every call saw the settings as given, whatever its predecessor did to its copy
     for (double sf : seen_sf) EXPECT_EQ(sf, 0.25);
@@ -205,7 +205,7 @@ TEST(Derivatives, HessiansExactForQuadratics) {
     // at a moderate point the error is at the level of the rounding of A
     const arma::vec x1{0.3, -1.2, 0.8, 2};
     hessp_(H, quadform, x1, s);
-    EXPECT_TRUE(arma::approx_equal(H, s.mat1, "absdiff", 1e-9)) << H - s.mat1;
+    EXPECT_CLOSE(H, s.mat1, within::abs(1e-9)) << H - s.mat1;
 }
 
 TEST(Derivatives, PartitionedFormsMatchNumDeriv) {
@@ -218,11 +218,11 @@ TEST(Derivatives, PartitionedFormsMatchNumDeriv) {
     reset();
     const arma::rowvec g = gradpp_(part, b, c, idx, M);
     EXPECT_EQ(points.size(), 4u);
-    expect_near(g.t(), rtest::vec("numDeriv::grad(pf, b)"), 1e-6);
+    EXPECT_CLOSE(g.t(), rtest::vec("numDeriv::grad(pf, b)"), within::rel(1e-6));
     reset();
     const arma::mat H = hesspp_(part, b, c, idx, M);
     EXPECT_EQ(points.size(), 1u + 3 + 6);
-    EXPECT_TRUE(arma::approx_equal(H, rtest::mat("numDeriv::hessian(pf, b)"), "absdiff", 1e-3)) << H;
+    EXPECT_CLOSE(H, rtest::mat("numDeriv::hessian(pf, b)"), within::abs(1e-3)) << H;
     // the perturbed values reach the objective only through b
     EXPECT_TRUE(arma::all(gradpp_(onlyc, b, c, idx, M) == 0));
     EXPECT_TRUE(arma::all(arma::vectorise(hesspp_(onlyc, b, c, idx, M)) == 0));

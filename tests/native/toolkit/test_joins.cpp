@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "close.h"
 #include "expect_error.h"
 #include "rsession.h"
 #include "toolkit/toolkit.h"
@@ -9,11 +10,6 @@ const char* const rows_msg = "join_cols() / join_vert(): number of columns must 
 const char* const cols_msg = "join_rows() / join_horiz(): number of rows must be the same";
 const char* const submat_msg = "Mat::submat(): indices out of bounds or incorrectly used";
 
-void expect_equal(const arma::mat& got, const arma::mat& want) {
-    ASSERT_EQ(got.n_rows, want.n_rows);
-    ASSERT_EQ(got.n_cols, want.n_cols);
-    EXPECT_TRUE(arma::approx_equal(got, want, "absdiff", 0)) << got << want;
-}
 }  // namespace
 
 TEST(Joins, StackingAndJoiningMatchR) {
@@ -21,29 +17,29 @@ TEST(Joins, StackingAndJoiningMatchR) {
                 "x <- c(1.5, -2, 3); y <- c(4, 5.25, 6)");
     arma::mat A = rtest::mat("A"), B = rtest::mat("B");
     arma::vec x = rtest::vec("x"), y = rtest::vec("y");
-    expect_equal(rbind_(A, B), rtest::mat("rbind(A, B)"));
-    expect_equal(cbind_(A, arma::mat(rtest::mat("cbind(c(0, 1))"))), rtest::mat("cbind(A, c(0, 1))"));
-    expect_equal(rbind_(x, y), rtest::mat("cbind(c(x, y))"));
-    expect_equal(rbindvv_(x, y), rtest::mat("cbind(c(x, y))"));
-    expect_equal(cbind_(x, y), rtest::mat("cbind(x, y)"));
-    expect_equal(cbindvv_(x, y), rtest::mat("cbind(x, y)"));
+    EXPECT_SAME(rbind_(A, B), rtest::mat("rbind(A, B)"));
+    EXPECT_SAME(cbind_(A, arma::mat(rtest::mat("cbind(c(0, 1))"))), rtest::mat("cbind(A, c(0, 1))"));
+    EXPECT_SAME(rbind_(x, y), rtest::mat("cbind(c(x, y))"));
+    EXPECT_SAME(rbindvv_(x, y), rtest::mat("cbind(c(x, y))"));
+    EXPECT_SAME(cbind_(x, y), rtest::mat("cbind(x, y)"));
+    EXPECT_SAME(cbindvv_(x, y), rtest::mat("cbind(x, y)"));
     arma::mat M = rtest::mat("matrix(1:6, 3)");
-    expect_equal(cbind_(x, M), rtest::mat("cbind(x, matrix(1:6, 3))"));
-    expect_equal(cbindvm_(x, M), rtest::mat("cbind(x, matrix(1:6, 3))"));
-    expect_equal(cbindmv_(M, x), rtest::mat("cbind(matrix(1:6, 3), x)"));
-    expect_equal(rbind_(arma::rowvec(x.t()), arma::rowvec(y.t())), rtest::mat("rbind(x, y)"));
-    expect_equal(cbind_(arma::rowvec(x.t()), arma::rowvec(y.t())), rtest::mat("rbind(c(x, y))"));
+    EXPECT_SAME(cbind_(x, M), rtest::mat("cbind(x, matrix(1:6, 3))"));
+    EXPECT_SAME(cbindvm_(x, M), rtest::mat("cbind(x, matrix(1:6, 3))"));
+    EXPECT_SAME(cbindmv_(M, x), rtest::mat("cbind(matrix(1:6, 3), x)"));
+    EXPECT_SAME(rbind_(arma::rowvec(x.t()), arma::rowvec(y.t())), rtest::mat("rbind(x, y)"));
+    EXPECT_SAME(cbind_(arma::rowvec(x.t()), arma::rowvec(y.t())), rtest::mat("rbind(c(x, y))"));
 }
 
 TEST(Joins, ScalarForms) {
-    expect_equal(rbind_(1.5, 2.5), arma::vec{1.5, 2.5});
+    EXPECT_SAME(rbind_(1.5, 2.5), (arma::vec{1.5, 2.5}));
     arma::rowvec r = cbind_(1.5, 2.5);
-    expect_equal(r, arma::mat{{1.5, 2.5}});
-    expect_equal(cbind_(r, 7.0), arma::mat{{1.5, 2.5, 7.0}});
-    expect_equal(rbind_(arma::vec{1, 2}, 3.0), arma::vec{1, 2, 3});
-    expect_equal(rbind_(0.5, arma::vec{1, 2}), arma::vec{0.5, 1, 2});
-    expect_equal(rbind_(arma::vec(), 4.0), arma::mat(1, 1, arma::fill::value(4.0)));
-    expect_equal(rbind_(4.0, arma::vec()), arma::mat(1, 1, arma::fill::value(4.0)));
+    EXPECT_SAME(r, (arma::mat{{1.5, 2.5}}));
+    EXPECT_SAME(cbind_(r, 7.0), (arma::mat{{1.5, 2.5, 7.0}}));
+    EXPECT_SAME(rbind_(arma::vec{1, 2}, 3.0), (arma::vec{1, 2, 3}));
+    EXPECT_SAME(rbind_(0.5, arma::vec{1, 2}), (arma::vec{0.5, 1, 2}));
+    EXPECT_SAME(rbind_(arma::vec(), 4.0), arma::mat(1, 1, arma::fill::value(4.0)));
+    EXPECT_SAME(rbind_(4.0, arma::vec()), arma::mat(1, 1, arma::fill::value(4.0)));
     EXPECT_TRUE(arma::all(rbind_(3, -4) == arma::Col<int>{3, -4}));
     EXPECT_TRUE(arma::all(rbind_(arma::Col<int>{1, 2}, 3) == arma::Col<int>{1, 2, 3}));
     EXPECT_TRUE(arma::all(rbind_(0, arma::Col<int>{1, 2}) == arma::Col<int>{0, 1, 2}));
@@ -55,11 +51,10 @@ TEST(Joins, ScalarForms) {
 
 TEST(Joins, EmptyOperandRules) {
     // a 0 x 0 matrix joins with anything; an empty column stacks with columns
-    expect_equal(rbind_(arma::vec(), arma::vec{1, 2}), arma::vec{1, 2});
-    expect_equal(cbind_(arma::vec{1, 2, 3}, arma::mat()), arma::vec{1, 2, 3});
-    expect_equal(rbind_(arma::mat(), arma::mat(2, 3, arma::fill::ones)),
-                 arma::mat(2, 3, arma::fill::ones));
-    expect_equal(cbind_(arma::mat(2, 2, arma::fill::eye), arma::mat()), arma::mat(2, 2, arma::fill::eye));
+    EXPECT_SAME(rbind_(arma::vec(), arma::vec{1, 2}), (arma::vec{1, 2}));
+    EXPECT_SAME(cbind_(arma::vec{1, 2, 3}, arma::mat()), (arma::vec{1, 2, 3}));
+    EXPECT_SAME(rbind_(arma::mat(), arma::mat(2, 3, arma::fill::ones)), arma::mat(2, 3, arma::fill::ones));
+    EXPECT_SAME(cbind_(arma::mat(2, 2, arma::fill::eye), arma::mat()), arma::mat(2, 2, arma::fill::eye));
     // vectors are never 0 x 0
     EXPECT_ERROR(cbind_(arma::vec{1, 2, 3}, arma::mat(2, 2)), std::logic_error, cols_msg);
     EXPECT_ERROR(cbind_(arma::vec{1, 2}, arma::vec{1}), std::logic_error, cols_msg);
@@ -68,24 +63,24 @@ TEST(Joins, EmptyOperandRules) {
     EXPECT_ERROR(rbind_(arma::mat(2, 2), arma::mat(2, 3)), std::logic_error, rows_msg);
     EXPECT_ERROR(rbind_(arma::rowvec{1, 2}, arma::rowvec{1}), std::logic_error, rows_msg);
     EXPECT_ERROR(rbind_(arma::rowvec{1, 2}, arma::rowvec()), std::logic_error, rows_msg);
-    expect_equal(cbind_(arma::rowvec{1, 2}, arma::rowvec()), arma::mat{{1, 2}});
+    EXPECT_SAME(cbind_(arma::rowvec{1, 2}, arma::rowvec()), (arma::mat{{1, 2}}));
 }
 
 TEST(Joins, BlockDiagonalMatchesR) {
     rtest::eval("bd <- function(A, B) { M <- matrix(0, nrow(A) + nrow(B), ncol(A) + ncol(B));"
                 "M[seq_len(nrow(A)), seq_len(ncol(A))] <- A;"
                 "M[nrow(A) + seq_len(nrow(B)), ncol(A) + seq_len(ncol(B))] <- B; M }");
-    expect_equal(blockdiag_(arma::mat(1, 1, arma::fill::value(2.0)), arma::mat(2, 2, arma::fill::eye)),
-                 arma::mat{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    EXPECT_SAME(blockdiag_(arma::mat(1, 1, arma::fill::value(2.0)), arma::mat(2, 2, arma::fill::eye)),
+                (arma::mat{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
     rtest::eval("A <- matrix(1:6, 2); B <- matrix(7:8, 1)");
     arma::mat D = blockdiag_(rtest::mat("A"), rtest::mat("B"));
-    expect_equal(D, rtest::mat("bd(A, B)"));
+    EXPECT_SAME(D, rtest::mat("bd(A, B)"));
     EXPECT_EQ(D.n_rows, 3u);
     EXPECT_EQ(D.n_cols, 5u);
     // nested calls build larger block-diagonal matrices
     rtest::eval("C <- matrix(c(4, 1, 1, 3), 2)");
-    expect_equal(blockdiag_(blockdiag_(rtest::mat("A"), rtest::mat("B")), rtest::mat("C")),
-                 rtest::mat("bd(bd(A, B), C)"));
+    EXPECT_SAME(blockdiag_(blockdiag_(rtest::mat("A"), rtest::mat("B")), rtest::mat("C")),
+                rtest::mat("bd(bd(A, B), C)"));
     for (const arma::mat& empty : {arma::mat(), arma::mat(0, 2), arma::mat(2, 0)}) {
         EXPECT_ERROR(blockdiag_(empty, arma::mat(2, 2)), std::out_of_range, submat_msg);
         EXPECT_ERROR(blockdiag_(arma::mat(2, 2), empty), std::out_of_range, submat_msg);
@@ -93,8 +88,8 @@ TEST(Joins, BlockDiagonalMatchesR) {
 }
 
 TEST(Joins, Replication) {
-    expect_equal(reprow_(arma::rowvec{1, 2}, 3), arma::mat{{1, 2}, {1, 2}, {1, 2}});
-    expect_equal(repcol_(arma::vec{1, 2}, 3), arma::mat{{1, 1, 1}, {2, 2, 2}});
+    EXPECT_SAME(reprow_(arma::rowvec{1, 2}, 3), (arma::mat{{1, 2}, {1, 2}, {1, 2}}));
+    EXPECT_SAME(repcol_(arma::vec{1, 2}, 3), (arma::mat{{1, 1, 1}, {2, 2, 2}}));
     arma::mat none = reprow_(arma::rowvec{1, 2}, 0);
     EXPECT_EQ(none.n_rows, 0u);
     EXPECT_EQ(none.n_cols, 2u);

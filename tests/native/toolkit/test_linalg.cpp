@@ -3,16 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "close.h"
 #include "expect_error.h"
 #include "rsession.h"
 #include "toolkit/toolkit.h"
 
 namespace {
-void expect_near(const arma::mat& got, const arma::mat& want, double tol = 1e-12) {
-    ASSERT_EQ(got.n_rows, want.n_rows);
-    ASSERT_EQ(got.n_cols, want.n_cols);
-    EXPECT_TRUE(arma::approx_equal(got, want, "both", tol, tol)) << got << want;
-}
 const char* const not_pd = "inv_sympd(): matrix is singular or not positive definite";
 }  // namespace
 
@@ -22,8 +18,8 @@ TEST(Linalg, ProductsAndQuadraticForms) {
                 "x <- rnorm(3); m <- rnorm(3)");
     const arma::mat A = rtest::mat("A"), B = rtest::mat("B"), C = rtest::mat("C"), S = rtest::mat("S");
     const arma::vec x = rtest::vec("x"), m = rtest::vec("m");
-    expect_near(mult_(A, B), rtest::mat("A %*% B"));
-    expect_near(mult_(A, B, C), rtest::mat("A %*% B %*% C"));
+    EXPECT_CLOSE(mult_(A, B), rtest::mat("A %*% B"), 1e-12);
+    EXPECT_CLOSE(mult_(A, B, C), rtest::mat("A %*% B %*% C"), 1e-12);
     EXPECT_NEAR(quadratic_(x, m, S), rtest::num("drop(t(x - m) %*% S %*% (x - m))"), 1e-12);
     EXPECT_EQ(quadratic_(x, x, S), 0.0);
     EXPECT_ERROR(quadratic_(x, arma::vec(2), S), std::logic_error,
@@ -57,11 +53,12 @@ TEST(Linalg, InversesMatchR) {
     rtest::eval("set.seed(6); P <- crossprod(matrix(rnorm(20), 5)) + diag(4);"
                 "Bw <- matrix(rnorm(8), 4); Cw <- crossprod(matrix(rnorm(4), 2)) + diag(2)");
     const arma::mat P = rtest::mat("P"), Bw = rtest::mat("Bw"), Cw = rtest::mat("Cw");
-    expect_near(invpd_(P), rtest::mat("chol2inv(chol(P))"));
+    EXPECT_CLOSE(invpd_(P), rtest::mat("chol2inv(chol(P))"), 1e-12);
     // Woodbury: the inverse of P + B C^-1 B' from the inverse of P
-    expect_near(matinverse_(invpd_(P), Bw, Cw), rtest::mat("solve(P + Bw %*% solve(Cw) %*% t(Bw))"));
-    expect_near(matinverse_(invpd_(P), Bw, Cw),
-                rtest::mat("Pi <- solve(P); T <- Pi %*% Bw; Pi - T %*% solve(Cw + t(Bw) %*% T) %*% t(T)"));
+    EXPECT_CLOSE(matinverse_(invpd_(P), Bw, Cw), rtest::mat("solve(P + Bw %*% solve(Cw) %*% t(Bw))"), 1e-12);
+    EXPECT_CLOSE(matinverse_(invpd_(P), Bw, Cw),
+                 rtest::mat("Pi <- solve(P); T <- Pi %*% Bw; Pi - T %*% solve(Cw + t(Bw) %*% T) %*% t(T)"),
+                 1e-12);
     EXPECT_ERROR(invpd_(arma::mat{{1, 2}, {2, 1}}), std::runtime_error, not_pd);
     EXPECT_ERROR(invpd_(arma::mat(2, 3)), std::logic_error,
                  "inv_sympd(): given matrix must be square sized");
@@ -84,7 +81,7 @@ TEST(Linalg, FieldOfPrecisionTimesMean) {
         for (arma::uword i = 0; i < 2; ++i) {
             rtest::assign("Bij", Rcpp::wrap(Bf(i, j)));
             rtest::assign("bij", Rcpp::wrap(b0f(i, j)));
-            expect_near(out(i, j), rtest::vec("solve(Bij) %*% bij"));
+            EXPECT_CLOSE(out(i, j), rtest::vec("solve(Bij) %*% bij"), 1e-12);
         }
     EXPECT_ERROR(fieldBinvfieldb0(arma::field<arma::mat>(Bf.subfield(0, 0, 1, 0)), b0f), std::out_of_range,
                  "field::operator(): index out of bounds");
@@ -102,14 +99,14 @@ TEST(Linalg, LeastSquaresMatchesLm) {
     double s2 = -1;
     arma::vec se;
     const arma::vec b = ols_(y, X, s2, se);
-    expect_near(b, rtest::vec("coef(fit)[, 1]"), 1e-10);
-    expect_near(se, rtest::vec("coef(fit)[, 2]"), 1e-10);
+    EXPECT_CLOSE(b, rtest::vec("coef(fit)[, 1]"), 1e-10);
+    EXPECT_CLOSE(se, rtest::vec("coef(fit)[, 2]"), 1e-10);
     EXPECT_NEAR(s2, rtest::num("fit$sigma^2"), 1e-12);
 
     // n = k: the square solution and an infinite s2
     const arma::mat Q = {{2, 1}, {1, 3}};
     const arma::vec b2 = ols_(arma::vec{1, 2}, Q, s2, se);
-    expect_near(b2, rtest::vec("solve(matrix(c(2, 1, 1, 3), 2), c(1, 2))"));
+    EXPECT_CLOSE(b2, rtest::vec("solve(matrix(c(2, 1, 1, 3), 2), c(1, 2))"), 1e-12);
     EXPECT_TRUE(std::isinf(s2) || std::isnan(s2));
 
     // a failing inverse leaves se as it was, after s2 is written

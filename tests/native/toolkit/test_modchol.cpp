@@ -3,13 +3,14 @@
 #include <cmath>
 #include <string>
 
+#include "close.h"
 #include "expect_error.h"
-#include "expect_near.h"
 #include "rsession.h"
+#include "values.h"
 #include "toolkit/toolkit.h"
 
 namespace {
-arma::mat one(double v) { return arma::mat(1, 1, arma::fill::value(v)); }
+using kvtest::one;
 }  // namespace
 
 TEST(Modchol, PositiveDefiniteGivesRsChol) {
@@ -20,10 +21,10 @@ TEST(Modchol, PositiveDefiniteGivesRsChol) {
                 "  crossprod(Z) })");
     for (int c = 1; c <= 4; ++c) {
         const std::string A = "cases[[" + std::to_string(c) + "]]";
-        expect_near(modchol_(rtest::mat(A)), rtest::mat("chol(" + A + ")"), 1e-9);
+        EXPECT_CLOSE(modchol_(rtest::mat(A)), rtest::mat("chol(" + A + ")"), within::rel(1e-9));
     }
-    EXPECT_TRUE(arma::approx_equal(modchol_(arma::mat{{4, 2}, {2, 3}}),
-                                   arma::mat{{2, 1}, {0, std::sqrt(2.0)}}, "absdiff", 1e-15));
+    EXPECT_CLOSE(modchol_(arma::mat{{4, 2}, {2, 3}}), (arma::mat{{2, 1}, {0, std::sqrt(2.0)}}),
+                 within::abs(1e-15));
 }
 
 TEST(Modchol, WorkedCases) {
@@ -39,7 +40,7 @@ TEST(Modchol, WorkedCases) {
     };
     for (const Case& c : cases) {
         const arma::mat R = modchol_(c.A);
-        EXPECT_TRUE(arma::approx_equal(R, c.R, "reldiff", 1e-16)) << R << c.R;
+        EXPECT_CLOSE(R, c.R, within::rel(1e-16)) << R << c.R;
     }
     // R'R = A + diag(3, 3 eps)
     const arma::mat R = modchol_(arma::mat{{1, 2}, {2, 1}});
@@ -74,8 +75,8 @@ TEST(Modchol, FactorsTheLowerTriangle) {
     // the upper triangle enters only through the largest off-diagonal entry,
     // which the halved copy leaves as it is
     const arma::mat Zl = rtest::mat("Zl");
-    EXPECT_TRUE(arma::approx_equal(modchol_(Zl), modchol_(rtest::mat("Z")), "absdiff", 0));
-    expect_near(modchol_(Zl), rtest::mat("chol(Z)"), 1e-10);
+    EXPECT_SAME(modchol_(Zl), modchol_(rtest::mat("Z")));
+    EXPECT_CLOSE(modchol_(Zl), rtest::mat("chol(Z)"), within::rel(1e-10));
 }
 
 TEST(Modchol, ErrorsAndNaN) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "close.h"
 #include "expect_error.h"
-#include "expect_near.h"
 #include "rsession.h"
 #include "toolkit/toolkit.h"
 
@@ -25,17 +25,6 @@ double logsq(arma::vec x) {
 double walled(arma::vec x) {
     points.push_back(x);
     return arma::all(x > -0.5) ? arma::dot(x, x) : NAN;
-}
-
-// Calls the search and returns the string it throws, "" when it throws none.
-template <class F>
-std::string thrown(F&& call) {
-    try {
-        call();
-    } catch (const char* e) {
-        return e;
-    }
-    return "";
 }
 
 // The search replayed in R: the points tried, the result and the flag.
@@ -106,14 +95,14 @@ TEST(Linesearch, SumOfSquares) {
     points.clear();
     linesearch(x0, 2, g, p, x, f, 100, stalled, sumsq);
     EXPECT_EQ(points.size(), 2u);
-    EXPECT_TRUE(arma::approx_equal(x, arma::vec{0, 0}, "absdiff", 1e-15)) << x;
+    EXPECT_CLOSE(x, (arma::vec{0, 0}), within::abs(1e-15)) << x;
     EXPECT_NEAR(f, 0, 1e-30);
 
     // a direction longer than maxstep is shortened in the caller's p first
     p = {-3, -4};
     linesearch(x0, 2, g, p, x, f, 0.5, stalled, sumsq);
-    EXPECT_TRUE(arma::approx_equal(p, arma::vec{-0.3, -0.4}, "absdiff", 1e-16)) << p;
-    EXPECT_TRUE(arma::approx_equal(x, arma::vec{0.7, 0.6}, "absdiff", 1e-15)) << x;
+    EXPECT_CLOSE(p, (arma::vec{-0.3, -0.4}), within::abs(1e-16)) << p;
+    EXPECT_CLOSE(x, (arma::vec{0.7, 0.6}), within::abs(1e-15)) << x;
     EXPECT_FALSE(stalled);
 }
 
@@ -130,8 +119,8 @@ TEST(Linesearch, InterpolatedStepsReplayInR) {
     const arma::mat xs = rtest::mat("res$xs");
     ASSERT_EQ(points.size(), xs.n_rows);
     ASSERT_GE(points.size(), 4u);  // quadratic, then cubic cuts
-    for (arma::uword i = 0; i < xs.n_rows; ++i) expect_near(points[i], xs.row(i).t(), 1e-13);
-    expect_near(x, rtest::vec("res$x"), 1e-13);
+    for (arma::uword i = 0; i < xs.n_rows; ++i) EXPECT_CLOSE(points[i], xs.row(i).t(), within::rel(1e-13));
+    EXPECT_CLOSE(x, rtest::vec("res$x"), within::rel(1e-13));
     EXPECT_NEAR(f, rtest::num("res$f"), 1e-14);
     EXPECT_FALSE(stalled);
 }
@@ -167,8 +156,8 @@ TEST(Linesearch, PartialSearchMovesOnlyListedCoordinates) {
     points.clear();
     // sums, the length cap and the trial points run over positions 0 and 2
     linesearchp(x0, 27, g, p, x, f, 0.5, stalled, sumsq, arma::Col<unsigned int>{0, 2});
-    EXPECT_TRUE(arma::approx_equal(p, arma::vec{-0.3, 100, -0.4}, "absdiff", 1e-15)) << p;
-    EXPECT_TRUE(arma::approx_equal(x, arma::vec{0.7, 5, 0.6}, "absdiff", 1e-15)) << x;
+    EXPECT_CLOSE(p, (arma::vec{-0.3, 100, -0.4}), within::abs(1e-15)) << p;
+    EXPECT_CLOSE(x, (arma::vec{0.7, 5, 0.6}), within::abs(1e-15)) << x;
     EXPECT_NEAR(f, 25.85, 1e-13);
     EXPECT_FALSE(stalled);
     for (const arma::vec& pt : points) EXPECT_EQ(pt(1), 5);
@@ -195,7 +184,7 @@ TEST(Linesearch, RoundoffProblem) {
     for (const Case& c : cases) {
         points.clear();
         stalled = true;
-        EXPECT_EQ(thrown(c.call), roundoff) << c.what;
+        EXPECT_EQ(thrown<const char*>(c.call), roundoff) << c.what;
         EXPECT_FALSE(stalled) << c.what;
         EXPECT_TRUE(points.empty()) << c.what;
         EXPECT_TRUE(arma::all(x == 7)) << c.what;
@@ -217,7 +206,7 @@ TEST(Linesearch, NonFiniteObjectiveCountsAsNoDecrease) {
     points.clear();
     linesearch(x0, 2, g, p, x, f, 100, stalled, walled);
     EXPECT_EQ(points.size(), 2u);
-    EXPECT_TRUE(arma::approx_equal(x, arma::vec{0.7, 0.7}, "absdiff", 1e-15)) << x;
+    EXPECT_CLOSE(x, (arma::vec{0.7, 0.7}), within::abs(1e-15)) << x;
     EXPECT_NEAR(f, 0.98, 1e-15);
     EXPECT_FALSE(stalled);
 }
@@ -231,11 +220,11 @@ TEST(Maximize, PoissonMatchesGlm) {
     arma::vec y = rtest::vec("y"), grad, thetahat;
     arma::mat invJJ, JJ;
     maximize_(poisson, y, X, arma::vec(3, arma::fill::zeros), 200, grad, thetahat, invJJ, JJ);
-    EXPECT_TRUE(arma::approx_equal(thetahat, rtest::vec("b"), "absdiff", 1e-6))
+    EXPECT_CLOSE(thetahat, rtest::vec("b"), within::abs(1e-6))
         << thetahat - rtest::vec("b");
     EXPECT_LE(arma::abs(grad).max(), 1e-4);
-    expect_near(JJ, rtest::mat("crossprod(sc)"), 1e-5);
-    expect_near(invJJ, rtest::mat("solve(crossprod(sc))"), 1e-5);
+    EXPECT_CLOSE(JJ, rtest::mat("crossprod(sc)"), within::rel(1e-5));
+    EXPECT_CLOSE(invJJ, rtest::mat("solve(crossprod(sc))"), within::rel(1e-5));
 }
 
 TEST(Maximize, IterationLimits) {
@@ -259,14 +248,14 @@ TEST(Maximize, IterationLimits) {
     EXPECT_TRUE(arma::all(thetahat == t0));
     ASSERT_EQ(grad.n_elem, 1u);
     EXPECT_EQ(grad(0), 42);
-    expect_near(JJ, rtest::mat("crossprod(S0)"), 1e-6);
-    expect_near(invJJ, rtest::mat("solve(crossprod(S0))"), 1e-6);
+    EXPECT_CLOSE(JJ, rtest::mat("crossprod(S0)"), within::rel(1e-6));
+    EXPECT_CLOSE(invJJ, rtest::mat("solve(crossprod(S0))"), within::rel(1e-6));
 
     // one iteration: one BHHH step with halving
     maximize_(poisson, y, X, t0, 1, grad, thetahat, invJJ, JJ);
-    expect_near(thetahat, rtest::vec("t1"), 1e-6);
-    expect_near(grad, rtest::vec("-colSums(S0)"), 1e-6);
-    expect_near(JJ, rtest::mat("crossprod(sc(t1))"), 1e-5);
+    EXPECT_CLOSE(thetahat, rtest::vec("t1"), within::rel(1e-6));
+    EXPECT_CLOSE(grad, rtest::vec("-colSums(S0)"), within::rel(1e-6));
+    EXPECT_CLOSE(JJ, rtest::mat("crossprod(sc(t1))"), within::rel(1e-5));
 
     // started at the maximum, maxit = 1 still takes its step: Jacobian,
     // first trial, at least one halving, final Jacobian

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "close.h"
 #include "expect_error.h"
 #include "rsession.h"
 #include "toolkit/toolkit.h"
@@ -11,12 +12,6 @@
 namespace {
 const double inf = std::numeric_limits<double>::infinity();
 const double nan_ = std::numeric_limits<double>::quiet_NaN();
-
-void expect_near(const arma::mat& got, const arma::mat& want, double tol = 1e-13) {
-    ASSERT_EQ(got.n_rows, want.n_rows);
-    ASSERT_EQ(got.n_cols, want.n_cols);
-    EXPECT_TRUE(arma::approx_equal(got, want, "reldiff", tol)) << got << want;
-}
 }  // namespace
 
 TEST(Reductions, ColumnReductionsMatchR) {
@@ -24,38 +19,38 @@ TEST(Reductions, ColumnReductionsMatchR) {
                 "x <- c(2.5, -1, 4, 0.5, 3)");
     arma::mat X = rtest::mat("X"), Y = rtest::mat("Y");
     arma::vec x = rtest::vec("x");
-    expect_near(sumc_(X), rtest::vec("colSums(X)"));
-    expect_near(meanc_(X), rtest::vec("colMeans(X)"));
-    expect_near(medianc_(X), rtest::vec("apply(X, 2, median)"));
-    expect_near(maxc_(X), rtest::vec("apply(X, 2, max)"));
-    expect_near(minc_(X), rtest::vec("apply(X, 2, min)"));
-    expect_near(stdc_(X), rtest::vec("apply(X, 2, sd)"));
-    expect_near(prodc_(X), rtest::mat("cbind(apply(X, 2, prod))"));
-    expect_near(cumsumc_(X), rtest::mat("apply(X, 2, cumsum)"));
-    expect_near(corr_(X, Y), rtest::mat("cor(X, Y)"));
+    EXPECT_CLOSE(sumc_(X), rtest::vec("colSums(X)"), within::rel(1e-13));
+    EXPECT_CLOSE(meanc_(X), rtest::vec("colMeans(X)"), within::rel(1e-13));
+    EXPECT_CLOSE(medianc_(X), rtest::vec("apply(X, 2, median)"), within::rel(1e-13));
+    EXPECT_CLOSE(maxc_(X), rtest::vec("apply(X, 2, max)"), within::rel(1e-13));
+    EXPECT_CLOSE(minc_(X), rtest::vec("apply(X, 2, min)"), within::rel(1e-13));
+    EXPECT_CLOSE(stdc_(X), rtest::vec("apply(X, 2, sd)"), within::rel(1e-13));
+    EXPECT_CLOSE(prodc_(X), rtest::mat("cbind(apply(X, 2, prod))"), within::rel(1e-13));
+    EXPECT_CLOSE(cumsumc_(X), rtest::mat("apply(X, 2, cumsum)"), within::rel(1e-13));
+    EXPECT_CLOSE(corr_(X, Y), rtest::mat("cor(X, Y)"), within::rel(1e-13));
     EXPECT_NEAR(sumc_(x), rtest::num("sum(x)"), 1e-14);
     EXPECT_EQ(medianc_(x), rtest::num("median(x)"));
     EXPECT_EQ(maxc_(x), 4.0);
     EXPECT_EQ(minc_(x), -1.0);
     EXPECT_NEAR(stdc1_(x), rtest::num("sd(x)"), 1e-14);
-    expect_near(cumsumc_(x), rtest::vec("cumsum(x)"));
+    EXPECT_CLOSE(cumsumc_(x), rtest::vec("cumsum(x)"), within::rel(1e-13));
     // a one-row argument is read as a column
-    expect_near(corr_(arma::mat(x.t()), arma::mat(arma::vec{1, 3, 2, 5, 4}.t())),
-                rtest::mat("cor(x, c(1, 3, 2, 5, 4))"));
+    EXPECT_CLOSE(corr_(arma::mat(x.t()), arma::mat(arma::vec{1, 3, 2, 5, 4}.t())),
+                 rtest::mat("cor(x, c(1, 3, 2, 5, 4))"), within::rel(1e-13));
 }
 
 TEST(Reductions, SmallCases) {
     EXPECT_EQ(medianc_(arma::vec{3, 1, 2}), 2.0);
     EXPECT_EQ(medianc_(arma::vec{4, 1, 3, 2}), 2.5);
-    expect_near(medianc_(arma::mat{{1, 2}, {5, 2}, {3, 8}}), arma::vec{3, 2});
+    EXPECT_CLOSE(medianc_(arma::mat{{1, 2}, {5, 2}, {3, 8}}), (arma::vec{3, 2}), within::rel(1e-13));
     EXPECT_DOUBLE_EQ(stdc1_(arma::vec{1, 2, 3, 4}), 1.2909944487358056);
     EXPECT_EQ(stdc1_(arma::vec{5}), 0.0);
-    expect_near(stdc_(arma::mat{{1, 2, 3}}), arma::vec{0, 0, 0});
-    expect_near(cumsumc_(arma::vec{1, 2, 3}), arma::vec{1, 3, 6});
-    expect_near(prodc_(arma::mat{{1, 3}, {2, 4}}), arma::vec{2, 12});
+    EXPECT_CLOSE(stdc_(arma::mat{{1, 2, 3}}), (arma::vec{0, 0, 0}), within::rel(1e-13));
+    EXPECT_CLOSE(cumsumc_(arma::vec{1, 2, 3}), (arma::vec{1, 3, 6}), within::rel(1e-13));
+    EXPECT_CLOSE(prodc_(arma::mat{{1, 3}, {2, 4}}), (arma::vec{2, 12}), within::rel(1e-13));
     EXPECT_EQ(sumc_(arma::vec()), 0.0);
-    expect_near(prodc_(arma::mat(0, 2)), arma::vec{1, 1});
-    expect_near(sumc_(arma::mat(0, 3)), arma::vec{0, 0, 0});
+    EXPECT_CLOSE(prodc_(arma::mat(0, 2)), (arma::vec{1, 1}), within::rel(1e-13));
+    EXPECT_CLOSE(sumc_(arma::mat(0, 3)), (arma::vec{0, 0, 0}), within::rel(1e-13));
     EXPECT_EQ(corr_(arma::mat(3, 0), arma::mat(3, 2)).n_elem, 0u);
     EXPECT_EQ(corr_(arma::mat(), arma::mat()).n_elem, 0u);
     // a constant column correlates as NaN; a column with itself as 1
@@ -83,8 +78,8 @@ TEST(Reductions, NaNHandlingOfExtremes) {
     EXPECT_EQ(minc_(arma::vec{nan_, 2, -1}), -1.0);
     EXPECT_EQ(minc_(arma::vec{nan_}), inf);
     EXPECT_EQ(maxc_(arma::vec{nan_, nan_}), -inf);
-    expect_near(maxc_(arma::mat{{nan_, 1}, {nan_, nan_}}), arma::vec{-inf, 1});
-    expect_near(minc_(arma::mat{{nan_, 1}, {nan_, nan_}}), arma::vec{inf, 1});
+    EXPECT_CLOSE(maxc_(arma::mat{{nan_, 1}, {nan_, nan_}}), (arma::vec{-inf, 1}), within::rel(1e-13));
+    EXPECT_CLOSE(minc_(arma::mat{{nan_, 1}, {nan_, nan_}}), (arma::vec{inf, 1}), within::rel(1e-13));
     struct Pair { double a, b, want; };
     for (const Pair& p : {Pair{2, 5, 5}, Pair{5, 2, 5}, Pair{nan_, 5, 5}, Pair{5, nan_, 5},
                           Pair{nan_, nan_, -inf}, Pair{-inf, nan_, -inf}, Pair{-2, -7, -2}})

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "close.h"
 #include "expect_error.h"
 #include "rsession.h"
 #include "toolkit/toolkit.h"
@@ -10,17 +11,12 @@ namespace {
 const double inf = std::numeric_limits<double>::infinity();
 const double nan_ = std::numeric_limits<double>::quiet_NaN();
 using uvec32 = arma::Col<unsigned int>;
-
-void expect_positions(const uvec32& got, const uvec32& want) {
-    ASSERT_EQ(got.n_elem, want.n_elem) << got.t();
-    EXPECT_TRUE(arma::all(got == want)) << got.t();
-}
 }  // namespace
 
 TEST(Selection, ZeroAndNonzeroPositions) {
     const arma::vec x = {0, -0.0, nan_, 2};
-    expect_positions(findnz_(x), uvec32{2, 3});
-    expect_positions(findz_(x), uvec32{0, 1});
+    EXPECT_SAME(findnz_(x), (uvec32{2, 3}));
+    EXPECT_SAME(findz_(x), (uvec32{0, 1}));
     EXPECT_EQ(findnz_(arma::vec()).n_elem, 0u);
 }
 
@@ -41,29 +37,29 @@ TEST(Selection, BoundSelectionTable) {
         arma::vec got;
         const std::string fn = c.fn;
         if (fn == "gtlt") {
-            expect_positions(findind_(x, c.a, c.b), c.want);
+            EXPECT_SAME(findind_(x, c.a, c.b), c.want);
             got = selifgtlt_(y, x, c.a, c.b, idx);
-            expect_positions(idx, c.want);
+            EXPECT_SAME(idx, c.want);
             uvec32 idx2;
-            EXPECT_TRUE(arma::approx_equal(selif_(y, x, c.a, c.b, idx2), got, "absdiff", 0));
-            expect_positions(idx2, c.want);
+            EXPECT_SAME(selif_(y, x, c.a, c.b, idx2), got);
+            EXPECT_SAME(idx2, c.want);
         } else if (fn == "gelt") {
-            expect_positions(findindge_(x, c.a, c.b), c.want);
+            EXPECT_SAME(findindge_(x, c.a, c.b), c.want);
             got = selifge_(y, x, c.a, c.b, idx);
-            expect_positions(idx, c.want);
+            EXPECT_SAME(idx, c.want);
         } else {
             got = selifgele_(y, x, c.a, c.b, idx);
-            expect_positions(idx, c.want);
+            EXPECT_SAME(idx, c.want);
         }
-        EXPECT_TRUE(arma::approx_equal(got, arma::vec(y.elem(c.want)), "absdiff", 0));
+        EXPECT_SAME(got, arma::vec(y.elem(c.want)));
     }
     // the examples of the knot-grid callers: a closed interval on finite data
     uvec32 idx;
     arma::vec got = selifgele_(arma::vec{5, 6, 7, 8}, arma::vec{0, 0.5, 1, 2}, 0, 1, idx);
-    expect_positions(idx, uvec32{0, 1, 2});
-    EXPECT_TRUE(arma::approx_equal(got, arma::vec{5, 6, 7}, "absdiff", 0));
-    expect_positions(findind_(arma::vec{0.5, nan_, 2, 3}, 1, 3), uvec32{1, 2});
-    expect_positions(findind_(arma::vec{0.5, nan_, 2, 3}, 3, 1), uvec32{1, 2, 3});
+    EXPECT_SAME(idx, (uvec32{0, 1, 2}));
+    EXPECT_SAME(got, (arma::vec{5, 6, 7}));
+    EXPECT_SAME(findind_(arma::vec{0.5, nan_, 2, 3}, 1, 3), (uvec32{1, 2}));
+    EXPECT_SAME(findind_(arma::vec{0.5, nan_, 2, 3}, 3, 1), (uvec32{1, 2, 3}));
 }
 
 TEST(Selection, RowSelectionAndSizeErrors) {
@@ -71,11 +67,11 @@ TEST(Selection, RowSelectionAndSizeErrors) {
     const arma::vec x = {0.5, 2, 1};
     uvec32 idx;
     arma::mat R = selif_(Y, x, 0.5, 3, idx);
-    expect_positions(idx, uvec32{1, 2});
-    EXPECT_TRUE(arma::approx_equal(R, arma::mat{{3, 4}, {5, 6}}, "absdiff", 0));
+    EXPECT_SAME(idx, (uvec32{1, 2}));
+    EXPECT_SAME(R, (arma::mat{{3, 4}, {5, 6}}));
     R = selifge_(Y, x, 0.5, 1, idx);
-    expect_positions(idx, uvec32{0});
-    EXPECT_TRUE(arma::approx_equal(R, arma::mat{{1, 2}}, "absdiff", 0));
+    EXPECT_SAME(idx, uvec32{0});
+    EXPECT_SAME(R, (arma::mat{{1, 2}}));
     R = selif_(Y, x, 5, 6, idx);
     EXPECT_EQ(idx.n_elem, 0u);
     EXPECT_EQ(R.n_rows, 0u);
@@ -129,8 +125,7 @@ TEST(Selection, CategoryCodes) {
         EXPECT_EQ(catind_(k.x, c), k.code) << k.x;
         EXPECT_EQ(catinds_(k.x, c), k.shifted) << k.x;
     }
-    EXPECT_TRUE(arma::approx_equal(catind_(arma::vec{-1, 0, 1.5, 2, 3, nan_}, c),
-                                   arma::vec{1, 1, 2, 2, 0, 0}, "absdiff", 0));
+    EXPECT_SAME(catind_(arma::vec{-1, 0, 1.5, 2, 3, nan_}, c), (arma::vec{1, 1, 2, 2, 0, 0}));
     // a single cut point: only x equal to it gets a code
     EXPECT_EQ(catind_(4.0, arma::vec{4}), 0);
     EXPECT_EQ(catinds_(4.0, arma::vec{4}), -1);

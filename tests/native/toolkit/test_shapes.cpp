@@ -2,17 +2,13 @@
 
 #include <limits>
 
+#include "close.h"
 #include "rsession.h"
 #include "toolkit/toolkit.h"
 
 namespace {
 const double inf = std::numeric_limits<double>::infinity();
 const double nan_ = std::numeric_limits<double>::quiet_NaN();
-
-void expect_same(const arma::vec& got, const arma::vec& want) {
-    ASSERT_EQ(got.n_elem, want.n_elem);
-    for (arma::uword i = 0; i < got.n_elem; ++i) EXPECT_EQ(got(i), want(i)) << "element " << i;
-}
 }  // namespace
 
 TEST(Shapes, CountsAndConstants) {
@@ -27,7 +23,7 @@ TEST(Shapes, CountsAndConstants) {
     EXPECT_EQ(zerosr_(4).n_cols, 4u);
     EXPECT_EQ(onesr_(4).n_rows, 1u);
     EXPECT_EQ(arma::accu(ones_(3)), 3.0);
-    EXPECT_TRUE(arma::approx_equal(eye_(3), arma::mat(3, 3, arma::fill::eye), "absdiff", 0));
+    EXPECT_SAME(eye_(3), arma::mat(3, 3, arma::fill::eye));
     arma::cx_mat c = eyecx_(2);
     EXPECT_EQ(c(1, 1), std::complex<double>(1, 0));
     EXPECT_EQ(c(0, 1), std::complex<double>(0, 0));
@@ -36,7 +32,7 @@ TEST(Shapes, CountsAndConstants) {
 TEST(Shapes, PermutationMatrix) {
     arma::mat P = permutation_(arma::Col<int>{2, 3, 1});
     arma::mat want = {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
-    EXPECT_TRUE(arma::approx_equal(P, want, "absdiff", 0));
+    EXPECT_SAME(P, want);
     EXPECT_EQ(permutation_(arma::Col<int>()).n_elem, 0u);
     // repeated positions are allowed
     EXPECT_EQ(arma::accu(permutation_(arma::Col<int>{1, 1}).col(0)), 2.0);
@@ -59,9 +55,9 @@ TEST(Shapes, EquallySpacedDoublesMatchR) {
         arma::vec want = rtest::vec(c.r);
         arma::mat m = seqa_(c.a, c.b, c.n);
         EXPECT_EQ(m.n_cols, 1u);
-        EXPECT_TRUE(arma::approx_equal(arma::vec(m), want, "absdiff", 1e-15)) << c.r;
+        EXPECT_CLOSE(arma::vec(m), want, within::abs(1e-15)) << c.r;
         arma::vec v = seqav_(c.a, c.b, c.n);
-        EXPECT_TRUE(arma::approx_equal(v, want, "absdiff", 1e-15)) << c.r;
+        EXPECT_CLOSE(v, want, within::abs(1e-15)) << c.r;
         EXPECT_EQ(v(c.n - 1), c.b);  // the end point is exact
     }
     EXPECT_EQ(seqa_(2.0, 9.0, 1)(0), 9.0);
@@ -114,6 +110,6 @@ TEST(Shapes, ElementTypeConversions) {
     EXPECT_EQ(u(0, 1), 3u);
     // against R's truncation for finite values
     arma::vec x = rtest::vec("c(-5.5, -0.1, 0.9, 123456.7)");
-    expect_same(arma::conv_to<arma::vec>::from(vectoivec_(x)),
+    EXPECT_SAME(arma::conv_to<arma::vec>::from(vectoivec_(x)),
                 rtest::vec("as.integer(trunc(c(-5.5, -0.1, 0.9, 123456.7)))"));
 }

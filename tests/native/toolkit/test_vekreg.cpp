@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "close.h"
 #include "toolkit/toolkit.h"
 
 TEST(Vekreg, FreshRecordIsEmptyAndDoublesAreNaN) {
@@ -39,7 +40,7 @@ TEST(Vekreg, MoveAssignmentEmptiesTheSourceAlsoForSmallMembers) {
     dst.A0f.set_size(4);
     dst = std::move(src);
 
-    EXPECT_TRUE(arma::approx_equal(dst.beta, beta, "absdiff", 0.0));
+    EXPECT_SAME(dst.beta, beta);
     ASSERT_EQ(dst.bsizes.n_elem, 3u);
     EXPECT_EQ(dst.bsizes(1), 19);
     EXPECT_EQ(dst.lambar.n_elem, 1u);
