@@ -6,7 +6,7 @@
 #include "toolkit/toolkit.h"
 
 using utest::near;
-using utest::put;
+using rtest::put;
 using utest::same;
 
 namespace {

@@ -9,7 +9,7 @@
 
 using ptest::Panel;
 using utest::near;
-using utest::put;
+using rtest::put;
 using utest::same;
 
 namespace {

@@ -10,7 +10,7 @@
 #include "replay.h"
 #include "rsession.h"
 
-using utest::put;
+using rtest::put;
 
 namespace {
 

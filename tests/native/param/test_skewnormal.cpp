@@ -11,7 +11,7 @@
 #include "replay.h"
 #include "rsession.h"
 
-using utest::put;
+using rtest::put;
 
 namespace {
 

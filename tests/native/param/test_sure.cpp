@@ -15,7 +15,7 @@
 
 using stest::Sur;
 using utest::near;
-using utest::put;
+using rtest::put;
 using utest::same;
 
 namespace {
