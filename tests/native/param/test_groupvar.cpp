@@ -4,12 +4,13 @@
 #include <sstream>
 #include <string>
 
+#include "close.h"
 #include "expect_error.h"
 #include "param/param.h"
 #include "rdata/nse.h"
 #include "reference.h"
 
-using ptest::put;
+using rtest::put;
 
 namespace {
 
@@ -53,8 +54,8 @@ TEST_F(GroupVar, ReplaysInR) {
         rtest::eval("set.seed(14); pr <- igpair(2, 1.5);"
                     "ref <- gaussregh_ref(y, X, c(6, 8), b0, B0, pr$nu0, pr$d0, " +
                     std::to_string(nburn) + ", 25)");
-        EXPECT_TRUE(close(r.beta, rtest::mat("ref$beta"), 1e-9));
-        EXPECT_TRUE(close(r.s2, rtest::mat("ref$s2"), 1e-9));
+        EXPECT_CLOSE(r.beta, rtest::mat("ref$beta"), 1e-9);
+        EXPECT_CLOSE(r.s2, rtest::mat("ref$s2"), 1e-9);
         for (const auto& [name, value] :
              {std::pair{"loglik", r.loglik}, {"priorbeta", r.priorbeta}, {"priors2", r.priors2},
               {"pdfb", r.pdfb}, {"pdfs2", r.pdfs2}, {"logmarg", r.logmarg}})
@@ -62,7 +63,8 @@ TEST_F(GroupVar, ReplaysInR) {
         EXPECT_NEAR(r.nse, margnse_(rtest::mat("ref$O"), 20), 1e-12);
         EXPECT_EQ(next, rtest::num("ref$next_normal"));
         const vekreg o = run(d, groups(sizes, 977), nburn, 25, 14);
-        EXPECT_TRUE(close(o.beta, r.beta, 0) && close(o.s2, r.s2, 0));
+        EXPECT_SAME(o.beta, r.beta);
+        EXPECT_SAME(o.s2, r.s2);
         EXPECT_EQ(o.logmarg, r.logmarg);
     }
 }

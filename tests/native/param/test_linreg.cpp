@@ -4,13 +4,14 @@
 #include <sstream>
 #include <string>
 
+#include "close.h"
 #include "expect_error.h"
 #include "distributions/distributions.h"
 #include "param/param.h"
 #include "rdata/nse.h"
 #include "reference.h"
 
-using ptest::put;
+using rtest::put;
 
 namespace {
 
@@ -54,8 +55,8 @@ TEST_F(LinReg, ReplaysInR) {
                         "ref <- gaussreg_ref(y, X, b0, B0, pr$nu0, pr$d0, " +
                         std::to_string(nburn) + ", 25, " + (precision ? "TRUE" : "FALSE") + ")");
             const std::string what = precision ? "gaussreg1_" : "gaussreg_";
-            EXPECT_TRUE(close(r.beta, rtest::mat("ref$beta"), 1e-9)) << what;
-            EXPECT_TRUE(close(r.s2, rtest::mat("t(ref$s2)"), 1e-9)) << what;
+            EXPECT_CLOSE(r.beta, rtest::mat("ref$beta"), 1e-9) << what;
+            EXPECT_CLOSE(r.s2, rtest::mat("t(ref$s2)"), 1e-9) << what;
             EXPECT_NEAR(r.loglik, rtest::num("ref$loglik"), 1e-8) << what;
             EXPECT_NEAR(r.priorbeta, rtest::num("ref$priorbeta"), 1e-8) << what;
             EXPECT_NEAR(r.pdfb, rtest::num("ref$pdfb"), 1e-8) << what;
@@ -83,8 +84,8 @@ TEST_F(LinReg, PrecisionTwinMatchesVariance) {
     const double d0 = paramig_(2.0, 1.5, nu0);
     const vekreg a = run(false, d, 2.0, 1.5, 100, 4000, 21);
     const vekreg h = run(true, d, nu0, d0, 100, 4000, 21);
-    EXPECT_TRUE(close(a.beta, h.beta, 1e-9));
-    EXPECT_TRUE(close(a.s2, h.s2, 1e-9));
+    EXPECT_CLOSE(a.beta, h.beta, 1e-9);
+    EXPECT_CLOSE(a.s2, h.s2, 1e-9);
     EXPECT_NE(a.pdfs2, h.pdftau2);
     EXPECT_NEAR(a.logmarg, h.logmarg, 4 * (a.nse + h.nse) + 1e-3);
 }

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "../updates/fixtures.h"
+#include "close.h"
+#include "expect_error.h"
 #include "param/param.h"
 #include "replay.h"
 #include "rsession.h"
@@ -103,7 +105,7 @@ TEST(PoissonSampler, ReplaysDrawByDrawAndPrintsTheRate) {
         rtest::eval("set.seed(77); R <- poissreplay(y, X, o, b0, B0, nu, 3, 7, mode, B1, B1inv)");
 
         // one row per kept sweep
-        EXPECT_TRUE(close(r.beta, rtest::mat("R$draws"), 1e-9)) << d;
+        EXPECT_CLOSE(r.beta, rtest::mat("R$draws"), 1e-9) << d;
         EXPECT_NEAR(r.pdfb, rtest::num("R$pdfb"), 1e-9);
         EXPECT_NEAR(r.loglik, rtest::num("R$loglik"), 1e-9);
         EXPECT_NEAR(r.priorbeta, rtest::num("R$prior"), 1e-9);

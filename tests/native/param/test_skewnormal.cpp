@@ -7,6 +7,8 @@
 #include <string>
 
 #include "../updates/fixtures.h"
+#include "close.h"
+#include "expect_error.h"
 #include "param/param.h"
 #include "replay.h"
 #include "rsession.h"
@@ -120,8 +122,8 @@ TEST(SkewNormalSamplers, ReplayTheirSweepOrdersInR) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // fewer than 10000 sweeps
         rtest::eval(std::string("set.seed(91); R <- snreplay('") + s.name +
                     "', y, X, b0, B0, 0.5, 0.4, 3, 25)");
-        EXPECT_TRUE(close(r.beta, rtest::mat("R$beta"), 1e-8)) << s.name;
-        EXPECT_TRUE(close(r.s2t, rtest::mat("t(R$s2t)"), 1e-8)) << s.name;
+        EXPECT_CLOSE(r.beta, rtest::mat("R$beta"), 1e-8) << s.name;
+        EXPECT_CLOSE(r.s2t, rtest::mat("t(R$s2t)"), 1e-8) << s.name;
         struct Term {
             const char* key;
             double value;

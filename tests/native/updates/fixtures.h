@@ -12,8 +12,6 @@
 namespace utest {
 
 using dtest::inf;
-using dtest::near;
-using dtest::same;
 using dtest::seed_as_after;
 
 }  // namespace utest
