@@ -70,9 +70,9 @@ void define_replay() {
 }
 
 std::string captured(const std::function<void()>& run) {
-    testing::internal::CaptureStdout();
-    run();
-    return testing::internal::GetCapturedStdout();
+    std::string out;
+    quietly(run, &out);
+    return out;
 }
 
 int count(const std::string& s, const std::string& what) {

@@ -6,6 +6,7 @@
 
 #include "close.h"
 #include "expect_error.h"
+#include "output.h"
 #include "param/param.h"
 #include "rdata/nse.h"
 #include "reference.h"
@@ -151,9 +152,8 @@ TEST_F(TLinReg, PrintsEveryInterval) {
     };
     for (const Case c : {Case{1, nburn + m}, Case{nburn + m, 1}, Case{7, 3}, Case{0, 0},
                          Case{-3, 0}}) {
-        testing::internal::CaptureStdout();
-        const vekreg r = fixed(d, 5, c.every, nburn, m, 1);
-        const std::string out = testing::internal::GetCapturedStdout();
+        std::string out;
+        const vekreg r = quietly([&] { return fixed(d, 5, c.every, nburn, m, 1); }, &out);
         int blocks = 0;
         for (auto at = out.find("this is g"); at != std::string::npos;
              at = out.find("this is g", at + 1))
