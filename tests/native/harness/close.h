@@ -70,7 +70,6 @@ struct tolerance {
 
 inline tolerance abs(double t) { return {t, 0.0, tolerance::larger}; }
 inline tolerance rel(double t) { return {0.0, t, tolerance::larger}; }
-inline tolerance either(double t) { return {t, t, tolerance::larger}; }
 inline tolerance ofwant(double t) { return {t, t, tolerance::wanted}; }
 inline tolerance ofmax(double t) { return {0.0, t, tolerance::largest}; }
 inline tolerance exact() { return abs(0.0); }
@@ -191,7 +190,5 @@ template <class A, class B>
 }  // namespace kvtest
 
 #define EXPECT_CLOSE(got, want, tol) EXPECT_PRED_FORMAT3(::kvtest::closeformat, got, want, tol)
-#define ASSERT_CLOSE(got, want, tol) ASSERT_PRED_FORMAT3(::kvtest::closeformat, got, want, tol)
 #define EXPECT_SAME(got, want) EXPECT_PRED_FORMAT2(::kvtest::sameformat, got, want)
-#define ASSERT_SAME(got, want) ASSERT_PRED_FORMAT2(::kvtest::sameformat, got, want)
 #define EXPECT_IDENTICAL(got, want) EXPECT_PRED_FORMAT2(::kvtest::identicalformat, got, want)

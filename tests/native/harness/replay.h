@@ -1,5 +1,5 @@
-// Pieces of the replay tests: a native run after R's set.seed inside one
-// random-number scope, and closeness of two matrices.
+// A native run after R's set.seed inside one random-number scope, as the
+// replay tests make it.
 #pragma once
 
 #include <RcppArmadillo.h>
@@ -16,10 +16,4 @@ auto seeded(int seed, Run run) {
     rtest::eval("set.seed(" + std::to_string(seed) + ")");
     rngscope scope;
     return run();
-}
-
-// Same shape and every element within tol, absolutely or relatively.
-inline bool close(const arma::mat& a, const arma::mat& b, double tol) {
-    return a.n_rows == b.n_rows && a.n_cols == b.n_cols &&
-           arma::approx_equal(a, b, "both", tol, tol);
 }

@@ -12,12 +12,6 @@
 
 namespace ptest {
 
-inline void put(const std::string& name, const arma::mat& x) { rtest::assign(name, Rcpp::wrap(x)); }
-inline void put(const std::string& name, const arma::vec& x) {
-    rtest::assign(name, Rcpp::NumericVector(x.begin(), x.end()));
-}
-inline void put(const std::string& name, double x) { rtest::assign(name, Rcpp::wrap(x)); }
-
 // A regression problem made in R: `code` defines y and X (and whatever else
 // the test needs) in R's global environment.
 struct Data {

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <string>
 
+#include "close.h"
 #include "expect_error.h"
+#include "output.h"
 #include "param/param.h"
 #include "reference.h"
 
-using ptest::put;
+using rtest::put;
 
 namespace {
 
@@ -58,7 +60,7 @@ TEST_F(Conjugate, LogMarginalIsMultivariateTDensity) {
         const double want = rtest::num("pr <- igpair(s2m, s2sd); lmvt(y, X, b0, A, pr$nu0, pr$d0)");
         EXPECT_NEAR(r.logmarg, want, 1e-8 * std::max(1.0, std::abs(want))) << c.code;
         EXPECT_EQ(r.logmarg, r2.logmarg);
-        EXPECT_TRUE(close(r.B1cov, r2.B1cov, 0));
+        EXPECT_SAME(r.B1cov, r2.B1cov);
         EXPECT_EQ(r.logmarg, r.priorbeta + r.priors2 + r.loglik - (r.pdfs2 + r.pdfb));
         EXPECT_NEAR(r.nu0, rtest::num("pr$nu0"), 1e-12);
         EXPECT_NEAR(r.d0, rtest::num("pr$d0"), 1e-12 * r.d0);
@@ -115,9 +117,9 @@ TEST_F(Conjugate, PriorPredictiveReplaysInR) {
                 "  beta <- b0 + sqrt(s2) * drop(t(L) %*% rnorm(2));"
                 "  drop(X %*% beta) + sqrt(s2) * rnorm(4) }); m <- rowMeans(Y);"
                 "sdv <- sqrt(rowMeans(Y^2) - m^2); nx <- rnorm(1)");
-    EXPECT_TRUE(close(s.ymean, rtest::vec("m"), 1e-10));
-    EXPECT_TRUE(close(s.ylower, rtest::vec("m - 2 * sdv"), 1e-9));
-    EXPECT_TRUE(close(s.yupper, rtest::vec("m + 2 * sdv"), 1e-9));
+    EXPECT_CLOSE(s.ymean, rtest::vec("m"), 1e-10);
+    EXPECT_CLOSE(s.ylower, rtest::vec("m - 2 * sdv"), 1e-9);
+    EXPECT_CLOSE(s.yupper, rtest::vec("m + 2 * sdv"), 1e-9);
     EXPECT_EQ(next, rtest::num("nx"));
 }
 

@@ -4,12 +4,14 @@
 #include <sstream>
 #include <string>
 
+#include "close.h"
 #include "expect_error.h"
+#include "output.h"
 #include "param/param.h"
 #include "rdata/nse.h"
 #include "reference.h"
 
-using ptest::put;
+using rtest::put;
 
 namespace {
 
@@ -53,8 +55,8 @@ TEST_F(GroupVar, ReplaysInR) {
         rtest::eval("set.seed(14); pr <- igpair(2, 1.5);"
                     "ref <- gaussregh_ref(y, X, c(6, 8), b0, B0, pr$nu0, pr$d0, " +
                     std::to_string(nburn) + ", 25)");
-        EXPECT_TRUE(close(r.beta, rtest::mat("ref$beta"), 1e-9));
-        EXPECT_TRUE(close(r.s2, rtest::mat("ref$s2"), 1e-9));
+        EXPECT_CLOSE(r.beta, rtest::mat("ref$beta"), 1e-9);
+        EXPECT_CLOSE(r.s2, rtest::mat("ref$s2"), 1e-9);
         for (const auto& [name, value] :
              {std::pair{"loglik", r.loglik}, {"priorbeta", r.priorbeta}, {"priors2", r.priors2},
               {"pdfb", r.pdfb}, {"pdfs2", r.pdfs2}, {"logmarg", r.logmarg}})
@@ -62,7 +64,8 @@ TEST_F(GroupVar, ReplaysInR) {
         EXPECT_NEAR(r.nse, margnse_(rtest::mat("ref$O"), 20), 1e-12);
         EXPECT_EQ(next, rtest::num("ref$next_normal"));
         const vekreg o = run(d, groups(sizes, 977), nburn, 25, 14);
-        EXPECT_TRUE(close(o.beta, r.beta, 0) && close(o.s2, r.s2, 0));
+        EXPECT_SAME(o.beta, r.beta);
+        EXPECT_SAME(o.s2, r.s2);
         EXPECT_EQ(o.logmarg, r.logmarg);
     }
 }
@@ -74,11 +77,11 @@ TEST_F(GroupVar, MarginalLikelihoods) {
     ptest::Data d = ptest::data(
         "set.seed(71); n <- 60; x <- runif(n, -200, 800); X <- cbind(1, x);"
         "y <- 2 + 0.004 * x + rnorm(n); b0 <- c(0, 0); B0 <- diag(c(30, 0.01))");
-    testing::internal::CaptureStdout();  // the progress blocks
-    const vekreg h = run(d, groups({60}, 0), 200, 6000, 5);
+    const vekreg h = quietly([&] { return run(d, groups({60}, 0), 200, 6000, 5); });
     const arma::vec b0 = rtest::vec("b0");
     const arma::mat B0 = rtest::mat("B0");
-    const vekreg g = seeded(6, [&] { return gaussreg_(d.y, d.X, b0, B0, 2.0, 1.5, 200, 6000); });
+    const vekreg g =
+        quietly([&] { return seeded(6, [&] { return gaussreg_(d.y, d.X, b0, B0, 2.0, 1.5, 200, 6000); }); });
     EXPECT_NEAR(h.logmarg, g.logmarg, 4 * (h.nse + g.nse) + 0.005);
     const arma::vec sd = arma::stddev(g.beta, 0, 1);
     EXPECT_TRUE(arma::all(arma::abs(arma::mean(h.beta, 1) - arma::mean(g.beta, 1)) < 0.1 * sd));
@@ -86,7 +89,7 @@ TEST_F(GroupVar, MarginalLikelihoods) {
     d = ptest::data(
         "set.seed(72); x <- runif(45, 50, 400); X <- cbind(x); sz <- c(20, 25);"
         "y <- 0.01 * x + rnorm(45, sd = rep(c(0.4, 2), sz)); b0 <- 0; B0 <- matrix(0.01)");
-    const vekreg r = run(d, groups({20, 25}, 0), 200, 6000, 7);
+    const vekreg r = quietly([&] { return run(d, groups({20, 25}, 0), 200, 6000, 7); });
     const double exact = rtest::num(
         "pr <- igpair(2, 1.5); g <- rep(1:2, sz);"
         "lg <- function(b) sapply(b, function(u) { e <- y - x * u; sum(sapply(1:2, function(j) {"
@@ -96,7 +99,6 @@ TEST_F(GroupVar, MarginalLikelihoods) {
         "bm <- optimize(lg, c(-1, 1), maximum = TRUE)$maximum; M <- lg(bm);"
         "M + log(integrate(function(b) exp(lg(b) - M), bm - 0.05, bm + 0.05,"
         "  rel.tol = 1e-10)$value)");
-    testing::internal::GetCapturedStdout();
     EXPECT_NEAR(r.logmarg, exact, 4 * r.nse + 0.005);
 }
 
@@ -104,9 +106,8 @@ TEST_F(GroupVar, MarginalLikelihoods) {
 // one row.
 TEST_F(GroupVar, PrintsProgressEvery1000Sweeps) {
     const ptest::Data d = tiny();
-    testing::internal::CaptureStdout();
-    const vekreg r = run(d, groups({6, 8}, 0), 979, 21, 2);
-    const std::string out = testing::internal::GetCapturedStdout();
+    std::string out;
+    const vekreg r = quietly([&] { return run(d, groups({6, 8}, 0), 979, 21, 2); }, &out);
     std::ostringstream want;
     want << "this is g1000\nthis is beta1\n" << r.beta.col(20).t() << "\nthis is s2\n"
          << r.s2.col(20).t() << "\n****************\n";

@@ -8,7 +8,7 @@
 #include "param/param.h"
 #include "rsession.h"
 
-using utest::put;
+using rtest::put;
 
 namespace {
 

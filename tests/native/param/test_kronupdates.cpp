@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "../updates/fixtures.h"
+#include "close.h"
 #include "distributions/distributions.h"
 #include "param/param.h"
 #include "toolkit/toolkit.h"
+#include "values.h"
 
-using utest::near;
-using utest::put;
-using utest::same;
+using rtest::put;
 
 namespace {
-arma::mat one(double v) { return arma::mat(1, 1, arma::fill::value(v)); }
+using kvtest::one;
 }  // namespace
 
 namespace {
@@ -60,10 +60,9 @@ TEST(KronUpdates, AgreeWithDenseKroneckerAndSolveInR) {
     };
     for (const Case& c : cases) {
         const arma::mat P = rtest::mat(c.precision);
-        EXPECT_TRUE(near(c.got.B1inv, P, 1e-12)) << c.name;
-        EXPECT_TRUE(near(c.got.b1, rtest::vec(std::string("solve(") + c.precision + ", " + c.rhs +
-                                              ")"),
-                         1e-10))
+        EXPECT_CLOSE(c.got.B1inv, P, within::ofwant(1e-12)) << c.name;
+        EXPECT_CLOSE(c.got.b1, rtest::vec(std::string("solve(") + c.precision + ", " + c.rhs + ")"),
+                     within::ofwant(1e-10))
             << c.name;
         EXPECT_TRUE(c.got.vec2.is_empty()) << c.name;
     }
@@ -74,21 +73,21 @@ TEST(KronUpdates, SpecialPriorsEqualTheFullPriorForm) {
     const arma::vec sp = 2.5 * k.p;
     const vekupdate d1 = Bregupdate1_(k.v, k.A, 3, k.B, k.m0, 2.5, k.p);
     const vekupdate f1 = Bregupdate_(k.v, k.A, 3, k.B, sp % k.m0, arma::diagmat(sp));
-    EXPECT_TRUE(same(d1.B1inv, f1.B1inv));
-    EXPECT_TRUE(near(d1.b1, f1.b1, 1e-12));
+    EXPECT_SAME(d1.B1inv, f1.B1inv);
+    EXPECT_CLOSE(d1.b1, f1.b1, within::ofwant(1e-12));
 
     const arma::mat P = arma::kron(k.D, k.C);
     const vekupdate d3 = Bregupdate3_(k.v, k.A, 3, k.B, k.m0, k.C, k.D);
     const vekupdate f3 = Bregupdate_(k.v, k.A, 3, k.B, P * k.m0, P);
-    EXPECT_TRUE(same(d3.B1inv, f3.B1inv));
-    EXPECT_TRUE(near(d3.b1, f3.b1, 1e-12));
+    EXPECT_SAME(d3.B1inv, f3.B1inv);
+    EXPECT_CLOSE(d3.b1, f3.b1, within::ofwant(1e-12));
 
     // one equation: A + P0 and v + c
     const arma::vec v1 = k.v.head(3), c1{0.3, -2.0, 1.0};
     const arma::mat P01 = k.C;
     const vekupdate single = Bregupdate_(v1, k.A, 3, one(1.0), c1, P01);
-    EXPECT_TRUE(same(single.B1inv, k.A + P01));
-    EXPECT_TRUE(near(single.b1, arma::vec(arma::solve(k.A + P01, v1 + c1)), 1e-12));
+    EXPECT_SAME(single.B1inv, k.A + P01);
+    EXPECT_CLOSE(single.b1, arma::vec(arma::solve(k.A + P01, v1 + c1)), within::ofwant(1e-12));
 }
 
 TEST(KronUpdates, ScalarDataMatrixFormAgreesWithTheKroneckerFormAtAScalarPrecision) {
@@ -98,12 +97,11 @@ TEST(KronUpdates, ScalarDataMatrixFormAgreesWithTheKroneckerFormAtAScalarPrecisi
     const double s = 0.8, lam = 3.0;
     const vekupdate two = Bregupdate2_(u, s, k.A, m0, lam, p);
     const vekupdate kr = Bregupdate1_(u, k.A, 3, one(s), m0, lam, p);
-    EXPECT_TRUE(near(two.B1inv, kr.B1inv, 1e-14));
-    EXPECT_TRUE(near(two.b1, kr.b1, 1e-12));
+    EXPECT_CLOSE(two.B1inv, kr.B1inv, within::ofwant(1e-14));
+    EXPECT_CLOSE(two.b1, kr.b1, within::ofwant(1e-12));
     put("u", u);
-    EXPECT_TRUE(near(two.b1,
-                     rtest::vec("solve(0.8 * A + diag(3 * p[1:3]), 0.8 * u + 3 * p[1:3] * m0[1:3])"),
-                     1e-10));
+    EXPECT_CLOSE(two.b1, rtest::vec("solve(0.8 * A + diag(3 * p[1:3]), 0.8 * u + 3 * p[1:3] * m0[1:3])"),
+                 within::ofwant(1e-10));
     EXPECT_TRUE(two.vec2.is_empty());
 }
 

@@ -4,13 +4,15 @@
 #include <sstream>
 #include <string>
 
+#include "close.h"
 #include "expect_error.h"
 #include "distributions/distributions.h"
+#include "output.h"
 #include "param/param.h"
 #include "rdata/nse.h"
 #include "reference.h"
 
-using ptest::put;
+using rtest::put;
 
 namespace {
 
@@ -54,8 +56,8 @@ TEST_F(LinReg, ReplaysInR) {
                         "ref <- gaussreg_ref(y, X, b0, B0, pr$nu0, pr$d0, " +
                         std::to_string(nburn) + ", 25, " + (precision ? "TRUE" : "FALSE") + ")");
             const std::string what = precision ? "gaussreg1_" : "gaussreg_";
-            EXPECT_TRUE(close(r.beta, rtest::mat("ref$beta"), 1e-9)) << what;
-            EXPECT_TRUE(close(r.s2, rtest::mat("t(ref$s2)"), 1e-9)) << what;
+            EXPECT_CLOSE(r.beta, rtest::mat("ref$beta"), 1e-9) << what;
+            EXPECT_CLOSE(r.s2, rtest::mat("t(ref$s2)"), 1e-9) << what;
             EXPECT_NEAR(r.loglik, rtest::num("ref$loglik"), 1e-8) << what;
             EXPECT_NEAR(r.priorbeta, rtest::num("ref$priorbeta"), 1e-8) << what;
             EXPECT_NEAR(r.pdfb, rtest::num("ref$pdfb"), 1e-8) << what;
@@ -83,8 +85,8 @@ TEST_F(LinReg, PrecisionTwinMatchesVariance) {
     const double d0 = paramig_(2.0, 1.5, nu0);
     const vekreg a = run(false, d, 2.0, 1.5, 100, 4000, 21);
     const vekreg h = run(true, d, nu0, d0, 100, 4000, 21);
-    EXPECT_TRUE(close(a.beta, h.beta, 1e-9));
-    EXPECT_TRUE(close(a.s2, h.s2, 1e-9));
+    EXPECT_CLOSE(a.beta, h.beta, 1e-9);
+    EXPECT_CLOSE(a.s2, h.s2, 1e-9);
     EXPECT_NE(a.pdfs2, h.pdftau2);
     EXPECT_NEAR(a.logmarg, h.logmarg, 4 * (a.nse + h.nse) + 1e-3);
 }
@@ -117,9 +119,8 @@ TEST_F(LinReg, AgreesWithMCMCregressAndExactMarginal) {
     };
     for (const Case& c : cases) {
         const ptest::Data d = ptest::data(c.code);
-        testing::internal::CaptureStdout();  // two progress blocks
-        const vekreg r = run(false, d, 3.0, 2.0, 1000, 10000, 4);
-        testing::internal::GetCapturedStdout();
+        // two progress blocks
+        const vekreg r = quietly([&] { return run(false, d, 3.0, 2.0, 1000, 10000, 4); });
         rtest::eval("pr <- igpair(3, 2); set.seed(4);"
                     "fit <- MCMCregress(y ~ X - 1, burnin = 1000, mcmc = 10000, b0 = b0,"
                     "  B0 = solve(B0), c0 = pr$nu0, d0 = pr$d0, marginal.likelihood = 'Chib95');"
@@ -144,9 +145,8 @@ TEST_F(LinReg, AgreesWithMCMCregressAndExactMarginal) {
 TEST_F(LinReg, PrintsProgressEvery10000Sweeps) {
     const ptest::Data d = tiny();
     for (const bool precision : {false, true}) {
-        testing::internal::CaptureStdout();
-        const vekreg r = run(precision, d, 4.0, 3.0, 9979, 21, 2);
-        const std::string out = testing::internal::GetCapturedStdout();
+        std::string out;
+        const vekreg r = quietly([&] { return run(precision, d, 4.0, 3.0, 9979, 21, 2); }, &out);
         std::ostringstream want;
         const double scale = precision ? 1.0 / r.s2(0, 20) : r.s2(0, 20);
         want << "this is g10000\n" << (precision ? "this is beta2\n" : "this is beta1\n")
@@ -179,13 +179,15 @@ TEST_F(LinReg, RejectsBadRunsBeforeSampling) {
     };
     for (const Case& c : cases) {
         rtest::eval("set.seed(1); s0 <- .Random.seed");
-        testing::internal::CaptureStdout();
-        EXPECT_ERROR(seeded(1, [&] {
-                         return c.precision ? gaussreg1_(c.y, c.X, b0, B0, 4, 3, c.nburn, c.m)
-                                            : gaussreg_(c.y, c.X, b0, B0, 4, 3, c.nburn, c.m);
-                     }),
-                     std::invalid_argument, c.msg);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        std::string out;
+        quietly([&] {
+            EXPECT_ERROR(seeded(1, [&] {
+                             return c.precision ? gaussreg1_(c.y, c.X, b0, B0, 4, 3, c.nburn, c.m)
+                                                : gaussreg_(c.y, c.X, b0, B0, 4, 3, c.nburn, c.m);
+                         }),
+                         std::invalid_argument, c.msg);
+        }, &out);
+        EXPECT_EQ(out, "");
         EXPECT_EQ(rtest::num("identical(s0, .Random.seed)"), 1.0);
     }
 }

@@ -4,19 +4,20 @@
 #include <stdexcept>
 #include <string>
 
+#include "close.h"
+#include "expect_error.h"
 #include "panelfixture.h"
 #include "param/param.h"
+#include "values.h"
 
 using ptest::Panel;
-using utest::near;
-using utest::put;
-using utest::same;
+using rtest::put;
 
 namespace {
 
 arma::Col<int> sizes(std::initializer_list<int> t) { return arma::Col<int>(t); }
 
-arma::mat one(double v) { return arma::mat(1, 1, arma::fill::value(v)); }
+using kvtest::one;
 
 }  // namespace
 
@@ -28,8 +29,9 @@ TEST(PanelLikelihood, MarginalPrecisionIsTheDenseInverseAndExactlySymmetric) {
     for (const double s : {2.5, 1e-3}) {
         put("s", s);
         const arma::mat P = matinverse3(6, s, A, B);
-        EXPECT_TRUE(near(P, rtest::mat("solve(diag(6) / s + A %*% solve(B) %*% t(A))"), 1e-8)) << s;
-        EXPECT_TRUE(same(P, P.t()));
+        EXPECT_CLOSE(P, rtest::mat("solve(diag(6) / s + A %*% solve(B) %*% t(A))"),
+                     within::ofwant(1e-8)) << s;
+        EXPECT_SAME(P, P.t());
     }
     // one row, one effect: 1/(s2 + w^2/d)
     const arma::mat P1 = matinverse3(1, 1 / 0.4, one(3.0), one(2.0));
@@ -165,23 +167,22 @@ TEST(PanelUpdates, CoefficientUpdateEqualsTheDenseComputation) {
     arma::mat last = untouched;
     const arma::mat B1inv =
         betapanelupdate_(p.y, p.n, p.X, p.k, p.W, -4, p.T, p.s2, p.D, B0invb0, B0inv, b1, last);
-    EXPECT_TRUE(near(B1inv, rtest::mat("u$P"), 1e-9));
-    EXPECT_TRUE(near(b1, rtest::vec("u$b"), 1e-9));
-    EXPECT_TRUE(same(last, untouched));
+    EXPECT_CLOSE(B1inv, rtest::mat("u$P"), within::ofwant(1e-9));
+    EXPECT_CLOSE(b1, rtest::vec("u$b"), within::ofwant(1e-9));
+    EXPECT_SAME(last, untouched);
 
     // no random effects: B0inv + X'X/s2
     const arma::mat W0(p.y.n_elem, 1, arma::fill::zeros);
     const arma::uword rows = arma::accu(p.T.head(p.n));
     const arma::mat Xu = p.X.head_rows(rows);
-    EXPECT_TRUE(near(
-        betapanelupdate_(p.y, p.n, p.X, p.k, W0, 1, p.T, p.s2, one(2.0), B0invb0, B0inv, b1, last),
-        B0inv + Xu.t() * Xu / p.s2, 1e-12));
+    EXPECT_CLOSE(betapanelupdate_(p.y, p.n, p.X, p.k, W0, 1, p.T, p.s2, one(2.0), B0invb0, B0inv, b1, last),
+                 B0inv + Xu.t() * Xu / p.s2, within::ofwant(1e-12));
     // no units: the prior
     const arma::mat P0 =
         betapanelupdate_(p.y, 0, p.X, p.k, p.W, p.q, p.T, p.s2, p.D, B0invb0, B0inv, b1, last);
-    EXPECT_TRUE(same(P0, B0inv));
-    EXPECT_TRUE(near(b1, b0, 1e-10));
-    EXPECT_TRUE(same(last, untouched));
+    EXPECT_SAME(P0, B0inv);
+    EXPECT_CLOSE(b1, b0, within::ofwant(1e-10));
+    EXPECT_SAME(last, untouched);
 
     // k must be the number of columns of X
     EXPECT_ERROR(
@@ -198,7 +199,7 @@ TEST(PanelUpdates, FailedCoefficientSolveLeavesTheMeanAlone) {
     EXPECT_ERROR(betapanelupdate_(p.y, p.n, p.X, p.k, p.W, p.q, p.T, p.s2, p.D,
                                   arma::mat(3, 1, arma::fill::ones), B0inv, b1, last),
                  std::runtime_error, "solve(): solution not found");
-    EXPECT_TRUE(same(b1, arma::vec{1.0, 2.0, 3.0}));
+    EXPECT_SAME(b1, (arma::vec{1.0, 2.0, 3.0}));
 }
 
 TEST(PanelUpdates, RandomEffectDrawsReplayInR) {
@@ -226,11 +227,11 @@ TEST(PanelUpdates, RandomEffectDrawsReplayInR) {
             "  P <- Dc + crossprod(Wi) / s2; bh <- solve(P, crossprod(Wi, e[u]) / s2);"
             "  b <- bh + backsolve(chol((P + t(P)) / 2), rnorm(ncol(Wc)));"
             "  Bw <- cbind(Bw, b); fit[u] <- Wi %*% b }");
-        EXPECT_TRUE(near(B, rtest::mat("Bw"), 1e-10)) << c.name;
+        EXPECT_CLOSE(B, rtest::mat("Bw"), within::ofwant(1e-10)) << c.name;
         const arma::uword rows = arma::accu(p.T.head(p.n));
-        EXPECT_TRUE(near(Wb.head(rows), rtest::vec("fit"), 1e-10)) << c.name;
+        EXPECT_CLOSE(Wb.head(rows), rtest::vec("fit"), within::ofwant(1e-10)) << c.name;
         // rows after the units keep their values
-        EXPECT_TRUE(same(Wb.tail(Wb.n_elem - rows), before.tail(Wb.n_elem - rows))) << c.name;
+        EXPECT_SAME(Wb.tail(Wb.n_elem - rows), before.tail(Wb.n_elem - rows)) << c.name;
         EXPECT_TRUE(utest::seed_as_after("set.seed(31); rnorm(ncol(Wc) * length(Tn))")) << c.name;
     }
 
@@ -240,7 +241,7 @@ TEST(PanelUpdates, RandomEffectDrawsReplayInR) {
     const arma::mat B0 = bipanelgen_(p.y, 0, p.X, p.k, p.W, p.q, p.T, p.beta, p.s2, p.D, Wb);
     EXPECT_EQ(B0.n_rows, 2u);
     EXPECT_EQ(B0.n_cols, 0u);
-    EXPECT_TRUE(same(Wb, arma::vec(p.y.n_elem, arma::fill::value(4.0))));
+    EXPECT_SAME(Wb, arma::vec(p.y.n_elem, arma::fill::value(4.0)));
     EXPECT_TRUE(utest::seed_as_after("set.seed(32)"));
 }
 
@@ -277,11 +278,11 @@ TEST(PanelUpdates, FailedDrawLeavesTheFittedRowsAlone) {
     arma::vec Wb(rows - 1, arma::fill::value(-1.0));
     EXPECT_ERROR(bipanelgen_(p.y, p.n, p.X, p.k, p.W, p.q, p.T, p.beta, p.s2, p.D, Wb),
                  std::logic_error, "Col::rows(): indices out of bounds or incorrectly used");
-    EXPECT_TRUE(same(Wb, arma::vec(rows - 1, arma::fill::value(-1.0))));
+    EXPECT_SAME(Wb, arma::vec(rows - 1, arma::fill::value(-1.0)));
     // q must be the number of columns of W
     arma::vec Wc(p.y.n_elem, arma::fill::zeros);
     EXPECT_ERROR(bipanelgen_(p.y, p.n, p.X, p.k, p.W, 3, p.T, p.beta, p.s2, p.D, Wc),
                  std::logic_error,
                  "copy into submatrix: incompatible matrix dimensions: 3x1 and 2x1");
-    EXPECT_TRUE(same(Wc, arma::vec(p.y.n_elem, arma::fill::zeros)));
+    EXPECT_SAME(Wc, arma::vec(p.y.n_elem, arma::fill::zeros));
 }

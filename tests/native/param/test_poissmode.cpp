@@ -5,10 +5,12 @@
 #include <string>
 
 #include "../updates/fixtures.h"
+#include "close.h"
+#include "expect_error.h"
 #include "param/param.h"
 #include "rsession.h"
 
-using utest::put;
+using rtest::put;
 
 namespace {
 
@@ -31,11 +33,6 @@ struct Counts {
     }
 };
 
-bool relclose(const arma::mat& a, const arma::mat& b, double tol) {
-    return a.n_rows == b.n_rows && a.n_cols == b.n_cols &&
-           arma::approx_equal(a, b, "reldiff", tol);
-}
-
 }  // namespace
 
 TEST(PoissonMode, NegligiblePriorGivesTheGlmFit) {
@@ -43,10 +40,10 @@ TEST(PoissonMode, NegligiblePriorGivesTheGlmFit) {
         const Counts d(n);
         const arma::mat B0inv = 1e-12 * arma::eye(3, 3);
         const vekreg r = betanewtpoiss_(d.y, d.X, d.o, arma::vec{1.0, 0.0, 0.0}, B0inv);
-        EXPECT_TRUE(relclose(r.betamode, rtest::vec("coef(fit)"), 1e-6)) << n;
-        EXPECT_TRUE(relclose(r.B1, rtest::mat("vcov(fit)"), 1e-6)) << n;
+        EXPECT_CLOSE(r.betamode, rtest::vec("coef(fit)"), within::rel(1e-6)) << n;
+        EXPECT_CLOSE(r.B1, rtest::mat("vcov(fit)"), within::rel(1e-6)) << n;
         EXPECT_LE(arma::accu(arma::abs(r.grad)), 1e-4);
-        EXPECT_TRUE(arma::approx_equal(r.B1 * r.B1inv, arma::eye(3, 3), "absdiff", 1e-8));
+        EXPECT_CLOSE(r.B1 * r.B1inv, arma::eye(3, 3), within::abs(1e-8));
         // only the mode's four members are written
         EXPECT_TRUE(r.beta.is_empty() && r.b1.is_empty());
         EXPECT_TRUE(std::isnan(r.logmarg));
@@ -66,10 +63,10 @@ TEST(PoissonMode, PriorShiftsTheModeToTheRegularisedFit) {
         "  0.5 * drop(t(b - b0) %*% B0inv %*% (b - b0));"
         "optim(coef(fit), lp, method = 'BFGS', control = list(fnscale = -1, reltol = 1e-15,"
         "  parscale = c(1, 1e-4, 1), maxit = 1000))$par");
-    EXPECT_TRUE(relclose(r.betamode, want, 1e-5));
+    EXPECT_CLOSE(r.betamode, want, within::rel(1e-5));
     // the curvature there: the negated numerical Hessian of the log posterior
     put("bm", r.betamode);
-    EXPECT_TRUE(relclose(r.B1inv, rtest::mat("-numDeriv::hessian(lp, bm)"), 1e-5));
+    EXPECT_CLOSE(r.B1inv, rtest::mat("-numDeriv::hessian(lp, bm)"), within::rel(1e-5));
 }
 
 TEST(PoissonMode, LikelihoodDerivativesMatchGlmAndNumericalOnes) {
@@ -80,14 +77,14 @@ TEST(PoissonMode, LikelihoodDerivativesMatchGlmAndNumericalOnes) {
     // at the maximum-likelihood estimate: score 0 (on the scale of X'y), V = vcov
     const arma::vec Xy = arma::abs(d.X).t() * d.y;
     for (arma::uword j = 0; j < 3; ++j) EXPECT_NEAR(g(j), 0.0, 1e-9 * Xy(j));
-    EXPECT_TRUE(relclose(V, rtest::mat("vcov(fit)"), 1e-6));
+    EXPECT_CLOSE(V, rtest::mat("vcov(fit)"), within::rel(1e-6));
     // away from it: numDeriv on dpois
     const arma::vec b{0.3, 0.0008, -0.1};
     put("b", b);
     g = likpoissgradhess_(d.y, d.X, d.o, b, V);
     rtest::eval("ll <- function(b) sum(dpois(y, exp(drop(X %*% b) + o), log = TRUE))");
-    EXPECT_TRUE(relclose(g, rtest::vec("numDeriv::grad(ll, b)"), 1e-6));
-    EXPECT_TRUE(relclose(V, rtest::mat("solve(-numDeriv::hessian(ll, b))"), 1e-5));
+    EXPECT_CLOSE(g, rtest::vec("numDeriv::grad(ll, b)"), within::rel(1e-6));
+    EXPECT_CLOSE(V, rtest::mat("solve(-numDeriv::hessian(ll, b))"), within::rel(1e-5));
 }
 
 TEST(PoissonMode, LogitDerivativesMatchGlmBinomial) {
@@ -101,11 +98,11 @@ TEST(PoissonMode, LogitDerivativesMatchGlmBinomial) {
     const arma::vec g = likbinproblgradhess_(y, X, rtest::vec("coef(lfit)"), V);
     const arma::vec Xy = arma::abs(X).t() * arma::ones(y.n_elem);
     for (arma::uword j = 0; j < 3; ++j) EXPECT_NEAR(g(j), 0.0, 1e-9 * Xy(j));
-    EXPECT_TRUE(relclose(V, rtest::mat("vcov(lfit)"), 1e-6));
+    EXPECT_CLOSE(V, rtest::mat("vcov(lfit)"), within::rel(1e-6));
     // at beta = 0 every probability is 1/2
     const arma::vec g0 = likbinproblgradhess_(y, X, arma::zeros(3), V);
-    EXPECT_TRUE(relclose(g0, X.t() * (y - 0.5), 1e-12));
-    EXPECT_TRUE(relclose(V, 4.0 * arma::inv(X.t() * X), 1e-10));
+    EXPECT_CLOSE(g0, X.t() * (y - 0.5), within::rel(1e-12));
+    EXPECT_CLOSE(V, 4.0 * arma::inv(X.t() * X), within::rel(1e-10));
 }
 
 TEST(PoissonMode, FailuresAreReportedNotReturned) {

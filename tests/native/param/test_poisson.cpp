@@ -6,11 +6,14 @@
 #include <string>
 
 #include "../updates/fixtures.h"
+#include "close.h"
+#include "expect_error.h"
+#include "output.h"
 #include "param/param.h"
 #include "replay.h"
 #include "rsession.h"
 
-using utest::put;
+using rtest::put;
 
 namespace {
 
@@ -97,13 +100,12 @@ TEST(PoissonSampler, ReplaysDrawByDrawAndPrintsTheRate) {
     put("B1inv", M.B1inv);
     const int n0 = 3, m = 7;
     for (double d : {2.5, 0.0, 3.5, 10.0}) {  // blocks after the burn-in only
-        testing::internal::CaptureStdout();
-        const vekreg r = seeded(77, [&] { return f.run(d, n0, m); });
-        const std::string out = testing::internal::GetCapturedStdout();
+        std::string out;
+        const vekreg r = quietly([&] { return seeded(77, [&] { return f.run(d, n0, m); }); }, &out);
         rtest::eval("set.seed(77); R <- poissreplay(y, X, o, b0, B0, nu, 3, 7, mode, B1, B1inv)");
 
         // one row per kept sweep
-        EXPECT_TRUE(close(r.beta, rtest::mat("R$draws"), 1e-9)) << d;
+        EXPECT_CLOSE(r.beta, rtest::mat("R$draws"), 1e-9) << d;
         EXPECT_NEAR(r.pdfb, rtest::num("R$pdfb"), 1e-9);
         EXPECT_NEAR(r.loglik, rtest::num("R$loglik"), 1e-9);
         EXPECT_NEAR(r.priorbeta, rtest::num("R$prior"), 1e-9);
@@ -192,9 +194,9 @@ TEST(PoissonSampler, RefusesBadRunsAndPriors) {
     const Fit f = tiny();
     const std::string msg = "poissreg_(): needs n0 >= 0 burn-in and m >= 1 kept sweeps";
     for (const auto& [n0, m] : {std::pair{0, 0}, {-1, 5}, {3, -2}}) {
-        testing::internal::CaptureStdout();
-        EXPECT_ERROR(f.run(1.0, n0, m), std::invalid_argument, msg);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        std::string out;
+        quietly([&] { EXPECT_ERROR(f.run(1.0, n0, m), std::invalid_argument, msg); }, &out);
+        EXPECT_EQ(out, "");
     }
     Fit g = f;
     g.B0 = arma::mat{{1.0, 2.0}, {2.0, 4.0}};

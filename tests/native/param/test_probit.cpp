@@ -3,12 +3,14 @@
 #include <cmath>
 #include <string>
 
+#include "close.h"
 #include "expect_error.h"
+#include "output.h"
 #include "param/param.h"
 #include "rdata/nse.h"
 #include "reference.h"
 
-using ptest::put;
+using rtest::put;
 
 namespace {
 
@@ -59,7 +61,7 @@ TEST_F(Probit, ReplaysInR) {
             put("prior", l.prior);
             rtest::eval("set.seed(17); ref <- binprobit_ref(y, X, b0, B0, '" + l.kind +
                         "', nu, grid, prior, " + std::to_string(n0) + ", 25)");
-            EXPECT_TRUE(close(r.beta, rtest::mat("ref$beta"), 1e-9)) << l.kind;
+            EXPECT_CLOSE(r.beta, rtest::mat("ref$beta"), 1e-9) << l.kind;
             for (const auto& [name, value] :
                  {std::pair{"loglik", r.loglik}, {"priorbeta", r.priorbeta}, {"pdfb", r.pdfb},
                   {"logmarg", r.logmarg}})
@@ -68,8 +70,8 @@ TEST_F(Probit, ReplaysInR) {
             EXPECT_NEAR(r.nse, margnse_(rtest::mat("ref$O"), 20), 1e-12) << l.kind;
             EXPECT_EQ(next, rtest::num("ref$next_normal")) << l.kind;
             if (l.kind == "grid") {
-                EXPECT_TRUE(close(r.nu, rtest::mat("t(ref$nu)"), 0));
-                EXPECT_TRUE(close(r.nuprob, rtest::mat("ref$nuprob"), 1e-10));
+                EXPECT_SAME(r.nu, rtest::mat("t(ref$nu)"));
+                EXPECT_CLOSE(r.nuprob, rtest::mat("ref$nuprob"), 1e-10);
             } else {
                 EXPECT_TRUE(r.nu.is_empty() && r.nuprob.is_empty());
             }

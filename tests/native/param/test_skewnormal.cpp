@@ -7,11 +7,14 @@
 #include <string>
 
 #include "../updates/fixtures.h"
+#include "close.h"
+#include "expect_error.h"
+#include "output.h"
 #include "param/param.h"
 #include "replay.h"
 #include "rsession.h"
 
-using utest::put;
+using rtest::put;
 
 namespace {
 
@@ -115,13 +118,14 @@ TEST(SkewNormalSamplers, ReplayTheirSweepOrdersInR) {
     const arma::vec y = rtest::vec("y"), b0 = rtest::vec("b0");
     const arma::mat X = rtest::mat("X"), B0 = rtest::mat("B0");
     for (const Member& s : members) {
-        testing::internal::CaptureStdout();
-        const vekreg r = seeded(91, [&] { return s.run(y, X, b0, B0, 0.5, 0.4, 3, 25); });
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // fewer than 10000 sweeps
+        std::string out;
+        const vekreg r =
+            quietly([&] { return seeded(91, [&] { return s.run(y, X, b0, B0, 0.5, 0.4, 3, 25); }); }, &out);
+        EXPECT_EQ(out, "");  // fewer than 10000 sweeps
         rtest::eval(std::string("set.seed(91); R <- snreplay('") + s.name +
                     "', y, X, b0, B0, 0.5, 0.4, 3, 25)");
-        EXPECT_TRUE(close(r.beta, rtest::mat("R$beta"), 1e-8)) << s.name;
-        EXPECT_TRUE(close(r.s2t, rtest::mat("t(R$s2t)"), 1e-8)) << s.name;
+        EXPECT_CLOSE(r.beta, rtest::mat("R$beta"), 1e-8) << s.name;
+        EXPECT_CLOSE(r.s2t, rtest::mat("t(R$s2t)"), 1e-8) << s.name;
         struct Term {
             const char* key;
             double value;
@@ -148,9 +152,9 @@ TEST(SkewNormalSamplers, PrintOneBlockAtTheTenThousandthSweep) {
     const arma::vec y = rtest::vec("y"), b0{0.0, 0.0, 0.0};
     const arma::mat X = rtest::mat("X"), B0 = arma::diagmat(arma::vec{100.0, 1.0, 4.0});
     for (const Member& s : members) {
-        testing::internal::CaptureStdout();
-        const vekreg r = seeded(6, [&] { return s.run(y, X, b0, B0, 0.5, 0.5, 0, 10000); });
-        const std::string out = testing::internal::GetCapturedStdout();
+        std::string out;
+        const vekreg r =
+            quietly([&] { return seeded(6, [&] { return s.run(y, X, b0, B0, 0.5, 0.5, 0, 10000); }); }, &out);
         const arma::vec last = r.beta.col(9999);
         const arma::vec coef = std::string(s.name) == "sn" ? arma::vec(last.rows(0, 1)) : last;
         std::ostringstream want;

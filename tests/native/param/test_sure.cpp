@@ -7,19 +7,21 @@
 #include <utility>
 
 #include "../updates/fixtures.h"
+#include "close.h"
 #include "distributions/distributions.h"
+#include "expect_error.h"
+#include "output.h"
 #include "param/param.h"
 #include "toolkit/toolkit.h"
 #include "replay.h"
 #include "surefixture.h"
+#include "values.h"
 
 using stest::Sur;
-using utest::near;
-using utest::put;
-using utest::same;
+using rtest::put;
 
 namespace {
-arma::mat one(double v) { return arma::mat(1, 1, arma::fill::value(v)); }
+using kvtest::one;
 }  // namespace
 
 namespace {
@@ -68,9 +70,9 @@ void define_replay() {
 }
 
 std::string captured(const std::function<void()>& run) {
-    testing::internal::CaptureStdout();
-    run();
-    return testing::internal::GetCapturedStdout();
+    std::string out;
+    quietly(run, &out);
+    return out;
 }
 
 int count(const std::string& s, const std::string& what) {
@@ -111,9 +113,9 @@ TEST(SureSampler, ReplaysDrawByDrawAndOrdinatesInR) {
             "for (i in 1:25) for (j in 1:dc) { cols <- (cs[j] + 1):cs[j + 1];"
             "  Xsc[(i - 1) * dc + j, cols] <- Xc[i, cols] };"
             "set.seed(17); ref <- suregibbs(ysc, Xsc, 25, b0c, B0c, 7, Om0c, 4, 30)");
-        EXPECT_TRUE(near(r.betam, rtest::mat("ref$betam"), 1e-8)) << c.name;
-        EXPECT_TRUE(near(r.omegam, rtest::mat("ref$omegam"), 1e-8)) << c.name;
-        EXPECT_TRUE(near(r.R0, rtest::mat("ref$R0"), 1e-12)) << c.name;
+        EXPECT_CLOSE(r.betam, rtest::mat("ref$betam"), within::ofwant(1e-8)) << c.name;
+        EXPECT_CLOSE(r.omegam, rtest::mat("ref$omegam"), within::ofwant(1e-8)) << c.name;
+        EXPECT_CLOSE(r.R0, rtest::mat("ref$R0"), within::ofwant(1e-12)) << c.name;
         for (const auto& [name, got] :
              {std::pair<const char*, double>{"loglik", r.loglik}, {"priorbeta", r.priorbeta},
               {"priorom", r.priorom}, {"pdfb", r.pdfb}, {"pdfom", r.pdfom},
@@ -132,8 +134,8 @@ TEST(SureSampler, ReplaysDrawByDrawAndOrdinatesInR) {
         const veksure r1 = seeded(17, [&] {
             return gausssure1_(ys, 25, Xs, static_cast<int>(b0.n_elem), b0, B0, 7.0, Om0, 4, 30);
         });
-        EXPECT_TRUE(same(r1.betam, r.betam)) << c.name;
-        EXPECT_TRUE(same(r1.omegam, r.omegam)) << c.name;
+        EXPECT_SAME(r1.betam, r.betam) << c.name;
+        EXPECT_SAME(r1.omegam, r.omegam) << c.name;
         EXPECT_EQ(r1.logmarg, r.logmarg) << c.name;
         EXPECT_EQ(r1.nse, r.nse) << c.name;
         EXPECT_TRUE(r1.R0.is_empty()) << c.name;

@@ -4,44 +4,44 @@
 #include <stdexcept>
 
 #include "../updates/fixtures.h"
+#include "close.h"
 #include "distributions/distributions.h"
+#include "expect_error.h"
 #include "param/param.h"
 #include "toolkit/toolkit.h"
 #include "replay.h"
 #include "surefixture.h"
+#include "values.h"
 
 using stest::Sur;
-using utest::near;
-using utest::put;
-using utest::same;
+using rtest::put;
 
 namespace {
-arma::mat one(double v) { return arma::mat(1, 1, arma::fill::value(v)); }
+using kvtest::one;
 }  // namespace
 
 TEST(SureLayout, StackedDesignHasEquationRowsObservationMajor) {
     const Sur s;
     // against R's own stacking loop: row i d + j holds equation j of
     // observation i; the seventh column of X is not read
-    EXPECT_TRUE(same(suremat_(s.X, s.k), s.Xs));
-    EXPECT_TRUE(same(vecr_(s.Y), s.y));
+    EXPECT_SAME(suremat_(s.X, s.k), s.Xs);
+    EXPECT_SAME(vecr_(s.Y), s.y);
 
     const arma::mat small{{1, 2, 3}, {4, 5, 6}};
-    EXPECT_TRUE(same(suremat_(small, arma::Col<int>{1, 2}),
-                     arma::mat{{1, 0, 0}, {0, 2, 3}, {4, 0, 0}, {0, 5, 6}}));
+    EXPECT_SAME(suremat_(small, arma::Col<int>{1, 2}),
+                (arma::mat{{1, 0, 0}, {0, 2, 3}, {4, 0, 0}, {0, 5, 6}}));
     // an equation without regressors gives zero rows
     const arma::mat Z = suremat_(small, arma::Col<int>{2, 0, 1});
-    EXPECT_TRUE(same(Z, arma::mat{{1, 2, 0}, {0, 0, 0}, {0, 0, 3}, {4, 5, 0}, {0, 0, 0},
-                                  {0, 0, 6}}));
+    EXPECT_SAME(Z, (arma::mat{{1, 2, 0}, {0, 0, 0}, {0, 0, 3}, {4, 5, 0}, {0, 0, 0}, {0, 0, 6}}));
 }
 
 TEST(SureLayout, BlockwiseProductsOfRowGroups) {
     const arma::mat W = arma::reshape(arma::regspace(1.0, 10.0), 5, 2);
     const arma::mat P = multbpWsure_(arma::rowvec{1, 1}, W);
-    EXPECT_TRUE(same(P, arma::mat{{W(0, 0) + W(1, 0), W(0, 1) + W(1, 1)},
-                                  {W(2, 0) + W(3, 0), W(2, 1) + W(3, 1)}}));
+    EXPECT_SAME(P,
+                (arma::mat{{W(0, 0) + W(1, 0), W(0, 1) + W(1, 1)}, {W(2, 0) + W(3, 0), W(2, 1) + W(3, 1)}}));
     const arma::mat Q = multbpWsure_(arma::rowvec{2, -1, 0.5}, W);
-    EXPECT_TRUE(same(Q, arma::rowvec{2, -1, 0.5} * W.rows(0, 2)));
+    EXPECT_SAME(Q, (arma::rowvec{2, -1, 0.5} * W.rows(0, 2)));
     EXPECT_EQ(multbpWsure_(arma::rowvec{1, 1}, W.row(0)).n_rows, 0u);
     // an empty row used to divide by zero
     EXPECT_ERROR(multbpWsure_(arma::rowvec(), W), std::invalid_argument,
@@ -57,9 +57,9 @@ TEST(SureUpdates, CoefficientUpdateIsTheDenseKroneckerForm) {
     rtest::eval(
         "IW <- kronecker(diag(n), Wp); B0i <- solve(B0);"
         "P1 <- B0i + t(Xs) %*% IW %*% Xs; m1 <- solve(P1, B0i %*% b0 + t(Xs) %*% IW %*% ys)");
-    EXPECT_TRUE(near(B1inv, rtest::mat("P1"), 1e-10));
-    EXPECT_TRUE(near(b1, rtest::vec("m1"), 1e-10));
-    EXPECT_TRUE(near(B1 * B1inv, arma::eye(6, 6), 1e-10));
+    EXPECT_CLOSE(B1inv, rtest::mat("P1"), within::ofwant(1e-10));
+    EXPECT_CLOSE(b1, rtest::vec("m1"), within::ofwant(1e-10));
+    EXPECT_CLOSE(B1 * B1inv, arma::eye(6, 6), within::ofwant(1e-10));
 
     // one equation: B0inv + W X'X with W the precision
     const arma::mat X0 = s.X.cols(0, 1);
@@ -67,11 +67,12 @@ TEST(SureUpdates, CoefficientUpdateIsTheDenseKroneckerForm) {
     const arma::mat c0 = s.B0inv.submat(0, 0, 1, 1) * s.b0.head(2);
     const arma::mat P0 = betasureupdate_(y0, s.n, X0, 2, one(4.0), 1, c0,
                                          s.B0inv.submat(0, 0, 1, 1), b1, B1);
-    EXPECT_TRUE(near(P0, rtest::mat("B0i[1:2, 1:2] + 4 * crossprod(Xr[, 1:2])"), 1e-12));
-    EXPECT_TRUE(near(b1, rtest::vec("solve(B0i[1:2, 1:2] + 4 * crossprod(Xr[, 1:2]), "
-                                    "B0i[1:2, 1:2] %*% b0[1:2] + 4 * crossprod(Xr[, 1:2], Y[, 1]))"),
-                     1e-10));
-    EXPECT_TRUE(near(B1, arma::mat(arma::inv(P0)), 1e-10));
+    EXPECT_CLOSE(P0, rtest::mat("B0i[1:2, 1:2] + 4 * crossprod(Xr[, 1:2])"), within::ofwant(1e-12));
+    EXPECT_CLOSE(b1,
+                 rtest::vec("solve(B0i[1:2, 1:2] + 4 * crossprod(Xr[, 1:2]), "
+                            "B0i[1:2, 1:2] %*% b0[1:2] + 4 * crossprod(Xr[, 1:2], Y[, 1]))"),
+                 within::ofwant(1e-10));
+    EXPECT_CLOSE(B1, arma::mat(arma::inv(P0)), within::ofwant(1e-10));
 }
 
 TEST(SureUpdates, CoefficientDrawIsTheNormalOfTheUpdate) {
@@ -85,12 +86,12 @@ TEST(SureUpdates, CoefficientDrawIsTheNormalOfTheUpdate) {
                             lnord);
     });
     const arma::mat P = betasureupdate_(s.y, s.n, s.Xs, s.K, s.W, s.d, c, s.B0inv, b1u, B1u);
-    EXPECT_TRUE(same(B1inv, P));
-    EXPECT_TRUE(same(b1, b1u));
+    EXPECT_SAME(B1inv, P);
+    EXPECT_SAME(b1, b1u);
     put("P", P);
     put("b1", b1);
     rtest::eval("set.seed(3); z <- rnorm(6)");
-    EXPECT_TRUE(near(draw, rtest::vec("b1 + backsolve(chol((P + t(P)) / 2), z)"), 1e-10));
+    EXPECT_CLOSE(draw, rtest::vec("b1 + backsolve(chol((P + t(P)) / 2), z)"), within::ofwant(1e-10));
     EXPECT_NEAR(lnord,
                 rtest::num("0.5 * determinant(P)$modulus - 3 * log(2 * pi) - "
                            "0.5 * t(beta - b1) %*% P %*% (beta - b1)"),
@@ -110,10 +111,10 @@ TEST(SureUpdates, PrecisionUpdateAndLikelihoodAgainstHandWrittenReferences) {
     const arma::mat R1 = ominvsureupdate_(s.y, s.n, s.Xs, -9, s.beta, s.d, 6.0, R0inv, nu1, sv);
     put("R0i", R0inv);
     rtest::eval("Er <- matrix(ys - Xs %*% beta, 3); S <- Er %*% t(Er)");
-    EXPECT_TRUE(near(R1, rtest::mat("solve(R0i + S)"), 1e-10));
+    EXPECT_CLOSE(R1, rtest::mat("solve(R0i + S)"), within::ofwant(1e-10));
     EXPECT_EQ(nu1, s.n + 6.0);
-    EXPECT_TRUE(near(sv, rtest::vec("c(S[1, 1], S[2, 1], S[2, 2], S[3, 1], S[3, 2], S[3, 3])"),
-                     1e-12));
+    EXPECT_CLOSE(sv, rtest::vec("c(S[1, 1], S[2, 1], S[2, 2], S[3, 1], S[3, 2], S[3, 3])"),
+                 within::ofwant(1e-12));
 
     // log-likelihood: the d-variate normal of each residual block
     rtest::eval(
@@ -160,13 +161,13 @@ TEST(SureTUpdates, UnitWeightsReproduceTheGaussianUpdates) {
         double nu1 = 0, nu1t = 0;
         const arma::mat P = betasureupdate_(y, f.n, X, K, W, d, cc, Bi, b1, B1);
         const arma::mat Pt = betasuretupdate_(y, f.n, X, K, W, d, ones, cc, Bi, b1t, B1t);
-        EXPECT_TRUE(near(Pt, P, 1e-12)) << d;
-        EXPECT_TRUE(near(b1t, b1, 1e-12)) << d;
-        EXPECT_TRUE(near(B1t, B1, 1e-12)) << d;
+        EXPECT_CLOSE(Pt, P, within::ofwant(1e-12)) << d;
+        EXPECT_CLOSE(b1t, b1, within::ofwant(1e-12)) << d;
+        EXPECT_CLOSE(B1t, B1, within::ofwant(1e-12)) << d;
         const arma::mat R = ominvsureupdate_(y, f.n, X, K, beta, d, 4.0, Ri, nu1, sv);
         const arma::mat Rt = ominvsuretupdate_(y, f.n, X, K, beta, d, ones, 4.0, Ri, nu1t, svt);
-        EXPECT_TRUE(near(Rt, R, 1e-12)) << d;
-        EXPECT_TRUE(near(svt, sv, 1e-12)) << d;
+        EXPECT_CLOSE(Rt, R, within::ofwant(1e-12)) << d;
+        EXPECT_CLOSE(svt, sv, within::ofwant(1e-12)) << d;
         EXPECT_EQ(nu1t, nu1) << d;
     }
 }
@@ -182,14 +183,14 @@ TEST(SureTUpdates, WeightsEnterSquaredPerObservation) {
     rtest::eval(
         "IWl <- kronecker(diag(lam^2), Wp); B0i <- solve(B0);"
         "P1 <- B0i + t(Xs) %*% IWl %*% Xs; m1 <- solve(P1, B0i %*% b0 + t(Xs) %*% IWl %*% ys)");
-    EXPECT_TRUE(near(P, rtest::mat("P1"), 1e-10));
-    EXPECT_TRUE(near(b1, rtest::vec("m1"), 1e-10));
+    EXPECT_CLOSE(P, rtest::mat("P1"), within::ofwant(1e-10));
+    EXPECT_CLOSE(b1, rtest::vec("m1"), within::ofwant(1e-10));
     double nu1 = 0;
     const arma::mat R0inv = arma::eye(3, 3);
     const arma::mat R = ominvsuretupdate_(s.y, s.n, s.Xs, 0, s.beta, s.d, lam, 5.0, R0inv, nu1, sv);
     rtest::eval("Er <- matrix(ys - Xs %*% beta, 3); Sl <- Er %*% diag(lam^2) %*% t(Er)");
-    EXPECT_TRUE(near(R, rtest::mat("solve(diag(3) + Sl)"), 1e-10));
-    EXPECT_TRUE(near(xpnd_(sv), rtest::mat("Sl"), 1e-12));
+    EXPECT_CLOSE(R, rtest::mat("solve(diag(3) + Sl)"), within::ofwant(1e-10));
+    EXPECT_CLOSE(xpnd_(sv), rtest::mat("Sl"), within::ofwant(1e-12));
     EXPECT_EQ(nu1, s.n + 5.0);
 }
 
@@ -216,7 +217,7 @@ TEST(SureTUpdates, StudentTLikelihoodAndDegreesOfFreedomGrid) {
         "g <- c(2, 5, 10, 30); l <- sapply(g, lt); pr <- exp(l - max(l)) * c(0.1, 0.4, 0, 0.5);"
         "pr <- pr / sum(pr); set.seed(12); u <- runif(1); nuref <- g[which(u < cumsum(pr))[1]];"
         "after <- runif(1)");
-    EXPECT_TRUE(near(prob, rtest::vec("pr"), 1e-10));
+    EXPECT_CLOSE(prob, rtest::vec("pr"), within::ofwant(1e-10));
     EXPECT_EQ(prob(2), 0.0);
     EXPECT_EQ(nu, rtest::num("nuref"));
     // exactly one uniform was taken
@@ -231,5 +232,5 @@ TEST(SureTUpdates, StudentTLikelihoodAndDegreesOfFreedomGrid) {
     const double one = nusuregen_(s.y, s.n, s.d, s.Xs, s.beta, P, arma::vec{7.0},
                                   arma::vec{0.3}, prob);
     EXPECT_EQ(one, 7.0);
-    EXPECT_TRUE(same(prob, arma::vec{1.0}));
+    EXPECT_SAME(prob, arma::vec{1.0});
 }

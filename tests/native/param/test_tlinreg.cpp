@@ -4,12 +4,14 @@
 #include <sstream>
 #include <string>
 
+#include "close.h"
 #include "expect_error.h"
+#include "output.h"
 #include "param/param.h"
 #include "rdata/nse.h"
 #include "reference.h"
 
-using ptest::put;
+using rtest::put;
 
 namespace {
 
@@ -58,8 +60,8 @@ vekreg grid(const ptest::Data& d, const arma::vec& g, const arma::vec& p, int nb
 }
 
 void expect_replayed(const vekreg& r, double next, const std::string& what) {
-    EXPECT_TRUE(close(r.beta, rtest::mat("ref$beta"), 1e-9)) << what;
-    EXPECT_TRUE(close(r.tau2, rtest::mat("t(ref$tau2)"), 1e-9)) << what;
+    EXPECT_CLOSE(r.beta, rtest::mat("ref$beta"), 1e-9) << what;
+    EXPECT_CLOSE(r.tau2, rtest::mat("t(ref$tau2)"), 1e-9) << what;
     for (const auto& [name, value] :
          {std::pair{"loglik", r.loglik}, {"priorbeta", r.priorbeta}, {"priortau2", r.priortau2},
           {"pdftau2", r.pdftau2}, {"pdfb", r.pdfb}, {"logmarg", r.logmarg}})
@@ -89,8 +91,8 @@ TEST_F(TLinReg, ReplaysInR) {
     rtest::eval("set.seed(13); ref <- treg_ref(y, X, b0, B0, pr$nu0, pr$d0, NULL, c(3, 8, 20),"
                 "c(0.3, 0, 0.7), 3, 25)");
     expect_replayed(r, next, "treg_");
-    EXPECT_TRUE(close(r.nu, rtest::mat("t(ref$nu)"), 0));
-    EXPECT_TRUE(close(r.nuprob, rtest::mat("ref$nuprob"), 1e-10));
+    EXPECT_SAME(r.nu, rtest::mat("t(ref$nu)"));
+    EXPECT_CLOSE(r.nuprob, rtest::mat("ref$nuprob"), 1e-10);
     EXPECT_TRUE(arma::all(r.nu.row(0) != 8.0));
     EXPECT_TRUE(arma::all(r.nuprob.row(1) == 0.0));
 }
@@ -150,9 +152,8 @@ TEST_F(TLinReg, PrintsEveryInterval) {
     };
     for (const Case c : {Case{1, nburn + m}, Case{nburn + m, 1}, Case{7, 3}, Case{0, 0},
                          Case{-3, 0}}) {
-        testing::internal::CaptureStdout();
-        const vekreg r = fixed(d, 5, c.every, nburn, m, 1);
-        const std::string out = testing::internal::GetCapturedStdout();
+        std::string out;
+        const vekreg r = quietly([&] { return fixed(d, 5, c.every, nburn, m, 1); }, &out);
         int blocks = 0;
         for (auto at = out.find("this is g"); at != std::string::npos;
              at = out.find("this is g", at + 1))

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "basis/basis.h"
+#include "close.h"
 #include "distributions/distributions.h"
 #include "rdata/nse.h"
 #include "replay.h"
@@ -189,11 +190,11 @@ inline std::string tprogress(const vekreg& r) {
 // same position in R's stream).
 inline void expect_replayed(const vekreg& r, double next,
                             const std::vector<std::pair<std::string, double>>& terms) {
-    EXPECT_TRUE(close(r.beta, rtest::mat("ref$beta"), 1e-8));
-    EXPECT_TRUE(close(r.s2, rtest::mat("t(ref$s2)"), 1e-8));
-    EXPECT_TRUE(close(r.lam, rtest::mat("ref$lam"), 1e-8));
-    EXPECT_TRUE(close(r.lambar, rtest::vec("ref$lambar"), 1e-8));
-    EXPECT_TRUE(close(r.B0invbar, rtest::mat("ref$B0invbar"), 1e-8));
+    EXPECT_CLOSE(r.beta, rtest::mat("ref$beta"), 1e-8);
+    EXPECT_CLOSE(r.s2, rtest::mat("t(ref$s2)"), 1e-8);
+    EXPECT_CLOSE(r.lam, rtest::mat("ref$lam"), 1e-8);
+    EXPECT_CLOSE(r.lambar, rtest::vec("ref$lambar"), 1e-8);
+    EXPECT_CLOSE(r.B0invbar, rtest::mat("ref$B0invbar"), 1e-8);
     for (const auto& [name, value] : terms)
         EXPECT_NEAR(value, rtest::num("ref$" + name), 1e-8) << name;
     EXPECT_NEAR(r.nse, margnse_(rtest::mat("ref$O"), 20), 1e-10);

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "adddpmreference.h"
-#include "checks.h"
+#include "close.h"
+#include "expect_error.h"
 #include "output.h"
 #include "replay.h"
 #include "basis/basis.h"
@@ -93,8 +94,8 @@ void export_design(const Design& d, const vekreg& R) {
 
 void expect_terms(const vekreg& R, double next,
                   const std::vector<std::pair<std::string, double>>& terms) {
-    EXPECT_TRUE(close(R.beta, rtest::mat("ref$beta"), 1e-8));
-    EXPECT_TRUE(close(R.alpha, rtest::mat("t(ref$alpha)"), 1e-8));
+    EXPECT_CLOSE(R.beta, rtest::mat("ref$beta"), 1e-8);
+    EXPECT_CLOSE(R.alpha, rtest::mat("t(ref$alpha)"), 1e-8);
     for (const auto& [name, value] : terms)
         EXPECT_NEAR(value, rtest::num("ref$" + name), 1e-8) << name;
     EXPECT_NEAR(R.nse, margnse_(rtest::mat("ref$O"), 20), 1e-10);
@@ -130,7 +131,7 @@ TEST(AddDpm, ReplayInR) {
         "calculating log-likelihood ...\ndone \n"
         "calculating marginal likelihood and various summaries \n";
     EXPECT_EQ(a.out, closing);
-    EXPECT_TRUE(dtest::same(a.R.Borig, makebasisdatorig_(d.X, d.Z, d.nknots, d.knottype)));
+    EXPECT_SAME(a.R.Borig, makebasisdatorig_(d.X, d.Z, d.nknots, d.knottype));
     export_design(d, a.R);
     rtest::eval("set.seed(7); ref <- add_ls_ref(y, B, b0, B0, 1.5, 0.5, 1, 2, 1.5, 3, 25)");
     const vekreg& A = a.R;
@@ -141,7 +142,7 @@ TEST(AddDpm, ReplayInR) {
                   {"pdfb", A.pdfb},
                   {"logmarg", A.logmarg}});
     const run u = ls(d, -3.0e7, 1.5, p, 3, 25, 7);
-    EXPECT_TRUE(dtest::same(u.R.beta, A.beta));
+    EXPECT_SAME(u.R.beta, A.beta);
     EXPECT_EQ(u.R.logmarg, A.logmarg);
 
     const run b = sc(d, 4.0, p, 3, 25, 8);
@@ -149,7 +150,7 @@ TEST(AddDpm, ReplayInR) {
     EXPECT_EQ(b.out, closing);
     rtest::eval("set.seed(8); ref <- add_sc_ref(y, B, b0, B0, 4, 0.5, 1, 2, 1.5, 3, 25)");
     const vekreg& S = b.R;
-    EXPECT_TRUE(close(S.s2, rtest::mat("t(ref$s2)"), 1e-8));
+    EXPECT_CLOSE(S.s2, rtest::mat("t(ref$s2)"), 1e-8);
     expect_terms(S, next,
                  {{"loglik", S.loglik},
                   {"priorbeta", S.priorbeta},
@@ -209,7 +210,7 @@ TEST(AddDpm, ProgressAndReproducibility) {
 
         const run b = scale ? sc(d, 5.0, p, n0, m, 3) : ls(d, 0.0, 1.0, p, n0, m, 3);
         EXPECT_EQ(b.out, a.out);
-        EXPECT_TRUE(dtest::same(b.R.beta, R.beta));
+        EXPECT_SAME(b.R.beta, R.beta);
         EXPECT_EQ(b.R.logmarg, R.logmarg);
         EXPECT_EQ(b.R.nse, R.nse);
     }
@@ -274,12 +275,7 @@ TEST(AddDpm, Errors) {
     const auto message = [&](auto change, bool scale, int n0 = 2, int m = 30) {
         Design e = d;
         change(e);
-        try {
-            scale ? sc(e, 4.0, p, n0, m, 1) : ls(e, 0.0, 1.0, p, n0, m, 1);
-        } catch (const std::exception& x) {
-            return std::string(x.what());
-        }
-        return std::string("no exception");
+        return thrown([&] { scale ? sc(e, 4.0, p, n0, m, 1) : ls(e, 0.0, 1.0, p, n0, m, 1); });
     };
     const auto keep = [](Design&) {};
     for (const bool scale : {false, true}) {
@@ -301,12 +297,12 @@ TEST(AddDpm, Errors) {
                   "Mat::submat(): indices out of bounds or incorrectly used");
     }
     Design e = d;
-    EXPECT_EQ(dtest::thrown<std::invalid_argument>([&] { sc(e, 0.0, p, 2, 30, 1); }),
-              "bayesadddpmreg_(): the degrees of freedom must be > 0 and finite");
+    EXPECT_ERROR(sc(e, 0.0, p, 2, 30, 1), std::invalid_argument,
+                 "bayesadddpmreg_(): the degrees of freedom must be > 0 and finite");
     // as many observations as coefficients: no residual variance to start from
     e.y = e.y.head(12);
     e.X = e.X.head_rows(12);
     e.Z = e.Z.head_rows(12);
-    EXPECT_EQ(dtest::thrown<std::invalid_argument>([&] { sc(e, 4.0, p, 2, 30, 1); }),
-              "bayesadddpmreg_(): needs more observations (12) than regressors (12)");
+    EXPECT_ERROR(sc(e, 4.0, p, 2, 30, 1), std::invalid_argument,
+                 "bayesadddpmreg_(): needs more observations (12) than regressors (12)");
 }

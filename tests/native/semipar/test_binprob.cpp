@@ -8,8 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "messages.h"
+#include "close.h"
+#include "expect_error.h"
 #include "fixture.h"
+#include "output.h"
 #include "rdata/rdata.h"
 #include "rreference.h"
 
@@ -79,9 +81,7 @@ vekreg run_bin(const Problem& p, double nu, int n0, int m, int seed) {
 }
 
 vekreg quiet_bin(const Problem& p, double nu, int n0, int m, int seed) {
-    testing::internal::CaptureStdout();
-    vekreg r = run_bin(p, nu, n0, m, seed);
-    testing::internal::GetCapturedStdout();
+    vekreg r = quietly([&] { return run_bin(p, nu, n0, m, seed); });
     return r;
 }
 
@@ -112,12 +112,12 @@ TEST(BinProb, ChainsReplayInR) {
         rtest::assign("nu", Rcpp::wrap(nu));
         rtest::eval(
             "set.seed(77); ref <- bin_ref(y, B, b0, b0f, P0, L0f, bs, lm, lsd, cc, 4, 25, nu)");
-        EXPECT_TRUE(close(r.beta, rtest::mat("ref$beta"), 1e-8));
-        EXPECT_TRUE(close(r.lam, rtest::mat("ref$lam"), 1e-8));
-        EXPECT_TRUE(close(r.lambar, rtest::vec("ref$lambar"), 1e-8));
-        EXPECT_TRUE(close(r.B0invbar, rtest::mat("ref$B0invbar"), 1e-8));
-        EXPECT_TRUE(close(r.lamstnu0, rtest::vec("ref$nu0"), 1e-13));
-        EXPECT_TRUE(close(r.lamstd0, rtest::vec("ref$d0"), 1e-13));
+        EXPECT_CLOSE(r.beta, rtest::mat("ref$beta"), 1e-8);
+        EXPECT_CLOSE(r.lam, rtest::mat("ref$lam"), 1e-8);
+        EXPECT_CLOSE(r.lambar, rtest::vec("ref$lambar"), 1e-8);
+        EXPECT_CLOSE(r.B0invbar, rtest::mat("ref$B0invbar"), 1e-8);
+        EXPECT_CLOSE(r.lamstnu0, rtest::vec("ref$nu0"), 1e-13);
+        EXPECT_CLOSE(r.lamstd0, rtest::vec("ref$d0"), 1e-13);
         for (const auto& [name, value] :
              {std::pair{"loglik", r.loglik}, {"priorbeta", r.priorbeta},
               {"priorlamst", r.priorlamst}, {"pdflamst", r.pdflamst}, {"pdfb", r.pdfb},
@@ -255,9 +255,8 @@ TEST(BinProb, PrintsProgressEvery500SweepsAndThePosteriorMeans) {
     for (const auto& c : cases) {
         for (double nu : {probit, 5.0}) {
             SCOPED_TRACE(std::to_string(c.n0) + " + " + std::to_string(c.m) + ", " + linkname(nu));
-            testing::internal::CaptureStdout();
-            const vekreg r = run_bin(p, nu, c.n0, c.m, 8);
-            const std::string out = testing::internal::GetCapturedStdout();
+            std::string out;
+            const vekreg r = quietly([&] { return run_bin(p, nu, c.n0, c.m, 8); }, &out);
             const std::string stars = "****************\n";
             std::string want;
             if (c.at >= 0)
@@ -311,9 +310,9 @@ TEST(BinProb, BadInputsThrowBeforeSampling) {
             int n0 = 5, m = 30;
             c.spoil(p, n0, m);
             const std::string who = std::isnan(nu) ? "binprobnufixedlamk_" : "tbinprobnufixedlamk_";
-            testing::internal::CaptureStdout();
-            const std::string got = message_of([&] { run_bin(p, nu, n0, m, 1); });
-            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+            std::string out;
+            const std::string got = quietly([&] { return thrown([&] { run_bin(p, nu, n0, m, 1); }); }, &out);
+            EXPECT_EQ(out, "");
             EXPECT_EQ(got, c.own ? who + "(): " + c.msg : std::string(c.msg));
         }
     }
@@ -321,11 +320,8 @@ TEST(BinProb, BadInputsThrowBeforeSampling) {
     for (double nu : {0.0, -2.0, std::numeric_limits<double>::infinity(), probit}) {
         SCOPED_TRACE(nu);
         const vekreg& S = p.S;
-        EXPECT_EQ(message_of([&] {
-                      tbinprobnufixedlamk_(p.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf,
-                                           S.A0_, S.A0f, S.L0pf_, S.bsizes, p.lamstmean,
-                                           p.lamstsd, p.c, nu, 5, 30);
-                  }),
-                  "tbinprobnufixedlamk_(): the degrees of freedom must be > 0 and finite");
+        EXPECT_ERROR(tbinprobnufixedlamk_(p.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
+                                          S.L0pf_, S.bsizes, p.lamstmean, p.lamstsd, p.c, nu, 5, 30),
+                     std::exception, "tbinprobnufixedlamk_(): the degrees of freedom must be > 0 and finite");
     }
 }

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "checks.h"
+#include "close.h"
 #include "dpmreference.h"
+#include "expect_error.h"
 #include "fixture.h"
 #include "output.h"
 
@@ -119,12 +120,10 @@ TEST(DpMixture, ProgressResultAndReproducibility) {
     EXPECT_EQ(arma::size(R.beta), arma::size(k, m));
     EXPECT_TRUE(arma::all(arma::vectorise(R.s2 == R.beta)));
     EXPECT_EQ(arma::size(R.lam), arma::size(J, m));
-    EXPECT_TRUE(arma::approx_equal(R.lambar, arma::mean(R.lam, 1), "absdiff", 0.0));
-    EXPECT_TRUE(arma::approx_equal(R.B0invbar,
-                                   makeB0inv_(p.S.A0inv_, arma::mean(R.lam, 1), p.S.bsizes, k, J),
-                                   "absdiff", 0.0));
-    EXPECT_TRUE(close(R.lamstnu0, 2.0 * arma::square(p.lamstmean / p.lamstsd), 1e-14));
-    EXPECT_TRUE(close(R.lamstd0, 2.0 * p.lamstmean / arma::square(p.lamstsd), 1e-14));
+    EXPECT_SAME(R.lambar, arma::mean(R.lam, 1));
+    EXPECT_SAME(R.B0invbar, makeB0inv_(p.S.A0inv_, arma::mean(R.lam, 1), p.S.bsizes, k, J));
+    EXPECT_CLOSE(R.lamstnu0, 2.0 * arma::square(p.lamstmean / p.lamstsd), 1e-14);
+    EXPECT_CLOSE(R.lamstd0, 2.0 * p.lamstmean / arma::square(p.lamstsd), 1e-14);
     for (double zero : {R.priortau2, R.pdftau2, R.nu0, R.d0}) EXPECT_EQ(zero, 0.0);
     EXPECT_TRUE(R.alpha.is_empty());
     EXPECT_TRUE(std::isnan(R.prioralph) && std::isnan(R.priors2) && std::isnan(R.pdfs2));
@@ -148,9 +147,7 @@ TEST(DpMixture, ProgressResultAndReproducibility) {
 TEST(DpMixture, OneClusterAgreesWithGaussianSampler) {
     const Problem p = additive(7, "rnorm(n, 0, 0.4)");
     const run d = dpm(p, 1e-3, 1e-3, 1e-3, 500, 3000, 71);
-    testing::internal::CaptureStdout();
-    const vekreg g = run_gauss(p, 500, 3000, 72);
-    testing::internal::GetCapturedStdout();
+    const vekreg g = quietly([&] { return run_gauss(p, 500, 3000, 72); });
     EXPECT_EQ(count(d.out, "this is number of clusters\n1\n"), 7u);
     rtest::assign("bd", Rcpp::wrap(d.R.beta));
     rtest::assign("bg", Rcpp::wrap(g.beta));
@@ -167,9 +164,7 @@ TEST(DpMixture, BimodalErrorsFavourTheMixture) {
     const Problem p = additive(6, "ifelse(runif(n) < 0.5, -1.5, 1.5) + rnorm(n, 0, 0.3)");
     const run a = dpm(p, 1.0, 1.0, 1.0, 500, 2000, 60);
     const run b = dpm(p, 1.0, 1.0, 1.0, 500, 2000, 61);
-    testing::internal::CaptureStdout();
-    const vekreg g = run_gauss(p, 500, 2000, 62);
-    testing::internal::GetCapturedStdout();
+    const vekreg g = quietly([&] { return run_gauss(p, 500, 2000, 62); });
     EXPECT_LT(std::abs(a.R.logmarg - b.R.logmarg), 4 * std::hypot(a.R.nse, b.R.nse));
     EXPECT_GT(a.R.logmarg - g.logmarg, 20.0) << a.R.logmarg << " " << g.logmarg;
 }
@@ -185,13 +180,13 @@ TEST(DpMixture, MarginalLikelihoodMatchesQuadrature) {
     const arma::field<arma::mat> L0pf = {arma::sqrt(P0)}, none;
     const double kappa = 1.0, s2mean = 1.0, s2sd = 1.0, alphamean = 1.0, alphasd = 1.0;
     const arma::vec lamstmean{1.0}, lamstsd{0.5}, cvec{1.0};
-    testing::internal::CaptureStdout();
-    const vekreg R = seeded(12, [&] {
-        return dpmmuis2ireglamk_(y, B, arma::vec{0.0}, beta0f, P0, none, arma::mat(), none, L0pf,
-                                 arma::Col<int>{1}, kappa, s2mean, s2sd, lamstmean, lamstsd, cvec,
-                                 alphamean, alphasd, 500, 5000);
+    const vekreg R = quietly([&] {
+        return seeded(12, [&] {
+            return dpmmuis2ireglamk_(y, B, arma::vec{0.0}, beta0f, P0, none, arma::mat(), none, L0pf,
+                                     arma::Col<int>{1}, kappa, s2mean, s2sd, lamstmean, lamstsd, cvec,
+                                     alphamean, alphasd, 500, 5000);
+        });
     });
-    testing::internal::GetCapturedStdout();
     rtest::assign("y", Rcpp::wrap(y));
     const double exact = rtest::num(R"(local({
         nu0 <- 6; d0 <- 4; tau <- 1            # IG with mean 1 and sd 1
@@ -226,12 +221,7 @@ TEST(DpMixture, Errors) {
     const arma::vec c = p.c;
     const auto message = [&](const arma::vec& cvec, int n0, int m) {
         p.c = cvec;
-        try {
-            dpm(p, 1.0, 1.0, 1.0, n0, m, 1);
-        } catch (const std::exception& e) {
-            return std::string(e.what());
-        }
-        return std::string("no exception");
+        return thrown([&] { dpm(p, 1.0, 1.0, 1.0, n0, m, 1); });
     };
     EXPECT_EQ(message(arma::vec{1, 1, 1}, 2, 30),
               "element-wise division: incompatible matrix dimensions: 2x1 and 3x1");
@@ -243,11 +233,9 @@ TEST(DpMixture, Errors) {
     const arma::field<arma::mat> none;
     const arma::vec one{1.0};
     const arma::mat zero(1, 1, arma::fill::zeros);
-    EXPECT_EQ(dtest::thrown<std::runtime_error>([&] {
-                  dpmmuis2ireglamk_(arma::vec(4, arma::fill::ones),
-                                    arma::mat(4, 1, arma::fill::zeros), arma::vec{0.0},
-                                    arma::field<arma::vec>(1), zero, none, zero, none, none,
-                                    arma::Col<int>{1}, 1, 1, 1, one, one, one, 1, 1, 2, 30);
-              }),
-              "matrix multiplication: problem with matrix inverse; suggest to use solve() instead");
+    EXPECT_ERROR(dpmmuis2ireglamk_(arma::vec(4, arma::fill::ones), arma::mat(4, 1, arma::fill::zeros),
+                                   arma::vec{0.0}, arma::field<arma::vec>(1), zero, none, zero, none, none,
+                                   arma::Col<int>{1}, 1, 1, 1, one, one, one, 1, 1, 2, 30),
+                 std::runtime_error,
+                 "matrix multiplication: problem with matrix inverse; suggest to use solve() instead");
 }

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "checks.h"
+#include "close.h"
 #include "dpmscalereference.h"
+#include "expect_error.h"
 #include "fixture.h"
 #include "output.h"
 
@@ -63,7 +64,7 @@ TEST(DpmScale, ReplaysInR) {
                     "lsd, cc, 2, 1.5, 5, 3, 25" +
                     std::string(tau ? ", tau = 12)" : ")"));
         const vekreg& R = r.R;
-        EXPECT_TRUE(close(R.tau2, rtest::mat("ref$tau2"), 1e-8));
+        EXPECT_CLOSE(R.tau2, rtest::mat("ref$tau2"), 1e-8);
         expect_replayed(R, next,
                         {{"loglik", R.loglik},
                          {"priorbeta", R.priorbeta},
@@ -154,8 +155,8 @@ TEST(DpmScale, ProgressAndResult) {
         const vekreg& R = a.R;
         const arma::uword regimes = tau == 0 ? 1 : 2;
         EXPECT_EQ(arma::size(R.tau2), arma::size(regimes, m));
-        EXPECT_TRUE(close(R.s2, R.tau2 * nu / (nu - 2.0), 1e-14));
-        EXPECT_TRUE(close(R.lambar, arma::mean(R.lam, 1), 1e-14));
+        EXPECT_CLOSE(R.s2, R.tau2 * nu / (nu - 2.0), 1e-14);
+        EXPECT_CLOSE(R.lambar, arma::mean(R.lam, 1), 1e-14);
         EXPECT_GT(R.nse, 0.0);
         const run b = dps(p, tau, 1.0, 1.0, nu, 500, m, 19);
         EXPECT_EQ(b.out, a.out);
@@ -184,10 +185,8 @@ TEST(DpmScale, AgreesWithGaussianAndTSamplers) {
         SCOPED_TRACE(c.errors);
         const Problem p = additive(8, 100, c.errors);
         const run d = dps(p, 0, c.alphamean, c.alphasd, c.nu, 500, 2000, 81);
-        testing::internal::CaptureStdout();
-        const vekreg ref =
-            c.nu > 100 ? run_gauss(p, 500, 2000, 82) : run_t(p, c.nu, 500, 2000, 82);
-        testing::internal::GetCapturedStdout();
+        const vekreg ref = quietly(
+            [&] { return c.nu > 100 ? run_gauss(p, 500, 2000, 82) : run_t(p, c.nu, 500, 2000, 82); });
         EXPECT_LT(std::abs(d.R.logmarg - ref.logmarg), 4 * std::hypot(d.R.nse, ref.nse) + c.slack)
             << d.R.logmarg << " " << ref.logmarg << " nse " << d.R.nse << " " << ref.nse;
     }
@@ -222,12 +221,7 @@ TEST(DpmScale, Errors) {
     const arma::vec c = p.c;
     const auto message = [&](int tau, const arma::vec& cvec, double nu, int n0, int m) {
         p.c = cvec;
-        try {
-            dps(p, tau, 1.0, 1.0, nu, n0, m, 1);
-        } catch (const std::exception& e) {
-            return std::string(e.what());
-        }
-        return std::string("no exception");
+        return thrown([&] { dps(p, tau, 1.0, 1.0, nu, n0, m, 1); });
     };
     for (int tau : {0, 12}) {
         const std::string who = tau ? "dpmregnufixedlamk1_" : "dpmregnufixedlamk_";

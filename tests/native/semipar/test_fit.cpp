@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "output.h"
 #include "rreference.h"
 
 namespace {
@@ -29,9 +30,7 @@ double function_rmse(const Problem& p, const vekreg& r) {
 
 template <class Run>
 vekreg quiet(Run run) {
-    testing::internal::CaptureStdout();
-    vekreg r = run();
-    testing::internal::GetCapturedStdout();
+    vekreg r = quietly([&] { return run(); });
     return r;
 }
 

@@ -4,8 +4,10 @@
 #include <sstream>
 #include <string>
 
+#include "close.h"
 #include "expect_error.h"
 #include "fixture.h"
+#include "output.h"
 #include "rreference.h"
 
 namespace {
@@ -32,8 +34,8 @@ TEST_F(GaussReg, ReplaysInR) {
     // the stored prior pairs are those the driver turns back into moments
     EXPECT_NEAR(r.nu0, rtest::num("priors(s2m, s2sd, lm, lsd)$nu0"), 1e-12);
     EXPECT_NEAR(r.d0, rtest::num("priors(s2m, s2sd, lm, lsd)$d0"), 1e-12);
-    EXPECT_TRUE(close(r.lamstnu0, rtest::vec("priors(s2m, s2sd, lm, lsd)$lnu0"), 1e-12));
-    EXPECT_TRUE(close(r.lamstd0, rtest::vec("priors(s2m, s2sd, lm, lsd)$ld0"), 1e-12));
+    EXPECT_CLOSE(r.lamstnu0, rtest::vec("priors(s2m, s2sd, lm, lsd)$lnu0"), 1e-12);
+    EXPECT_CLOSE(r.lamstd0, rtest::vec("priors(s2m, s2sd, lm, lsd)$ld0"), 1e-12);
     // members this sampler does not write
     EXPECT_TRUE(r.tau2.is_empty());
     EXPECT_TRUE(std::isnan(r.priortau2) && std::isnan(r.pdftau2));
@@ -58,9 +60,8 @@ TEST_F(GaussReg, TermsAndReproducibility) {
 TEST_F(GaussReg, PrintsProgressAndPosteriorMeans) {
     Problem p = tiny_problem();
     p.c.ones();
-    testing::internal::CaptureStdout();
-    const vekreg r = run_gauss(p, 9979, 21, 5);
-    const std::string out = testing::internal::GetCapturedStdout();
+    std::string out;
+    const vekreg r = quietly([&] { return run_gauss(p, 9979, 21, 5); }, &out);
 
     std::ostringstream want;
     const arma::vec lam = r.lam.col(20);
@@ -78,16 +79,18 @@ TEST_F(GaussReg, RejectsBadRunLengths) {
     const std::string msg = "gaussregnclamk_(): needs n0 >= 0 burn-in and m >= 1 kept sweeps";
     for (const auto& [n0, m] : {std::pair{-1, 30}, {0, 0}, {5, -3}}) {
         rtest::eval("set.seed(1); s0 <- .Random.seed");
-        testing::internal::CaptureStdout();
-        EXPECT_ERROR(run_gauss(p, n0, m, 1), std::invalid_argument, msg);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        std::string out;
+        quietly([&] { EXPECT_ERROR(run_gauss(p, n0, m, 1), std::invalid_argument, msg); }, &out);
+        EXPECT_EQ(out, "");
         EXPECT_EQ(rtest::num("identical(s0, .Random.seed)"), 1.0);
     }
     // the standard error needs more kept sweeps than its 20 lags; the run itself completes
-    testing::internal::CaptureStdout();
-    EXPECT_ERROR(run_gauss(p, 0, 20, 1), std::logic_error,
-                 "Mat::submat(): indices out of bounds or incorrectly used");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Tarv (1995)"), std::string::npos);
+    std::string out;
+    quietly([&] {
+        EXPECT_ERROR(run_gauss(p, 0, 20, 1), std::logic_error,
+                     "Mat::submat(): indices out of bounds or incorrectly used");
+    }, &out);
+    EXPECT_NE(out.find("Tarv (1995)"), std::string::npos);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <sstream>
 #include <string>
 
+#include "close.h"
 #include "expect_error.h"
 #include "fixture.h"
+#include "output.h"
 #include "variantreference.h"
 
 namespace {
@@ -31,10 +33,8 @@ TEST_F(GaussRegC, ReplaysInR) {
         SCOPED_TRACE(c.name);
         const Problem p = c.make();
         export_problem(p);
-        testing::internal::CaptureStdout();
-        const vekreg r = run_conj(p, 5, 25, 21);
+        const vekreg r = quietly([&] { return run_conj(p, 5, 25, 21); });
         const double next = rtest::num("rnorm(1)");
-        testing::internal::GetCapturedStdout();
         rtest::eval("set.seed(21); ref <- conj_ref(y, B, b0, b0f, P0, L0f, bs, s2m, s2sd, lm, "
                     "lsd, cc, 5, 25)");
         expect_replayed(r, next,
@@ -58,9 +58,8 @@ TEST_F(GaussRegC, JointOrdinateIsExact) {
     for (const Case& c : problems) {
         SCOPED_TRACE(c.name);
         const Problem pk = c.make(), p2 = smooth_only(pk);
-        testing::internal::CaptureStdout();
-        const vekreg rk = run_conj(pk, 10, 40, 5), r2 = run_conj2(p2, 10, 40, 6);
-        testing::internal::GetCapturedStdout();
+        const vekreg rk = quietly([&] { return run_conj(pk, 10, 40, 5); }),
+                     r2 = quietly([&] { return run_conj2(p2, 10, 40, 6); });
 
         export_problem(pk);
         rtest::assign("lb", Rcpp::wrap(rk.lambar));
@@ -81,13 +80,12 @@ TEST_F(GaussRegC, JointOrdinateIsExact) {
 // without a linear block: the same draws, its own result members.
 TEST_F(GaussRegC, TwoBlockSamplerIsTheKBlockOne) {
     const Problem p = smooth_only(wide_problem(30, 4, 30, 0.3, 0.3));
-    testing::internal::CaptureStdout();
-    const vekreg rk = run_conj(p, 3, 30, 9), r2 = run_conj2(p, 3, 30, 9);
-    testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(close(r2.beta, rk.beta, 1e-10));
-    EXPECT_TRUE(close(r2.s2, rk.s2, 1e-10));
-    EXPECT_TRUE(close(r2.lam, rk.lam, 1e-10));
-    EXPECT_TRUE(close(r2.B0invbar, rk.B0invbar, 1e-10));
+    const vekreg rk = quietly([&] { return run_conj(p, 3, 30, 9); }),
+                 r2 = quietly([&] { return run_conj2(p, 3, 30, 9); });
+    EXPECT_CLOSE(r2.beta, rk.beta, 1e-10);
+    EXPECT_CLOSE(r2.s2, rk.s2, 1e-10);
+    EXPECT_CLOSE(r2.lam, rk.lam, 1e-10);
+    EXPECT_CLOSE(r2.B0invbar, rk.B0invbar, 1e-10);
     EXPECT_NEAR(r2.lambar1, rk.lambar(0), 1e-10);
     EXPECT_NEAR(r2.lambar2, rk.lambar(1), 1e-10);
     EXPECT_NEAR(r2.priorlamst1 + r2.priorlamst2, rk.priorlamst, 1e-10);
@@ -96,7 +94,8 @@ TEST_F(GaussRegC, TwoBlockSamplerIsTheKBlockOne) {
                                {r2.pdfs2, rk.pdfs2}, {r2.pdflamst, rk.pdflamst},
                                {r2.logmarg, rk.logmarg}, {r2.nse, rk.nse}})
         EXPECT_NEAR(a, b, 1e-9);
-    EXPECT_TRUE(close(r2.lamstnu0, rk.lamstnu0, 0) && close(r2.lamstd0, rk.lamstd0, 0));
+    EXPECT_SAME(r2.lamstnu0, rk.lamstnu0);
+    EXPECT_SAME(r2.lamstd0, rk.lamstd0);
     EXPECT_EQ(r2.logmarg, ((((r2.priorbeta + r2.priors2) + r2.priorlamst1) + r2.priorlamst2) +
                            r2.loglik) - ((r2.pdfs2 + r2.pdfb) + r2.pdflamst));
     // members of the K-block record it leaves unset
@@ -110,9 +109,7 @@ TEST_F(GaussRegC, TwoBlockAgreesWithQuadrature) {
     Problem p = smooth_only(wide_problem(30, 8, 30, 0.3, 0.3));
     p.lamstmean = {2.0, 1.0};
     p.lamstsd = {1.5, 1.0};
-    testing::internal::CaptureStdout();
-    const vekreg r = run_conj2(p, 200, 4000, 13);
-    testing::internal::GetCapturedStdout();
+    const vekreg r = quietly([&] { return run_conj2(p, 200, 4000, 13); });
     export_problem(p);
     const double q = rtest::num("u <- seq(-7, 4, by = 0.125);"
                                 "conj_quad(y, B, b0, P0, bs, s2m, s2sd, lm, lsd, cc, u, u)");
@@ -126,9 +123,8 @@ TEST_F(GaussRegC, TwoBlockAgreesWithQuadrature) {
 TEST_F(GaussRegC, PrintsProgressAndPosteriorMeans) {
     Problem p = tiny_problem();
     p.c.ones();
-    testing::internal::CaptureStdout();
-    const vekreg r = run_conj(p, 14979, 21, 5);
-    const std::string out = testing::internal::GetCapturedStdout();
+    std::string out;
+    const vekreg r = quietly([&] { return run_conj(p, 14979, 21, 5); }, &out);
 
     std::ostringstream want;
     const arma::vec lam = r.lam.col(20);
@@ -158,16 +154,18 @@ TEST_F(GaussRegC, Failures) {
     for (const Fail& f : fails) {
         SCOPED_TRACE(f.what);
         rtest::eval("set.seed(1); s0 <- .Random.seed");
-        testing::internal::CaptureStdout();
-        EXPECT_ERROR(f.run(), std::logic_error, f.msg);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        std::string out;
+        quietly([&] { EXPECT_ERROR(f.run(), std::logic_error, f.msg); }, &out);
+        EXPECT_EQ(out, "");
         EXPECT_EQ(rtest::num("identical(s0, .Random.seed)"), 1.0);
     }
     // the standard error needs more kept sweeps than its 20 lags
-    testing::internal::CaptureStdout();
-    EXPECT_ERROR(run_conj(p, 0, 20, 1), std::logic_error,
-                 "Mat::submat(): indices out of bounds or incorrectly used");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("POSTERIOR MEAN"), std::string::npos);
+    std::string out;
+    quietly([&] {
+        EXPECT_ERROR(run_conj(p, 0, 20, 1), std::logic_error,
+                     "Mat::submat(): indices out of bounds or incorrectly used");
+    }, &out);
+    EXPECT_NE(out.find("POSTERIOR MEAN"), std::string::npos);
 }
 
 }  // namespace

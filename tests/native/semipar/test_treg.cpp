@@ -3,8 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "close.h"
 #include "expect_error.h"
 #include "fixture.h"
+#include "output.h"
 #include "rreference.h"
 
 namespace {
@@ -27,7 +29,7 @@ TEST_F(TReg, ReplaysInR) {
                     {{"loglik", r.loglik}, {"priorbeta", r.priorbeta}, {"priortau2", r.priortau2},
                      {"priorlamst", r.priorlamst}, {"pdflamst", r.pdflamst},
                      {"pdftau2", r.pdftau2}, {"pdfb", r.pdfb}, {"logmarg", r.logmarg}});
-    EXPECT_TRUE(close(r.tau2, rtest::mat("t(ref$tau2)"), 1e-8));
+    EXPECT_CLOSE(r.tau2, rtest::mat("t(ref$tau2)"), 1e-8);
     // the scale terms live in the tau2 members; the s2 ones stay unset
     EXPECT_TRUE(std::isnan(r.priors2) && std::isnan(r.pdfs2));
     EXPECT_EQ(r.logmarg, r.loglik + r.priorbeta + r.priorlamst + r.priortau2 -
@@ -40,9 +42,7 @@ TEST_F(TReg, VarianceOfTheErrors) {
     const Problem p = tiny_problem();
     for (const double nu : {4.0, 2.0, 1.5, 0.5}) {
         SCOPED_TRACE("nu = " + std::to_string(nu));
-        testing::internal::CaptureStdout();
-        const vekreg r = run_t(p, nu, 0, 21, 8);
-        testing::internal::GetCapturedStdout();
+        const vekreg r = quietly([&] { return run_t(p, nu, 0, 21, 8); });
         ASSERT_EQ(r.s2.n_cols, 21u);
         if (nu > 2)
             EXPECT_TRUE(arma::all(arma::vectorise(r.s2 == 2.0 * r.tau2)));
@@ -57,9 +57,8 @@ TEST_F(TReg, VarianceOfTheErrors) {
 TEST_F(TReg, PrintsProgressAndPosteriorMeans) {
     Problem p = tiny_problem();
     p.c.ones();
-    testing::internal::CaptureStdout();
-    const vekreg r = run_t(p, 5.0, 14979, 21, 6);
-    const std::string out = testing::internal::GetCapturedStdout();
+    std::string out;
+    const vekreg r = quietly([&] { return run_t(p, 5.0, 14979, 21, 6); }, &out);
 
     EXPECT_EQ(out, tprogress(r) + "starting marginal likelihood calculation by Tarv (1995)\n");
 }
@@ -77,9 +76,9 @@ TEST_F(TReg, RejectsBadValuesBeforeSampling) {
                           Case{-2, 0, 30, dof}, Case{NAN, 0, 30, dof},
                           Case{INFINITY, 0, 30, dof}}) {
         rtest::eval("set.seed(1); s0 <- .Random.seed");
-        testing::internal::CaptureStdout();
-        EXPECT_ERROR(run_t(p, c.nu, c.n0, c.m, 1), std::invalid_argument, c.msg);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        std::string out;
+        quietly([&] { EXPECT_ERROR(run_t(p, c.nu, c.n0, c.m, 1), std::invalid_argument, c.msg); }, &out);
+        EXPECT_EQ(out, "");
         EXPECT_EQ(rtest::num("identical(s0, .Random.seed)"), 1.0);
     }
 }

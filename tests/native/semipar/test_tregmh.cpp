@@ -3,8 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "close.h"
 #include "expect_error.h"
 #include "fixture.h"
+#include "output.h"
 #include "rreference.h"
 
 namespace {
@@ -33,17 +35,15 @@ protected:
 TEST_F(TRegMH, ReplaysInR) {
     const Problem p = wide_problem(40);
     export_problem(p);
-    testing::internal::CaptureStdout();
-    const vekreg r = run_mh(p, 5.0, 4, 25, 12);
-    testing::internal::GetCapturedStdout();
+    const vekreg r = quietly([&] { return run_mh(p, 5.0, 4, 25, 12); });
     const double next = rtest::num("rnorm(1)");
     rtest::eval("set.seed(12); ref <- mh_ref(y, B, b0, b0f, P0, L0f, bs, s2m, s2sd, lm, lsd, "
                 "cc, 5, 4, 25)");
     for (const auto& [got, name] :
          {std::pair{&r.beta, "ref$beta"}, {&r.tau2, "t(ref$tau2)"}, {&r.s2, "t(ref$s2)"},
           {&r.psi, "t(ref$psi)"}, {&r.lam, "ref$lam"}, {&r.B0invbar, "ref$B0invbar"}})
-        EXPECT_TRUE(close(*got, rtest::mat(name), 1e-8)) << name;
-    EXPECT_TRUE(close(r.lambar, rtest::vec("ref$lambar"), 1e-8));
+        EXPECT_CLOSE(*got, rtest::mat(name), 1e-8) << name;
+    EXPECT_CLOSE(r.lambar, rtest::vec("ref$lambar"), 1e-8);
     const std::pair<const char*, double> terms[] = {
         {"loglik", r.loglik},       {"priorbeta", r.priorbeta}, {"priorpsi", r.priorpsi},
         {"priorlamst", r.priorlamst}, {"pdflamst", r.pdflamst}, {"pdfpsi", r.pdfpsi},
@@ -63,20 +63,20 @@ TEST_F(TRegMH, ReplaysInR) {
 // whose tau2 prior the psi prior was matched to.
 TEST_F(TRegMH, OrdinateAndMarginalLikelihoodAgreeWithIndependentEstimates) {
     const Problem p = wide_problem(80);
-    testing::internal::CaptureStdout();
-    const vekreg r = run_mh(p, 5.0, 200, 4000, 3);
+    const vekreg r = quietly([&] { return run_mh(p, 5.0, 200, 4000, 3); });
     rtest::assign("psi", Rcpp::wrap(r.psi));
     rtest::eval("psi <- drop(psi); at <- mean(psi); h <- bw.SJ(psi)");
     const double kde = std::log(rtest::num("mean(dnorm(at, psi, h))"));
     EXPECT_NEAR(r.pdfpsi, kde, 0.1);
 
-    const vekreg g = seeded(4, [&] {
-        return tregnufixedlamk0_(p.y, rtest::mat("cbind(1, x)"), rtest::mat("cbind(z1, z2)"),
-                                 arma::Col<int>{6, 5}, arma::Col<int>{0, 0},
-                                 arma::vec{1.0, 0.0, 0.0, 0.0, 0.0, 0.0},
-                                 p.s2mean, p.s2sd, p.lamstmean, p.lamstsd, p.c, 5.0, 200, 4000);
+    const vekreg g = quietly([&] {
+        return seeded(4, [&] {
+            return tregnufixedlamk0_(p.y, rtest::mat("cbind(1, x)"), rtest::mat("cbind(z1, z2)"),
+                                     arma::Col<int>{6, 5}, arma::Col<int>{0, 0},
+                                     arma::vec{1.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+                                     p.s2mean, p.s2sd, p.lamstmean, p.lamstsd, p.c, 5.0, 200, 4000);
+        });
     });
-    testing::internal::GetCapturedStdout();
     EXPECT_NEAR(r.logmarg, g.logmarg, 0.3) << "nse " << r.nse << " " << g.nse;
     EXPECT_GT(r.nse, 0.0);
 }
@@ -88,9 +88,7 @@ TEST_F(TRegMH, OrdinateAndMarginalLikelihoodAgreeWithIndependentEstimates) {
 TEST_F(TRegMH, FlatLikelihoodAtTheStartKeepsTheProposalFinite) {
     Problem p = wide_problem(40);
     p.y.zeros();
-    testing::internal::CaptureStdout();
-    const vekreg r = run_mh(p, 5.0, 0, 30, 2);
-    testing::internal::GetCapturedStdout();
+    const vekreg r = quietly([&] { return run_mh(p, 5.0, 0, 30, 2); });
     rtest::eval(
         "set.seed(2); a <- 0.5^2 / 1^2 + 2; lp <- log((a - 1) * 0.5 / rgamma(10000, a));"
         "pm <- mean(lp); pv <- var(lp);"
@@ -108,13 +106,12 @@ TEST_F(TRegMH, FlatLikelihoodAtTheStartKeepsTheProposalFinite) {
 TEST_F(TRegMH, PrintsProgressAndPosteriorMeans) {
     Problem p = wide_problem(40);
     p.c.ones();
-    testing::internal::CaptureStdout();
-    const vekreg r = run_mh(p, 4.0, 14979, 21, 6);
-    const std::string out = testing::internal::GetCapturedStdout();
+    std::string out;
+    const vekreg r = quietly([&] { return run_mh(p, 4.0, 14979, 21, 6); }, &out);
 
     EXPECT_EQ(out, tprogress(r));
     EXPECT_TRUE(arma::all(arma::vectorise(r.s2 == 2.0 * r.tau2)));
-    EXPECT_TRUE(close(r.tau2, arma::exp(r.psi), 1e-15));
+    EXPECT_CLOSE(r.tau2, arma::exp(r.psi), 1e-15);
 }
 
 TEST_F(TRegMH, RejectsBadValuesBeforeSampling) {
@@ -130,15 +127,13 @@ TEST_F(TRegMH, RejectsBadValuesBeforeSampling) {
     for (const Case& c : {Case{5, -1, 30, runs}, Case{5, 0, 0, runs}, Case{0, 0, 30, dof},
                           Case{NAN, 0, 30, dof}, Case{INFINITY, 0, 30, dof}}) {
         rtest::eval("set.seed(1); s0 <- .Random.seed");
-        testing::internal::CaptureStdout();
-        EXPECT_ERROR(run_mh(p, c.nu, c.n0, c.m, 1), std::invalid_argument, c.msg);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        std::string out;
+        quietly([&] { EXPECT_ERROR(run_mh(p, c.nu, c.n0, c.m, 1), std::invalid_argument, c.msg); }, &out);
+        EXPECT_EQ(out, "");
         EXPECT_EQ(rtest::num("identical(s0, .Random.seed)"), 1.0);
     }
     // nu <= 2: the variance of the errors does not exist
-    testing::internal::CaptureStdout();
-    const vekreg r = run_mh(p, 2.0, 0, 21, 1);
-    testing::internal::GetCapturedStdout();
+    const vekreg r = quietly([&] { return run_mh(p, 2.0, 0, 21, 1); });
     EXPECT_TRUE(arma::all(arma::vectorise(r.s2 == arma::datum::inf)));
 }
 

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "close.h"
 #include "expect_error.h"
 #include "fixture.h"
+#include "output.h"
 #include "rreference.h"
 
 namespace {
@@ -72,9 +74,7 @@ protected:
 TEST_F(TRegOwn, OwnBasisReplaysInR) {
     const Raw raw = wide_raw();
     export_problem(raw.p);
-    testing::internal::CaptureStdout();
-    const vekreg r = run_k0(raw, 5.0, 4, 25, 12);
-    testing::internal::GetCapturedStdout();
+    const vekreg r = quietly([&] { return run_k0(raw, 5.0, 4, 25, 12); });
     const double next = rtest::num("rnorm(1)");
     rtest::eval("set.seed(12); ref <- t_ref(y, B, b0, b0f, P0, L0f, bs, s2m, s2sd, lm, lsd, "
                 "cc, 5, 4, 25, own = TRUE)");
@@ -82,7 +82,7 @@ TEST_F(TRegOwn, OwnBasisReplaysInR) {
                     {{"loglik", r.loglik}, {"priorbeta", r.priorbeta}, {"priortau2", r.priortau2},
                      {"priorlamst", r.priorlamst}, {"pdflamst", r.pdflamst},
                      {"pdftau2", r.pdftau2}, {"pdfb", r.pdfb}, {"logmarg", r.logmarg}});
-    EXPECT_TRUE(close(r.tau2, rtest::mat("t(ref$tau2)"), 1e-8));
+    EXPECT_CLOSE(r.tau2, rtest::mat("t(ref$tau2)"), 1e-8);
     EXPECT_EQ(r.logmarg, r.loglik + r.priorbeta + r.priorlamst + r.priortau2 -
                              (r.pdflamst + r.pdftau2 + r.pdfb));
     EXPECT_TRUE(std::isnan(r.priors2) && std::isnan(r.pdfs2) && r.B.is_empty());
@@ -94,16 +94,14 @@ TEST_F(TRegOwn, TwoFunctionSamplerRunsTheOwnBasisModel) {
     const Raw raw = one_smooth_raw(60);
     const Problem& p = raw.p;
     ASSERT_EQ(p.S.bsizes.n_elem, 2u);
-    testing::internal::CaptureStdout();
-    const vekreg a = run_k0(raw, 4.0, 10, 40, 5);
-    testing::internal::GetCapturedStdout();
-    testing::internal::CaptureStdout();
-    const vekreg b = run_lam2(p, p.S.A0invf, 4.0, 10, 40, 5);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const vekreg a = quietly([&] { return run_k0(raw, 4.0, 10, 40, 5); });
+    std::string out;
+    const vekreg b = quietly([&] { return run_lam2(p, p.S.A0invf, 4.0, 10, 40, 5); }, &out);
+    EXPECT_EQ(out, "");
 
     for (const auto& [x, y] : {std::pair{&a.beta, &b.beta}, {&a.tau2, &b.tau2}, {&a.s2, &b.s2},
                                {&a.lam, &b.lam}, {&a.B0invbar, &b.B0invbar}})
-        EXPECT_TRUE(close(*x, *y, 1e-8));
+        EXPECT_CLOSE(*x, *y, 1e-8);
     EXPECT_NEAR(b.lambar1, a.lambar(0), 1e-8);
     EXPECT_NEAR(b.lambar2, a.lambar(1), 1e-8);
     const std::pair<double, double> terms[] = {
@@ -112,7 +110,8 @@ TEST_F(TRegOwn, TwoFunctionSamplerRunsTheOwnBasisModel) {
         {a.pdftau2, b.pdftau2},     {a.pdfb, b.pdfb},
         {a.logmarg, b.logmarg},     {a.nse, b.nse}};
     for (const auto& [x, y] : terms) EXPECT_NEAR(x, y, 1e-8 * std::max(1.0, std::abs(x)));
-    EXPECT_TRUE(close(a.lamstnu0, b.lamstnu0, 1e-12) && close(a.lamstd0, b.lamstd0, 1e-12));
+    EXPECT_CLOSE(a.lamstnu0, b.lamstnu0, 1e-12);
+    EXPECT_CLOSE(a.lamstd0, b.lamstd0, 1e-12);
     // the per-block members replace lambar, priorlamst, pdflamst, nu0, d0
     EXPECT_TRUE(b.lambar.is_empty());
     for (const double x : {b.priorlamst, b.pdflamst, b.nu0, b.d0}) EXPECT_TRUE(std::isnan(x));
@@ -136,9 +135,9 @@ TEST_F(TRegOwn, TwoFunctionSamplerLeavesFurtherCoefficientsUnscaled) {
     p.S.A0inv_ = arma::mat(p.S.A0inv_.submat(order, order));
     const vekreg r = run_lam2(p, two, 5.0, 5, 30, 3);
     ASSERT_EQ(r.lam.n_rows, 2u);
-    EXPECT_TRUE(close(r.B0invbar.submat(0, 0, 4, 4), r.lambar1 * F(1), 1e-12));
-    EXPECT_TRUE(close(r.B0invbar.submat(5, 5, 8, 8), r.lambar2 * F(2), 1e-12));
-    EXPECT_TRUE(arma::approx_equal(r.B0invbar.submat(9, 9, 10, 10), F(0), "absdiff", 0.0));
+    EXPECT_CLOSE(r.B0invbar.submat(0, 0, 4, 4), r.lambar1 * F(1), 1e-12);
+    EXPECT_CLOSE(r.B0invbar.submat(5, 5, 8, 8), r.lambar2 * F(2), 1e-12);
+    EXPECT_SAME(r.B0invbar.submat(9, 9, 10, 10), F(0));
     EXPECT_EQ(r.lamstnu0.n_elem, 3u);
     // the prior term covers every coefficient, the unscaled ones included
     const arma::vec betabar = arma::mean(r.beta, 1);
@@ -155,16 +154,14 @@ TEST_F(TRegOwn, NearlyNormalErrorsGiveTheGaussianMarginalLikelihood) {
         "set.seed(41); n <- 80; z1 <- runif(n, 5, 25); x <- runif(n, 100, 300);"
         "yt <- 1 + 0.002 * x + sin(z1 / 3) + rnorm(n, sd = 0.4)",
         "cbind(1, x)", "cbind(z1)", {7}, {1.0, 0.0, 0.0, 0.0});
-    testing::internal::CaptureStdout();
-    const vekreg g = run_gauss(raw.p, 200, 4000, 9);
+    const vekreg g = quietly([&] { return run_gauss(raw.p, 200, 4000, 9); });
     for (const auto& [nu, gap] : {std::pair{200.0, 0.05}, {2000.0, 0.0}}) {
-        const vekreg t = run_k0(raw, nu, 200, 4000, 8);
+        const vekreg t = quietly([&] { return run_k0(raw, nu, 200, 4000, 8); });
         const double se = std::sqrt(t.nse * t.nse + g.nse * g.nse);
         EXPECT_LT(std::abs(t.logmarg - g.logmarg), 3.0 * se + gap)
             << "nu " << nu << ": " << t.logmarg << " " << g.logmarg << " nse " << t.nse << " "
             << g.nse;
     }
-    testing::internal::GetCapturedStdout();
 }
 
 // Progress at the 15000th sweep counted from the first burn-in sweep, then
@@ -172,9 +169,8 @@ TEST_F(TRegOwn, NearlyNormalErrorsGiveTheGaussianMarginalLikelihood) {
 TEST_F(TRegOwn, PrintsProgressAndPosteriorMeans) {
     Raw raw = wide_raw();
     raw.p.c.ones();
-    testing::internal::CaptureStdout();
-    const vekreg r = run_k0(raw, 5.0, 14979, 21, 6);
-    const std::string out = testing::internal::GetCapturedStdout();
+    std::string out;
+    const vekreg r = quietly([&] { return run_k0(raw, 5.0, 14979, 21, 6); }, &out);
 
     EXPECT_EQ(out, tprogress(r));
 }
@@ -206,12 +202,14 @@ TEST_F(TRegOwn, RejectsBadValuesBeforeSampling) {
                           Case{NAN, 0, 30, "dof"}, Case{INFINITY, 0, 30, "dof"}}) {
         const std::string tail = std::string(c.what) == "runs" ? runs : dof;
         rtest::eval("set.seed(1); s0 <- .Random.seed");
-        testing::internal::CaptureStdout();
-        EXPECT_ERROR(run_k0(raw, c.nu, c.n0, c.m, 1), std::invalid_argument,
-                     "tregnufixedlamk0_" + tail);
-        EXPECT_ERROR(run_lam2(raw.p, raw.p.S.A0invf, c.nu, c.n0, c.m, 1), std::invalid_argument,
-                     "tregnufixedlam2_" + tail);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        std::string out;
+        quietly([&] {
+            EXPECT_ERROR(run_k0(raw, c.nu, c.n0, c.m, 1), std::invalid_argument,
+                         "tregnufixedlamk0_" + tail);
+            EXPECT_ERROR(run_lam2(raw.p, raw.p.S.A0invf, c.nu, c.n0, c.m, 1), std::invalid_argument,
+                         "tregnufixedlam2_" + tail);
+        }, &out);
+        EXPECT_EQ(out, "");
         EXPECT_EQ(rtest::num("identical(s0, .Random.seed)"), 1.0);
     }
     // no more observations than coefficients: no residual scale to start from

@@ -5,8 +5,10 @@
 #include <sstream>
 #include <string>
 
+#include "close.h"
 #include "expect_error.h"
 #include "fixture.h"
+#include "output.h"
 #include "variantreference.h"
 
 namespace {
@@ -42,10 +44,9 @@ TEST_F(TwoRegime, ReplaysInR) {
             const Problem p = c.make();
             export_problem(p);
             rtest::assign("tau", Rcpp::wrap(c.tau));
-            testing::internal::CaptureStdout();
-            const vekreg r = t ? run_t2(p, c.tau, nu, 3, 25, 32) : run_gauss2(p, c.tau, 4, 25, 31);
+            const vekreg r = quietly(
+                [&] { return t ? run_t2(p, c.tau, nu, 3, 25, 32) : run_gauss2(p, c.tau, 4, 25, 31); });
             const double next = rtest::num("rnorm(1)");
-            testing::internal::GetCapturedStdout();
             rtest::eval(t ? "set.seed(32); ref <- tworeg_ref(y, B, b0, b0f, P0, L0f, bs, s2m, "
                             "s2sd, tau, lm, lsd, cc, 4, 3, 25)"
                           : "set.seed(31); ref <- tworeg_ref(y, B, b0, b0f, P0, L0f, bs, s2m, "
@@ -59,7 +60,7 @@ TEST_F(TwoRegime, ReplaysInR) {
                              {std::string("pdf") + s2, t ? r.pdftau2 : r.pdfs2},
                              {"pdfb", r.pdfb}, {"logmarg", r.logmarg}});
             if (t) {
-                EXPECT_TRUE(close(r.tau2, rtest::mat("ref$tau2"), 1e-8));
+                EXPECT_CLOSE(r.tau2, rtest::mat("ref$tau2"), 1e-8);
                 EXPECT_TRUE(arma::all(arma::vectorise(r.s2 == 2.0 * r.tau2)));  // nu = 4
                 EXPECT_TRUE(std::isnan(r.priors2) && std::isnan(r.pdfs2));
             } else {
@@ -83,12 +84,14 @@ TEST_F(TwoRegime, RejectsASplitOutsideTheSample) {
     for (const int tau : {0, -2, n, n + 4}) {
         for (const bool t : {false, true}) {
             SCOPED_TRACE("tau " + std::to_string(tau) + (t ? ", t errors" : ", Gaussian"));
-            testing::internal::CaptureStdout();
-            if (t)
-                EXPECT_ERROR(run_t2(p, tau, 5.0, 0, 30, 3), std::logic_error, msg);
-            else
-                EXPECT_ERROR(run_gauss2(p, tau, 0, 30, 3), std::logic_error, msg);
-            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+            std::string out;
+            quietly([&] {
+                if (t)
+                    EXPECT_ERROR(run_t2(p, tau, 5.0, 0, 30, 3), std::logic_error, msg);
+                else
+                    EXPECT_ERROR(run_gauss2(p, tau, 0, 30, 3), std::logic_error, msg);
+            }, &out);
+            EXPECT_EQ(out, "");
             EXPECT_EQ(rtest::num("rnorm(1)"), rtest::num("after"));
         }
     }
@@ -106,9 +109,8 @@ TEST_F(TwoRegime, RejectsASplitOutsideTheSample) {
 TEST_F(TwoRegime, MarginalLikelihoodAgreesWithQuadrature) {
     Problem p = wide_problem(40, 6, 20, 0.3, 0.3);
     p.lamstsd = 1e-3 * p.lamstmean;
-    testing::internal::CaptureStdout();
-    const vekreg g = run_gauss2(p, 20, 200, 3000, 41), t = run_t2(p, 20, 1e6, 200, 3000, 42);
-    testing::internal::GetCapturedStdout();
+    const vekreg g = quietly([&] { return run_gauss2(p, 20, 200, 3000, 41); }),
+                 t = quietly([&] { return run_t2(p, 20, 1e6, 200, 3000, 42); });
     export_problem(p);
     rtest::assign("lb", Rcpp::wrap(g.lambar));
     rtest::assign("ls2", Rcpp::wrap(arma::mat(arma::log(g.s2))));
@@ -128,12 +130,10 @@ TEST_F(TwoRegime, MarginalLikelihoodAgreesWithQuadrature) {
 TEST_F(TwoRegime, PrintsProgressAndPosteriorMeans) {
     Problem p = tiny_problem();
     p.c.ones();
-    testing::internal::CaptureStdout();
-    const vekreg g = run_gauss2(p, 12, 9979, 21, 5);
-    const std::string gout = testing::internal::GetCapturedStdout();
-    testing::internal::CaptureStdout();
-    const vekreg t = run_t2(p, 12, 5.0, 14979, 21, 6);
-    const std::string tout = testing::internal::GetCapturedStdout();
+    std::string gout;
+    const vekreg g = quietly([&] { return run_gauss2(p, 12, 9979, 21, 5); }, &gout);
+    std::string tout;
+    const vekreg t = quietly([&] { return run_t2(p, 12, 5.0, 14979, 21, 6); }, &tout);
 
     std::ostringstream gw, tw;
     const arma::vec gl = g.lam.col(20), tl = t.lam.col(20);

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "close.h"
+#include "expect_error.h"
 #include "fixtures.h"
 #include "updates/updates.h"
 
-using utest::near;
-using utest::put;
-using utest::same;
+using rtest::put;
 using utest::seed_as_after;
 
 namespace {
@@ -44,9 +44,9 @@ struct Regression {
 };
 
 void expect_posterior(const arma::vec& b1, const arma::mat& B1, const arma::mat& B1inv) {
-    EXPECT_TRUE(near(B1inv, rtest::mat("p$P"), 1e-12));
-    EXPECT_TRUE(near(B1, rtest::mat("p$V"), 1e-10));
-    EXPECT_TRUE(near(b1, rtest::vec("p$b"), 1e-10));
+    EXPECT_CLOSE(B1inv, rtest::mat("p$P"), within::ofwant(1e-12));
+    EXPECT_CLOSE(B1, rtest::mat("p$V"), within::ofwant(1e-10));
+    EXPECT_CLOSE(b1, rtest::vec("p$b"), within::ofwant(1e-10));
 }
 
 }  // namespace
@@ -60,27 +60,28 @@ TEST(BetaDraws, PrecisionFormDrawAndOrdinateReplayInR) {
     const arma::vec draw =
         betareggen_(r.y, 8, r.X, 3, r.s2, r.B0invb0, r.B0inv, r.betastar, 1, b1, B1, B1inv, lnord);
     expect_posterior(b1, B1, B1inv);
-    EXPECT_TRUE(
-        near(draw, rtest::vec("set.seed(61); p$b + backsolve(chol((p$P + t(p$P)) / 2), rnorm(3))"),
-             1e-10));
+    EXPECT_CLOSE(draw, rtest::vec("set.seed(61); p$b + backsolve(chol((p$P + t(p$P)) / 2), rnorm(3))"),
+                 within::ofwant(1e-10));
     EXPECT_NEAR(lnord, rtest::num("lmvn(betastar, p$b, p$P)"), 1e-10);
     const arma::mat P = betaregupdate_(r.y, 8, r.X, 3, r.s2, r.B0invb0, r.B0inv, b1u, B1u);
-    EXPECT_TRUE(same(P, B1inv) && same(b1u, b1) && same(B1u, B1));
+    EXPECT_SAME(P, B1inv);
+    EXPECT_SAME(b1u, b1);
+    EXPECT_SAME(B1u, B1);
 
     // any other flag: ordinate exactly 0, the same draw; k is not read
     for (const int flag : {0, 2, -1}) {
         rtest::eval("set.seed(61)");
         const arma::vec again = betareggen_(r.y, 8, r.X, 99, r.s2, r.B0invb0, r.B0inv, arma::vec(),
                                             flag, b1, B1, B1inv, lnord);
-        EXPECT_TRUE(same(again, draw));
+        EXPECT_SAME(again, draw);
         EXPECT_EQ(lnord, 0.0);
     }
     EXPECT_TRUE(seed_as_after("set.seed(61); rnorm(3)"));
 
     // no information in the data: the prior itself
     betaregupdate_(r.y, 8, arma::mat(8, 3, arma::fill::zeros), 3, r.s2, r.B0invb0, r.B0inv, b1, B1);
-    EXPECT_TRUE(near(b1, r.b0, 1e-12));
-    EXPECT_TRUE(near(B1, arma::inv(r.B0inv), 1e-12));
+    EXPECT_CLOSE(b1, r.b0, within::ofwant(1e-12));
+    EXPECT_CLOSE(B1, arma::inv(r.B0inv), within::ofwant(1e-12));
 }
 
 TEST(BetaDraws, CovarianceFormDrawsReplayInR) {
@@ -94,7 +95,7 @@ TEST(BetaDraws, CovarianceFormDrawsReplayInR) {
     const arma::vec cross =
         betareggen1_(Xy, 8, XX, 3, r.s2, r.B0invb0, r.B0inv, r.betastar, 1, b1, B1, B1inv, lnord);
     expect_posterior(b1, B1, B1inv);
-    EXPECT_TRUE(near(cross, rtest::vec("set.seed(62); p$b + t(chol(p$V)) %*% rnorm(3)"), 1e-10));
+    EXPECT_CLOSE(cross, rtest::vec("set.seed(62); p$b + t(chol(p$V)) %*% rnorm(3)"), within::ofwant(1e-10));
     EXPECT_NEAR(lnord, rtest::num("lmvn(betastar, p$b, p$P)"), 1e-10);
 
     // the precision form gives another vector from the same normals
@@ -113,7 +114,7 @@ TEST(BetaDraws, CovarianceFormDrawsReplayInR) {
         "sd <- sqrt(rep(c(0.7, 1.6), c(5, 3))); Z <- X / sd; p <- post(crossprod(Z), crossprod(Z, "
         "y / sd), 1)");
     expect_posterior(b1t, B1t, B1invt);
-    EXPECT_TRUE(near(two, rtest::vec("set.seed(63); p$b + t(chol(p$V)) %*% rnorm(3)"), 1e-10));
+    EXPECT_CLOSE(two, rtest::vec("set.seed(63); p$b + t(chol(p$V)) %*% rnorm(3)"), within::ofwant(1e-10));
     EXPECT_NEAR(lnordt, rtest::num("lmvn(betastar, p$b, p$P)"), 1e-10);
 
     // equal variances: the one-sample update on the stacked data
@@ -121,7 +122,8 @@ TEST(BetaDraws, CovarianceFormDrawsReplayInR) {
     arma::mat B1s;
     const arma::mat Ps = betaregupdate_(y1, y2, X1, X2, r.s2, r.s2, r.B0invb0, r.B0inv, b1s, B1s);
     const arma::mat P1 = betaregupdate_(r.y, 8, r.X, 3, r.s2, r.B0invb0, r.B0inv, b1, B1);
-    EXPECT_TRUE(near(Ps, P1, 1e-14) && near(b1s, b1, 1e-12));
+    EXPECT_CLOSE(Ps, P1, within::ofwant(1e-14));
+    EXPECT_CLOSE(b1s, b1, within::ofwant(1e-12));
 
     // k must be the number of coefficients
     EXPECT_ERROR(
@@ -140,7 +142,7 @@ TEST(BetaDraws, ScalarDrawReplaysInR) {
         "P <- sum(x^2) / 0.8 + 1.5; b <- (sum(x * yy) / 0.8 + 0.6) / P;"
         "set.seed(64); want <- c(P, 1 / P, b, b + sqrt(1 / P) * rnorm(1), dnorm(0.9, b, sqrt(1 / "
         "P), log = TRUE))");
-    EXPECT_TRUE(near(arma::vec{B1inv, B1, b1, draw, lnord}, rtest::vec("want"), 1e-12));
+    EXPECT_CLOSE((arma::vec{B1inv, B1, b1, draw, lnord}), rtest::vec("want"), within::ofwant(1e-12));
     rtest::eval("set.seed(64)");
     EXPECT_EQ(betareggen_(y, 5, x, 1, 0.8, 0.6, 1.5, 0.9, 0, b1, B1, B1inv, lnord), draw);
     EXPECT_EQ(lnord, 0.0);
@@ -170,7 +172,7 @@ TEST(BetaDraws, JointConjugateDrawAndExactOrdinate) {
         "nig <- drop(a * log(sc) - lgamma(a) - (a + 1 + 3 / 2) * log(0.9) - 3 / 2 * log(2 * pi) +"
         "  0.5 * determinant(P1)$modulus - (sc + 0.5 * t(d) %*% P1 %*% d) / 0.9)");
     EXPECT_NEAR(got.s2draw, rtest::num("s2"), 1e-10 * got.s2draw);
-    EXPECT_TRUE(near(got.betadraw, rtest::vec("beta"), 1e-10));
+    EXPECT_CLOSE(got.betadraw, rtest::vec("beta"), within::ofwant(1e-10));
     EXPECT_NEAR(got.pdfs2star, rtest::num("dgamma(1 / 0.9, a, sc, log = TRUE) - 2 * log(0.9)"),
                 1e-10);
     EXPECT_NEAR(got.pdfbstar + got.pdfs2star, rtest::num("nig"), 1e-10);
@@ -181,7 +183,7 @@ TEST(BetaDraws, JointConjugateDrawAndExactOrdinate) {
     const vekreg again =
         betas2reggen1_(yy, Xy, 8, XX, 3, r.b0, r.B0invb0, r.B0inv, 5.0, 2.0, arma::vec(), 0.0, 0);
     EXPECT_EQ(again.s2draw, got.s2draw);
-    EXPECT_TRUE(same(again.betadraw, got.betadraw));
+    EXPECT_SAME(again.betadraw, got.betadraw);
     EXPECT_TRUE(std::isnan(again.pdfbstar) && std::isnan(again.pdfs2star));
     EXPECT_TRUE(seed_as_after("set.seed(65); rgamma(1, 6.5); rnorm(3)"));
 }

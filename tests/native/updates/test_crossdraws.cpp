@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "close.h"
 #include "expect_error.h"
 #include "replay.h"
 #include "updates/updates.h"
@@ -25,8 +26,8 @@ TEST(CrossDraws, CrossProductDrawMatchesDrawFromData) {
     weightedcross(X, y, w, W, XX, Xy);
     const arma::mat Xt = X.each_col() % w;
     const arma::vec yt = y % w;
-    EXPECT_TRUE(close(XX, Xt.t() * Xt, 1e-11));
-    EXPECT_TRUE(close(Xy, Xt.t() * yt, 1e-11));
+    EXPECT_CLOSE(XX, Xt.t() * Xt, 1e-11);
+    EXPECT_CLOSE(Xy, Xt.t() * yt, 1e-11);
     EXPECT_TRUE(XX.is_symmetric());
 
     for (const int flag : {0, 1}) {
@@ -41,7 +42,7 @@ TEST(CrossDraws, CrossProductDrawMatchesDrawFromData) {
             return betareggen_(yt, 200, Xt, 5, 0.7, B0invb0, B0inv, star, flag, b1, B1, B1inv,
                                lndata);
         });
-        EXPECT_TRUE(close(a, b, 1e-10));
+        EXPECT_CLOSE(a, b, 1e-10);
         EXPECT_NEAR(lncross, lndata, 1e-9);
         if (flag == 0) EXPECT_EQ(lncross, 0.0);
     }
@@ -80,7 +81,7 @@ TEST(CrossDraws, TwoSampleCrossProductDrawMatchesDrawFromData) {
                 return betareggen_(ya, yb, Xa, Xb, 4, 0.6, 2.5, B0invb0, B0inv, star, flag, b1,
                                    B1, B1inv, lndata);
             });
-            EXPECT_TRUE(close(a, b, 1e-9)) << a.t() << b.t();
+            EXPECT_CLOSE(a, b, 1e-9) << a.t() << b.t();
             EXPECT_NEAR(lncross, lndata, 1e-8);
             if (flag == 0) EXPECT_EQ(lncross, 0.0);
         }
@@ -119,8 +120,8 @@ TEST(CrossDraws, SumOfSquaresFromCrossProductsIsTheResiduals) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const regcross C(c.X, c.y);
-        EXPECT_TRUE(close(C.XX, c.X.t() * c.X, 0.0));
-        EXPECT_TRUE(close(C.Xy, c.X.t() * c.y, 0.0));
+        EXPECT_CLOSE(C.XX, c.X.t() * c.X, 0.0);
+        EXPECT_CLOSE(C.Xy, c.X.t() * c.y, 0.0);
         const arma::vec e = c.y - c.X * c.beta;
         const double direct = arma::dot(e, e), got = C.sse(c.beta);
         EXPECT_GE(got, 0.0);

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "checks.h"
+#include "close.h"
 #include "distributions/distributions.h"
 #include "dpreference.h"
+#include "expect_error.h"
 #include "rsession.h"
 #include "updates/dpclusters.h"
 
@@ -26,8 +28,6 @@ bool labels_valid(const arma::Col<int>& labels, const arma::vec& counts) {
         if (counts(k - 1) != arma::accu(labels == k) || counts(k - 1) < 1) return false;
     return true;
 }
-
-std::string message(const std::function<void()>& f) { return dtest::thrown<std::exception>(f); }
 
 class DpClusters : public ::testing::Test {
 protected:
@@ -50,8 +50,8 @@ TEST_F(DpClusters, SweepsReplayInR) {
         arma::vec sd, w;
         const arma::mat C = regdpmuis2ilamgen_(e, labels, counts, 2.0, 6.0, 4.0, next, sd, w);
         EXPECT_EQ(C.n_cols, counts.n_elem);
-        EXPECT_TRUE(arma::approx_equal(sd, arma::sqrt(next.col(1)), "reldiff", 1e-15));
-        EXPECT_TRUE(arma::approx_equal(w % sd, arma::vec(7, arma::fill::ones), "reldiff", 1e-15));
+        EXPECT_CLOSE(sd, arma::sqrt(next.col(1)), within::rel(1e-15));
+        EXPECT_CLOSE(w % sd, arma::vec(7, arma::fill::ones), within::rel(1e-15));
         const double eta = rndb_(alpha + 1.0, 7);
         double ord = -1;
         alpha = alphadpmgen_(next, C, eta, a0, b0, 0, 0.0, ord);
@@ -61,12 +61,12 @@ TEST_F(DpClusters, SweepsReplayInR) {
     const sweep_fn scale = [&](const arma::mat& lam, double& alpha, arma::Col<int>& labels,
                                arma::vec& counts) {
         const arma::vec e = sregdpgen_(y7, m7, 0.8, lam, 5.0, alpha, counts, labels);
-        EXPECT_TRUE(arma::approx_equal(e, y7 - m7, "absdiff", 0.0));
+        EXPECT_SAME(e, y7 - m7);
         arma::vec lamobs, r, rinv;
         const arma::rowvec c = regdplamgen_(e, 0.8, labels, counts, 5.0, lamobs, r, rinv);
         EXPECT_EQ(c.n_elem, counts.n_elem);
-        EXPECT_TRUE(arma::approx_equal(r % r, lamobs, "reldiff", 1e-15));
-        EXPECT_TRUE(arma::approx_equal(rinv % r, arma::vec(7, arma::fill::ones), "reldiff", 1e-15));
+        EXPECT_CLOSE(r % r, lamobs, within::rel(1e-15));
+        EXPECT_CLOSE(rinv % r, arma::vec(7, arma::fill::ones), within::rel(1e-15));
         const double eta = udpmgen_(lamobs, c, alpha);
         double ord = -1;
         alpha = alphadpmgen_(lamobs, c, eta, a0, b0, 0, 0.0, ord);
@@ -126,7 +126,7 @@ TEST_F(DpClusters, SweepsReplayInR) {
             const std::string h = "hist[[" + std::to_string(t + 1) + "]]$";
             EXPECT_TRUE(
                 arma::all(arma::conv_to<arma::vec>::from(labs(t)) == rtest::vec(h + "labels")));
-            EXPECT_TRUE(arma::approx_equal(values(t), rtest::mat(h + "v"), "reldiff", 1e-12));
+            EXPECT_CLOSE(values(t), rtest::mat(h + "v"), within::rel(1e-12));
             EXPECT_NEAR(alphas(t), rtest::num(h + "alpha"), 1e-12 * alphas(t));
         }
     }
@@ -147,10 +147,10 @@ TEST_F(DpClusters, ClusterDrawsWithGapsReplayInR) {
         "set.seed(5); l <- ref_lam(e, 0.7, c(1, 3, 3, 1), 3); p <- ref_muis2(e, c(1, 3, 3, 1), "
         "1.5, 5, 2)");
     ASSERT_EQ(lam.n_elem, 3u);
-    EXPECT_TRUE(arma::approx_equal(lam.t(), rtest::vec("l$lam"), "reldiff", 1e-13));
-    EXPECT_TRUE(arma::approx_equal(lamobs, rtest::vec("l$lamobs"), "reldiff", 1e-13));
-    EXPECT_TRUE(arma::approx_equal(C, rtest::mat("p$C"), "reldiff", 1e-13));
-    EXPECT_TRUE(arma::approx_equal(theta, rtest::mat("p$theta"), "reldiff", 1e-13));
+    EXPECT_CLOSE(lam.t(), rtest::vec("l$lam"), within::rel(1e-13));
+    EXPECT_CLOSE(lamobs, rtest::vec("l$lamobs"), within::rel(1e-13));
+    EXPECT_CLOSE(C, rtest::mat("p$C"), within::rel(1e-13));
+    EXPECT_CLOSE(theta, rtest::mat("p$theta"), within::rel(1e-13));
 }
 
 // The partition visited by many sweeps with fixed residuals and alpha has
@@ -286,22 +286,17 @@ TEST_F(DpClusters, Errors) {
     arma::Col<int> l;
     arma::mat th(3, 1, arma::fill::zeros);
     const arma::vec nanlam = {1, arma::datum::nan, 2};
-    EXPECT_EQ(message([&] { sregdpgen_(y3, y2, 1, y3 + 1, 4, 1, c, l); }),
-              "subtraction: incompatible matrix dimensions: 3x1 and 2x1");
-    EXPECT_EQ(message([&] { sregdpmuis2igen_(y3, y2, arma::mat(3, 2), 1, 4, 1, 1, c, l); }),
-              "subtraction: incompatible matrix dimensions: 3x1 and 2x1");
-    EXPECT_EQ(message([&] { sregdpgen_(y3, y3, 1, nanlam, 4, 1, c, l); }),
-              "unique(): detected NaN");
-    EXPECT_EQ(
-        message([&] { sregdpmuis2igen_(y3, y3, arma::join_rows(nanlam, y3), 1, 4, 1, 1, c, l); }),
-        "unique(): detected NaN");
-    EXPECT_EQ(message([&] { regdplamgen_(arma::vec(), 1, arma::Col<int>(), c, 4, a, b, sd); }),
-              "max(): object has no elements");
-    EXPECT_EQ(
-        message([&] { regdpmuis2ilamgen_(arma::vec(), arma::Col<int>(), c, 1, 4, 1, th, sd, w); }),
-        "max(): object has no elements");
-    EXPECT_EQ(message([&] {
-                  regdpmuis2ilamgen_(y3, {1, 1, 1}, c, 1, 4, 1, th, sd, w);
-              }),
-              "Mat::col(): index out of bounds");
+    EXPECT_ERROR(sregdpgen_(y3, y2, 1, y3 + 1, 4, 1, c, l), std::exception,
+                 "subtraction: incompatible matrix dimensions: 3x1 and 2x1");
+    EXPECT_ERROR(sregdpmuis2igen_(y3, y2, arma::mat(3, 2), 1, 4, 1, 1, c, l), std::exception,
+                 "subtraction: incompatible matrix dimensions: 3x1 and 2x1");
+    EXPECT_ERROR(sregdpgen_(y3, y3, 1, nanlam, 4, 1, c, l), std::exception, "unique(): detected NaN");
+    EXPECT_ERROR(sregdpmuis2igen_(y3, y3, arma::join_rows(nanlam, y3), 1, 4, 1, 1, c, l), std::exception,
+                 "unique(): detected NaN");
+    EXPECT_ERROR(regdplamgen_(arma::vec(), 1, arma::Col<int>(), c, 4, a, b, sd), std::exception,
+                 "max(): object has no elements");
+    EXPECT_ERROR(regdpmuis2ilamgen_(arma::vec(), arma::Col<int>(), c, 1, 4, 1, th, sd, w), std::exception,
+                 "max(): object has no elements");
+    EXPECT_ERROR(regdpmuis2ilamgen_(y3, {1, 1, 1}, c, 1, 4, 1, th, sd, w), std::exception,
+                 "Mat::col(): index out of bounds");
 }

@@ -4,11 +4,12 @@
 #include <limits>
 #include <stdexcept>
 
+#include "close.h"
+#include "expect_error.h"
 #include "fixtures.h"
 #include "updates/updates.h"
 
-using utest::near;
-using utest::put;
+using rtest::put;
 using utest::seed_as_after;
 
 namespace {
@@ -32,15 +33,14 @@ TEST(Latent, ProbitUtilitiesReplayInverseCdfInR) {
     const arma::vec y{1, 0, 1, 0, 1, 0};
     const arma::vec z =
         probit_draw(y, {0.3, -1.2, 2.0, 0.8, -0.5, 0.0}, {1.0, 0.5, 2.0, 1.5, 0.8, 1.0}, 41);
-    EXPECT_TRUE(
-        near(z, rtest::vec("F <- pnorm(-m * w); qnorm(u * F * (1 - 2 * y) + (F + u) * y) / w + m"),
-             1e-12));
+    EXPECT_CLOSE(z, rtest::vec("F <- pnorm(-m * w); qnorm(u * F * (1 - 2 * y) + (F + u) * y) / w + m"),
+                 within::ofwant(1e-12));
     EXPECT_TRUE(arma::all((z > 0) == (y == 1)));
 
     // every response 1 at m = 0, w = 1: half-normal draws
     const arma::vec h = probit_draw(arma::vec(4, arma::fill::ones), arma::vec(4, arma::fill::zeros),
                                     arma::vec(4, arma::fill::ones), 42);
-    EXPECT_TRUE(near(h, rtest::vec("qnorm(0.5 + 0.5 * u)"), 1e-14));
+    EXPECT_CLOSE(h, rtest::vec("qnorm(0.5 + 0.5 * u)"), within::ofwant(1e-14));
 }
 
 TEST(Latent, FarPredictorsGiveFiniteUtilitiesOnTheRightSide) {
@@ -60,7 +60,7 @@ TEST(Latent, FarPredictorsGiveFiniteUtilitiesOnTheRightSide) {
         "/ w + m;"
         "want <- ifelse(is.finite(part), part, tail)");
     EXPECT_EQ(rtest::num("sum(!is.finite(part))"), 4.0);
-    EXPECT_TRUE(near(z, rtest::vec("want"), 1e-10));
+    EXPECT_CLOSE(z, rtest::vec("want"), within::ofwant(1e-10));
 }
 
 // Responses 1 with predictors 7 to 8.5 standard deviations below zero:
@@ -74,7 +74,7 @@ TEST(Latent, ResponsesOneFarBelowKeepTheirDigits) {
     EXPECT_TRUE(arma::all(z > 0));
     const arma::vec want = rtest::vec(
         "qnorm(log1p(-u) + pnorm(m * w, log.p = TRUE), lower.tail = FALSE, log.p = TRUE) / w + m");
-    EXPECT_TRUE(near(z, want, 1e-12));
+    EXPECT_CLOSE(z, want, within::ofwant(1e-12));
     // and as many distinct values as draws
     EXPECT_EQ(arma::unique(z).eval().n_elem, z.n_elem);
 }
@@ -94,7 +94,7 @@ TEST(Latent, StudentLinkReplaysInR) {
         "  qt(log(u) + pt(m, 3, lower.tail = FALSE, log.p = TRUE), 3, log.p = TRUE));"
         "want <- ifelse(is.finite(part), part, tail)");
     EXPECT_EQ(rtest::num("sum(!is.finite(part))"), 2.0);
-    EXPECT_TRUE(near(z, rtest::vec("want"), 1e-10));
+    EXPECT_CLOSE(z, rtest::vec("want"), within::ofwant(1e-10));
     EXPECT_TRUE(z.is_finite());
     EXPECT_TRUE(arma::all((z > 0) == (y == 1)));
 
@@ -104,14 +104,14 @@ TEST(Latent, StudentLinkReplaysInR) {
     const arma::vec zt = zgenbintprobit_(yy, 4, mm, 1e12);
     rtest::eval("set.seed(45)");
     const arma::vec zn = zgenbinprobit_(yy, 4, mm, arma::vec(4, arma::fill::ones));
-    EXPECT_TRUE(near(zt, zn, 1e-6));
+    EXPECT_CLOSE(zt, zn, within::ofwant(1e-6));
 }
 
 TEST(Latent, SizeErrorsAndWhenTheyCome) {
     const arma::vec y{1, 0, 1}, m{0.1, 0.2, 0.3}, w{1, 1, 1};
     // the operation named depends on which operand of the formula is sized first
     const auto size_error = [](auto f) {
-        const std::string msg = dtest::thrown<std::logic_error>(f);
+        const std::string msg = thrown<std::logic_error>(f);
         return msg.find(": incompatible matrix dimensions: ") != std::string::npos;
     };
     rtest::eval("set.seed(46)");
@@ -154,8 +154,8 @@ TEST(Latent, ConditionalMomentsOfOneComponent) {
     for (int j = 1; j <= 4; ++j) {
         double mean, sd;
         EXPECT_EQ(fcdn_(d.x, d.mu, d.S, d.P, j, mean, sd), j - 1);
-        EXPECT_TRUE(
-            near(arma::vec{mean, sd}, rtest::vec("cond(x, " + std::to_string(j) + ")"), 1e-12));
+        EXPECT_CLOSE((arma::vec{mean, sd}), rtest::vec("cond(x, " + std::to_string(j) + ")"),
+                     within::ofwant(1e-12));
     }
     // a diagonal precision: the other components do not matter
     double mean, sd;
@@ -189,7 +189,7 @@ TEST(Latent, TobitRedrawsCensoredComponentsInListOrder) {
         "  zz[k] <- cm[2] * qnorm(runif(1) * p0) + cm[1];"
         "  ord <- ord + dnorm(zstar[k], cm[1], cm[2], log = TRUE) - log(p0) }");
     EXPECT_EQ(arma::size(z), arma::size(4, 1));
-    EXPECT_TRUE(near(z, rtest::vec("zz"), 1e-12));
+    EXPECT_CLOSE(z, rtest::vec("zz"), within::ofwant(1e-12));
     EXPECT_NEAR(lnord, rtest::num("ord"), 1e-12);
     EXPECT_TRUE(z(0) <= 0 && z(2) <= 0);
     EXPECT_EQ(z(1), d.x(1));
@@ -199,13 +199,13 @@ TEST(Latent, TobitRedrawsCensoredComponentsInListOrder) {
     double untouched = 2.5;
     rtest::eval("set.seed(48)");
     const arma::mat z0 = zigenmvtobit_(d.x, cens, d.mu, d.S, d.P, arma::vec(), 0, untouched);
-    EXPECT_TRUE(utest::same(z0, z));
+    EXPECT_SAME(z0, z);
     EXPECT_EQ(untouched, 2.5);
 
     // no censored positions: nothing drawn, nothing changed
     rtest::eval("set.seed(49)");
     const arma::mat same = zigenmvtobit_(d.x, arma::vec(), d.mu, d.S, d.P, zstar, 1, untouched);
-    EXPECT_TRUE(utest::same(same, d.x));
+    EXPECT_SAME(same, d.x);
     EXPECT_EQ(untouched, 2.5);
     EXPECT_TRUE(seed_as_after("set.seed(49)"));
 }

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "checks.h"
+#include "close.h"
 #include "distributions/distributions.h"
 #include "dpreference.h"
+#include "expect_error.h"
 #include "rsession.h"
 #include "updates/likdp.h"
 
-using dtest::near;
 using dtest::seed_as_after;
-using dtest::thrown;
 
 namespace {
 
@@ -35,8 +35,8 @@ TEST_F(LikDp, OrderingsAndClusterDrawsReplayInR) {
     rtest::eval(
         "set.seed(21); a <- ref_lik_sc(y, m, 0.9, 1.4, 3, 4); b <- ref_lik_ls(y, m, 0.7, 2, 5, 3, "
         "4)");
-    EXPECT_TRUE(near(a.t(), rtest::vec("a"), 1e-12));
-    EXPECT_TRUE(near(b.t(), rtest::vec("b"), 1e-12));
+    EXPECT_CLOSE(a.t(), rtest::vec("a"), within::ofwant(1e-12));
+    EXPECT_CLOSE(b.t(), rtest::vec("b"), within::ofwant(1e-12));
     // orderings drawn afresh: the entries differ and a second call from the
     // same seed repeats the row
     EXPECT_GT(arma::max(a) - arma::min(a), 1e-6);
@@ -99,12 +99,9 @@ TEST_F(LikDp, EdgeCases) {
 TEST_F(LikDp, Errors) {
     const arma::vec y3(3), y2(2);
     const std::string join = "join_rows() / join_horiz(): number of rows must be the same";
-    EXPECT_EQ(thrown<std::logic_error>([&] { likdp3_(y3, y2, 1, 1, 4, 1); }), join);
-    EXPECT_EQ(thrown<std::logic_error>([&] { likdp3muis2i_(y3, y2, 1, 1, 4, 1, 1); }), join);
+    EXPECT_ERROR(likdp3_(y3, y2, 1, 1, 4, 1), std::logic_error, join);
+    EXPECT_ERROR(likdp3muis2i_(y3, y2, 1, 1, 4, 1, 1), std::logic_error, join);
     const std::string index = "Mat::operator(): index out of bounds";
-    EXPECT_EQ(thrown<std::logic_error>([&] { likdp3_(arma::vec(), arma::vec(), 1, 1, 4, 2); }),
-              index);
-    EXPECT_EQ(
-        thrown<std::logic_error>([&] { likdp3muis2i_(arma::vec(), arma::vec(), 1, 1, 4, 1, 1); }),
-        index);
+    EXPECT_ERROR(likdp3_(arma::vec(), arma::vec(), 1, 1, 4, 2), std::logic_error, index);
+    EXPECT_ERROR(likdp3muis2i_(arma::vec(), arma::vec(), 1, 1, 4, 1, 1), std::logic_error, index);
 }

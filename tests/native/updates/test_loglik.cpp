@@ -7,7 +7,7 @@
 #include "updates/updates.h"
 
 using utest::inf;
-using utest::put;
+using rtest::put;
 
 namespace {
 

@@ -3,12 +3,13 @@
 #include <cmath>
 #include <string>
 
+#include "close.h"
 #include "distributions/distributions.h"
 #include "fixtures.h"
 #include "updates/updates.h"
 
 using utest::inf;
-using utest::put;
+using rtest::put;
 using utest::seed_as_after;
 
 namespace {
@@ -220,7 +221,7 @@ TEST(MhStep, AcceptsOnEqualityAndKeepsTheMatchingValues) {
         EXPECT_EQ(acc, c.acc) << c.what;
         EXPECT_EQ(accv, c.acc) << c.what;
         EXPECT_EQ(x, c.acc ? 7.0 : 3.0);
-        EXPECT_TRUE(utest::same(xv, c.acc ? xnew : xold));
+        EXPECT_SAME(xv, c.acc ? xnew : xold);
         EXPECT_EQ(lp, c.acc ? c.lpnew : c.lpold);
         EXPECT_EQ(lq, c.acc ? c.lqnew : c.lqold);
         EXPECT_EQ(lpv, lp);

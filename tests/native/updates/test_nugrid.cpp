@@ -4,13 +4,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "close.h"
+#include "expect_error.h"
 #include "fixtures.h"
 #include "updates/updates.h"
 
 using utest::inf;
-using utest::near;
-using utest::put;
-using utest::same;
+using rtest::put;
 using utest::seed_as_after;
 
 namespace {
@@ -71,7 +71,7 @@ TEST(NuGrid, DrawsReplayInRWithOneUniform) {
                 arma::vec prob{-1.0};
                 rtest::eval(set);
                 const double nu = d.draw(binary, c.grid, c.prior, prob);
-                EXPECT_TRUE(near(prob, want, 1e-12)) << l;
+                EXPECT_CLOSE(prob, want, within::ofwant(1e-12)) << l;
                 EXPECT_EQ(nu, rtest::num(set + "; pick(grid, post(" + l + ", grid, prior))"))
                     << l << " seed " << seed;
                 EXPECT_TRUE(seed_as_after(set + "; runif(1)"));
@@ -80,12 +80,12 @@ TEST(NuGrid, DrawsReplayInRWithOneUniform) {
                 arma::vec prob2;
                 rtest::eval(set);
                 EXPECT_EQ(d.draw(binary, c.grid, c.prior * 1e-3, prob2), nu);
-                EXPECT_TRUE(near(prob2, prob, 1e-14));
+                EXPECT_CLOSE(prob2, prob, within::ofwant(1e-14));
             }
             if (c.grid.n_elem == 1) {
                 arma::vec prob;
                 EXPECT_EQ(d.draw(binary, c.grid, c.prior, prob), 7.0);
-                EXPECT_TRUE(same(prob, arma::vec{1.0}));
+                EXPECT_SAME(prob, arma::vec{1.0});
             }
         }
     }

@@ -7,7 +7,7 @@
 #include "fixtures.h"
 #include "updates/updates.h"
 
-using utest::put;
+using rtest::put;
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <stdexcept>
 
+#include "close.h"
+#include "expect_error.h"
 #include "fixtures.h"
 #include "updates/updates.h"
 
 using utest::inf;
-using utest::near;
-using utest::put;
-using utest::same;
+using rtest::put;
 using utest::seed_as_after;
 
 TEST(ScaleDraws, VarianceAndPrecisionReplayOneGammaInR) {
@@ -48,9 +48,9 @@ TEST(ScaleDraws, VarianceAndPrecisionReplayOneGammaInR) {
         EXPECT_EQ(d1t, d1);
         EXPECT_EQ(nu1u, nu1);
         EXPECT_EQ(d1u, d1);
-        EXPECT_TRUE(near(arma::vec{s2, tau2},
-                         rtest::vec("c((sum(e^2) + d0) / 2 / g, g / ((sum(e^2) + d0) / 2))"),
-                         1e-14));
+        EXPECT_CLOSE((arma::vec{s2, tau2}),
+                     rtest::vec("c((sum(e^2) + d0) / 2 / g, g / ((sum(e^2) + d0) / 2))"),
+                     within::ofwant(1e-14));
         if (c.n + c.nu0 > 0) EXPECT_NEAR(s2 * tau2, 1.0, 1e-14);
     }
     double nu1, d1;
@@ -99,10 +99,10 @@ TEST(ScaleDraws, SmoothingPrecisionsReplayInBlockOrder) {
         "d1 <- lamst <- numeric(3);"
         "for (j in 1:3) { u <- L[[j]] %*% (beta[(r[j] + 1):r[j + 1]] - b0[[j]]) / sqrt(cc[j]);"
         "  d1[j] <- d0[j] + sum(u^2); lamst[j] <- rgamma(1, (sz[j] + nu0[j]) / 2) / (d1[j] / 2) }");
-    EXPECT_TRUE(near(lamst, rtest::vec("lamst"), 1e-13));
-    EXPECT_TRUE(near(lam, rtest::vec("lamst / cc"), 1e-13));
-    EXPECT_TRUE(near(d1, rtest::vec("d1"), 1e-13));
-    EXPECT_TRUE(same(nu1, arma::vec{3.0, 5.5, 5.0}));
+    EXPECT_CLOSE(lamst, rtest::vec("lamst"), within::ofwant(1e-13));
+    EXPECT_CLOSE(lam, rtest::vec("lamst / cc"), within::ofwant(1e-13));
+    EXPECT_CLOSE(d1, rtest::vec("d1"), within::ofwant(1e-13));
+    EXPECT_SAME(nu1, (arma::vec{3.0, 5.5, 5.0}));
 
     // at the prior means the quadratic form is exactly 0; with c = 1 lam is
     // the draw itself; only the first K blocks are read and written
@@ -114,8 +114,8 @@ TEST(ScaleDraws, SmoothingPrecisionsReplayInBlockOrder) {
     const arma::vec two =
         lamstgen_(at_mean, b.b0, b.L, b.sizes, b.nu0, b.d0, 2, arma::vec{1.0, 1.0}, nu2, d2, lam2);
     EXPECT_TRUE(seed_as_after("set.seed(8); rgamma(2, 1)"));
-    EXPECT_TRUE(same(d2, arma::vec{0.5, 1.2, -1, -1}));
-    EXPECT_TRUE(same(lam2.head(2), two));
+    EXPECT_SAME(d2, (arma::vec{0.5, 1.2, -1, -1}));
+    EXPECT_SAME(lam2.head(2), two);
     EXPECT_EQ(lam2(2), -1.0);
 
     rtest::eval("set.seed(9)");
@@ -160,14 +160,14 @@ TEST(ScaleDraws, StudentWeightsReplayChiSquaresInR) {
     put("beta", beta);
     rtest::eval("set.seed(17)");
     const arma::vec w = lamreggen_(y, 5, X, beta, 0.8, 4.5);
-    EXPECT_TRUE(near(w,
-                     rtest::vec("set.seed(17); q <- (y - X %*% beta)^2 / 0.8 + 4.5;"
-                                "sqrt(rchisq(5, 5.5) / q)"),
-                     1e-14));
+    EXPECT_CLOSE(w,
+                 rtest::vec("set.seed(17); q <- (y - X %*% beta)^2 / 0.8 + 4.5;"
+                            "sqrt(rchisq(5, 5.5) / q)"),
+                 within::ofwant(1e-14));
     EXPECT_TRUE(arma::all(w >= 0.0));
     // the same weights from the residuals
     rtest::eval("set.seed(17)");
-    EXPECT_TRUE(same(lamresgen(y - X * beta, 5, 0.8, 4.5), w));
+    EXPECT_SAME(lamresgen(y - X * beta, 5, 0.8, 4.5), w);
 
     EXPECT_ERROR(lamreggen_(y.head(4), 4, X, beta, 0.8, 4.5), std::logic_error,
                  "subtraction: incompatible matrix dimensions: 4x1 and 5x1");
@@ -187,10 +187,10 @@ TEST(ScaleDraws, SystemWeightsReplayChiSquaresInR) {
     put("Om", Om);
     rtest::eval("set.seed(19)");
     const arma::vec w = lamsuregen_(y, 4, 2, mu, Om, 3.0);
-    EXPECT_TRUE(near(w,
-                     rtest::vec("set.seed(19); E <- matrix(y - mu, 2);"
-                                "q <- colSums(E * (Om %*% E)) + 3; sqrt(rchisq(4, 5) / q)"),
-                     1e-14));
+    EXPECT_CLOSE(w,
+                 rtest::vec("set.seed(19); E <- matrix(y - mu, 2);"
+                            "q <- colSums(E * (Om %*% E)) + 3; sqrt(rchisq(4, 5) / q)"),
+                 within::ofwant(1e-14));
 
     rtest::eval("set.seed(20)");
     EXPECT_ERROR(lamsuregen_(y, 5, 2, mu, Om, 3.0), std::logic_error,

@@ -4,12 +4,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "close.h"
+#include "expect_error.h"
 #include "fixtures.h"
 #include "updates/updates.h"
 
-using utest::near;
-using utest::put;
-using utest::same;
+using rtest::put;
 using utest::seed_as_after;
 
 namespace {
@@ -110,11 +110,11 @@ TEST(SkewNormal, CoefficientDrawMatchesTheFullCovarianceAndReplays) {
         rtest::eval("set.seed(77)");
         const arma::vec draw = betareggensn_(d.y, 9, d.X, 3, P, d.z, c.lam0, c.g, c.s2, d.B0b0,
                                              d.B0inv, d.point, 1, b1, B1, B1inv, lnord);
-        EXPECT_TRUE(near(B1inv, rtest::mat("p$P"), 1e-11));
-        EXPECT_TRUE(near(B1, rtest::mat("p$V"), 1e-8));
-        EXPECT_TRUE(near(b1, rtest::vec("p$b"), 1e-9));
-        EXPECT_TRUE(
-            near(draw, rtest::vec("set.seed(77); p$b + drop(t(chol(p$V)) %*% rnorm(3))"), 1e-8));
+        EXPECT_CLOSE(B1inv, rtest::mat("p$P"), within::ofwant(1e-11));
+        EXPECT_CLOSE(B1, rtest::mat("p$V"), within::ofwant(1e-8));
+        EXPECT_CLOSE(b1, rtest::vec("p$b"), within::ofwant(1e-9));
+        EXPECT_CLOSE(draw, rtest::vec("set.seed(77); p$b + drop(t(chol(p$V)) %*% rnorm(3))"),
+                     within::ofwant(1e-8));
         EXPECT_NEAR(lnord, rtest::num("mvtnorm::dmvnorm(point, p$b, p$V, log = TRUE)"), 1e-8);
         EXPECT_TRUE(seed_as_after("set.seed(77); rnorm(3)"));
         if (c.g == 0.0) {
@@ -123,8 +123,8 @@ TEST(SkewNormal, CoefficientDrawMatchesTheFullCovarianceAndReplays) {
             arma::mat B1o;
             const arma::mat Po = betaregupdate_(d.y - c.lam0 * d.z, 9, d.X, 3, c.s2, d.B0b0,
                                                 d.B0inv, b1o, B1o);
-            EXPECT_TRUE(near(B1inv, Po, 1e-13));
-            EXPECT_TRUE(near(b1, b1o, 1e-11));
+            EXPECT_CLOSE(B1inv, Po, within::ofwant(1e-13));
+            EXPECT_CLOSE(b1, b1o, within::ofwant(1e-11));
         }
         // any other flag: ordinate exactly 0, the same draw; n is not read
         for (const int flag : {0, 2}) {
@@ -132,7 +132,7 @@ TEST(SkewNormal, CoefficientDrawMatchesTheFullCovarianceAndReplays) {
             const arma::vec again = betareggensn_(d.y, -5, d.X, 3, P, d.z, c.lam0, c.g, c.s2,
                                                   d.B0b0, d.B0inv, arma::vec(), flag, b1, B1,
                                                   B1inv, lnord);
-            EXPECT_TRUE(same(again, draw));
+            EXPECT_SAME(again, draw);
             EXPECT_EQ(lnord, 0.0);
         }
     }
@@ -147,7 +147,9 @@ TEST(SkewNormal, CoefficientDrawMatchesTheFullCovarianceAndReplays) {
     rtest::eval("set.seed(3)");
     const arma::vec b = betareggensn_(d.y, 9, d.X, 3, P, z0, -1.0, 0.0, 30.0, d.B0b0, d.B0inv,
                                       d.point, 1, b2, B2, B2inv, l2);
-    EXPECT_TRUE(same(a, b) && same(b1, b2) && same(B1inv, B2inv));
+    EXPECT_SAME(a, b);
+    EXPECT_SAME(b1, b2);
+    EXPECT_SAME(B1inv, B2inv);
     EXPECT_EQ(l1, l2);
 }
 
