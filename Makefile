@@ -42,7 +42,7 @@ example: install
 	@for f in examples/*.R; do Rscript "$$f" out || exit 1; done
 
 bench: install
-	@for f in bench/*.R; do [ -e "$$f" ] && Rscript "$$f"; done; true
+	@for f in bench/*.R; do Rscript "$$f" || exit 1; done
 
 clean:
 	rm -rf $(RLIB) $(CURDIR)/.rlib-san build src/*.o src/*/*.o src/*.d src/*/*.d src/*.so src/pch/*.gch
