@@ -61,7 +61,7 @@ if (have("bayesm")) {
            bayesm::runiregGibbs(Data = list(y = y, X = X),
                                 Prior = list(betabar = rep(0, k), A = diag(0.01, k), nu = 4,
                                              ssq = 0.5),
-                                Mcmc = list(R = 11000, keep = 1, nprint = 0))))))
+                                Mcmc = list(R = 11000, keep = 1, nprint = 0)))))
 } else cat("bayesm is not installed: its figure is skipped\n")
 
 additive <- function(n, m) {
