@@ -130,6 +130,31 @@ arma::vec betadrawcross(const arma::vec& Xya, const arma::mat& XXa, double s2a,
         ha * Xya + hb * Xyb + B0invb0, betastar, flag, lnord);
 }
 
+vekreg betas2drawcross(double yy, const arma::vec& Xy, int n, const arma::mat& XX, int k,
+                       const arma::vec& b0, const arma::vec& B0invb0, const arma::mat& B0inv,
+                       double nu0, double d0) {
+    samesize(XX, B0inv);
+    const arma::mat P1 = XX + B0inv;
+    arma::mat C = symmetrised(
+        P1.n_rows, P1.n_cols, [&](arma::uword i, arma::uword j) { return P1.at(i, j); }, true);
+    // a P1 that is not positive definite fails as the inverse and factor of
+    // betas2reggen1_ do, before anything is drawn
+    if (!C.is_finite() || !arma::chol(C, C))
+        return betas2reggen1_(yy, Xy, n, XX, k, b0, B0invb0, B0inv, nu0, d0, arma::vec(), 0.0, 0);
+    const arma::mat R = arma::flipud(arma::fliplr(C.t())), Rt = arma::flipud(arma::fliplr(C));
+    const arma::vec b1 =
+        arma::solve(arma::trimatl(Rt), arma::solve(arma::trimatu(R), Xy + B0invb0, fast), fast);
+    const double q0 = arma::as_scalar(b0.t() * B0inv * b0);
+    const double q1 = arma::as_scalar(b1.t() * P1 * b1);
+    const double shape = (n + nu0) / 2.0;
+    const double scale = ((q0 - q1) + (d0 + yy)) / 2.0;
+    const double s2 = scale / rndg_(shape);
+    vekreg out;
+    out.betadraw = b1 + std::sqrt(s2) * arma::solve(arma::trimatl(Rt), rndn_(k), fast);
+    out.s2draw = s2;
+    return out;
+}
+
 regcross::regcross(const arma::mat& X, const arma::vec& y)
     : X(X), y(y), Xy(X.t() * y), XX(X.t() * X), yy(arma::dot(y, y)) {
     // the least-squares fit of the columns scaled to unit length, with a
