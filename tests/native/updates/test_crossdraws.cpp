@@ -4,6 +4,7 @@
 
 #include "expect_error.h"
 #include "replay.h"
+#include "distributions/distributions.h"
 #include "updates/updates.h"
 
 namespace {
