@@ -58,10 +58,11 @@ if (have("MCMCpack")) {
 if (have("bayesm")) {
   report("linear-only \"gaussian\" call / bayesm runiregGibbs",
          paired(function() est0seconds(linear), function() elapsed(function()
-           bayesm::runiregGibbs(Data = list(y = y, X = X),
-                                Prior = list(betabar = rep(0, k), A = diag(0.01, k), nu = 4,
-                                             ssq = 0.5),
-                                Mcmc = list(R = 11000, keep = 1, nprint = 0))))))
+           invisible(capture.output(  # it prints its priors
+             bayesm::runiregGibbs(Data = list(y = y, X = X),
+                                  Prior = list(betabar = rep(0, k), A = diag(0.01, k), nu = 4,
+                                               ssq = 0.5),
+                                  Mcmc = list(R = 11000, keep = 1, nprint = 0)))))))
 } else cat("bayesm is not installed: its figure is skipped\n")
 
 additive <- function(n, m) {

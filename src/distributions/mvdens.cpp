@@ -109,7 +109,10 @@ double pdfmvt1_(double x, double mu, double h, double nu) {
 }
 
 double pdfmvt1_(const arma::vec& x, const arma::vec& mu, const arma::mat& P, double nu) {
-    const arma::mat U = arma::chol(P);
+    return pdfmvt1chol(x, mu, arma::chol(P), nu);
+}
+
+double pdfmvt1chol(const arma::vec& x, const arma::vec& mu, const arma::mat& U, double nu) {
     const arma::vec d = x - mu;
     return t_log(U * d, half_logdet(U), nu);
 }

@@ -11,22 +11,30 @@
 
 namespace {
 
-// The kernel and the proposal density of one point; lfact is the sum of
-// lgamma(y_i + 1), formed once.
+// The kernel and the proposal density of one point, with the constants of
+// a run formed once: lfact, the sum of lgamma(y_i + 1), and the upper
+// Cholesky factors of B0inv, of B1inv and of the symmetrised B1.
 struct poisstarget {
     const arma::vec &y, &o, &b0, &betamode;
-    const arma::mat &X, &B0inv, &B1, &B1inv;
+    const arma::mat& X;
     double nu, lfact;
+    arma::mat U0, U1, F1;
+
+    poisstarget(const arma::vec& y, const arma::vec& o, const arma::vec& b0,
+                const arma::vec& betamode, const arma::mat& X, const arma::mat& B0inv,
+                const arma::mat& B1, const arma::mat& B1inv, double nu)
+        : y(y), o(o), b0(b0), betamode(betamode), X(X), nu(nu), lfact(lfactsum(y)),
+          U0(arma::chol(B0inv)), U1(arma::chol(B1inv)), F1(arma::chol((B1 + B1.t()) / 2.0)) {}
 
     double lpost(const arma::vec& beta) const {
-        return likpoiss(y, X, o, beta, lfact) + pdfmvn1_(beta, b0, B0inv);
+        return likpoiss(y, X, o, beta, lfact) + pdfmvn1a_(beta, b0, U0);
     }
-    double lq(const arma::vec& beta) const { return pdfmvt1_(beta, betamode, B1inv, nu); }
+    double lq(const arma::vec& beta) const { return pdfmvt1chol(beta, betamode, U1, nu); }
 
     // One Metropolis-Hastings step from beta (betapoissgen_).
     arma::vec step(const arma::vec& beta, double& lpostcur, double& lqcur, int& acc) const {
         rngscope scope;
-        arma::vec prop = rndmvt_(nu, betamode, B1);
+        arma::vec prop = rndmvtchol(nu, betamode, F1);
         const double lpprop = lpost(prop), lqprop = lq(prop);
         return mhstep_(prop, beta, lpprop, lpostcur, lqcur, lqprop, lpostcur, lqcur, acc);
     }
@@ -34,7 +42,7 @@ struct poisstarget {
     // One term of the reduced run (rstpoiss_).
     double reduced(double lpostbar, double lqbar) const {
         rngscope scope;
-        const arma::vec prop = rndmvt_(nu, betamode, B1);
+        const arma::vec prop = rndmvtchol(nu, betamode, F1);
         return alphaq_(lpostbar, lpost(prop), lqbar, lq(prop));
     }
 };
@@ -54,14 +62,14 @@ arma::vec betapoissgen_(const arma::vec& y, const arma::mat& X, const arma::vec&
                         const arma::vec& beta, double& lpost, double& lq, const arma::vec& b0,
                         const arma::mat& B0inv, double nu, const arma::vec& betamode,
                         const arma::mat& B1, const arma::mat& B1inv, int& acc) {
-    const poisstarget T{y, o, b0, betamode, X, B0inv, B1, B1inv, nu, lfactsum(y)};
+    const poisstarget T(y, o, b0, betamode, X, B0inv, B1, B1inv, nu);
     return T.step(beta, lpost, lq, acc);
 }
 
 double rstpoiss_(const arma::vec& y, const arma::mat& X, const arma::vec& o, double lpostbar,
                  double lqbar, const arma::vec& b0, const arma::mat& B0inv, double nu,
                  const arma::vec& betamode, const arma::mat& B1, const arma::mat& B1inv) {
-    const poisstarget T{y, o, b0, betamode, X, B0inv, B1, B1inv, nu, lfactsum(y)};
+    const poisstarget T(y, o, b0, betamode, X, B0inv, B1, B1inv, nu);
     return T.reduced(lpostbar, lqbar);
 }
 
@@ -76,7 +84,7 @@ vekreg poissreg_(const arma::vec& y, const arma::mat& X, const arma::vec& o, con
     const vekreg M = betanewtpoiss_(y, X, o, b0, B0inv);
     const arma::vec& betamode = M.betamode;
     const arma::mat &B1 = M.B1, &B1inv = M.B1inv;
-    const poisstarget T{y, o, b0, betamode, X, B0inv, B1, B1inv, nu, lfactsum(y)};
+    const poisstarget T(y, o, b0, betamode, X, B0inv, B1, B1inv, nu);
 
     arma::vec beta = betamode;
     double lpost = T.lpost(beta), lq = T.lq(beta), accepted = 0.0;

@@ -168,14 +168,12 @@ vekreg gaussregsn_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
     sndraws D(k, m);
     arma::rowvec omd(m, arma::fill::zeros);
     const arma::vec none;
-    arma::vec b1;
-    arma::mat B1, B1inv;
     double s2t = 0.0, nu1, d1, lnord;
     for (int i = -n0; i < m; ++i) {
         S.z = drawlatent(S.ones, S.e, S.om, S.omega2);
         s2t = s2treggensn_(y, n, X, S.beta, S.z, b0om, c, nu0, d0, nu1, d1);
-        const arma::vec beta = betareggensn_(y, n, X, k, XX, S.z, b0om, c, s2t, B0betainvb0,
-                                             B0betainv, none, 0, b1, B1, B1inv, lnord);
+        const arma::vec beta =
+            betadrawsn(y, X, k, XX, S.z, b0om, c, s2t, B0betainvb0, B0betainv, none, 0, lnord);
         residual(y, X, beta, S.e);
         S.om = drawom(S.e, S.z, s2t, b0om, c, 0.0, 0, lnord);
         S.omega2 = S.om * S.om + s2t;
@@ -196,8 +194,8 @@ vekreg gaussregsn_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
     arma::rowvec ordb(m), ordom(m), w;
     for (int g = 0; g < m; ++g) {
         S.z = drawlatent(S.ones, S.e, S.om, S.om * S.om + s2tbar);
-        const arma::vec beta = betareggensn_(y, n, X, k, XX, S.z, b0om, c, s2tbar, B0betainvb0,
-                                             B0betainv, betabar, 1, b1, B1, B1inv, ordb(g));
+        const arma::vec beta = betadrawsn(y, X, k, XX, S.z, b0om, c, s2tbar, B0betainvb0,
+                                          B0betainv, betabar, 1, ordb(g));
         residual(y, X, beta, S.e);
         S.om = drawom(S.e, S.z, s2tbar, b0om, c, 0.0, 0, lnord);
     }

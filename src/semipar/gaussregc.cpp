@@ -28,13 +28,11 @@ vekreg conjugaterun(const char* who, const arma::vec& y, const arma::mat& B,
     lamchain L = lamchainstart(P, m);
     arma::mat betad(k, m, arma::fill::zeros), s2d(1, m, arma::fill::zeros);
 
-    const arma::vec zk(k, arma::fill::zeros);
     arma::mat B0inv;
     arma::vec B0invb0;
     for (int i = -n0; i < m; ++i) {
         scaledprior(P, L.lambda, B0inv, B0invb0);
-        const vekreg V =
-            betas2reggen1_(yy, Xy, n, XX, k, P.beta0r_, B0invb0, B0inv, nu0, d0, zk, 0.0, 0);
+        const vekreg V = betas2drawcross(yy, Xy, n, XX, k, P.beta0r_, B0invb0, B0inv, nu0, d0);
         lamchaindraw(V.betadraw, P, i, L, V.s2draw);
         if (printsweep(n0, i, 15000)) {
             printitem("this is s2");

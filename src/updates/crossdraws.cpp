@@ -12,32 +12,83 @@ namespace {
 // A factor that the Cholesky accepted is solved without a condition estimate.
 constexpr auto fast = arma::solve_opts::fast;
 
-void notpositivedefinite() {
+[[noreturn]] void notpositivedefinite() {
     throw std::runtime_error("inv_sympd(): matrix is singular or not positive definite");
+}
+
+// The size check of the sum A + B, with the matrix library's message.
+void samesize(const arma::mat& A, const arma::mat& B) {
+    arma::arma_assert_same_size(A.n_rows, A.n_cols, B.n_rows, B.n_cols, "addition");
+}
+
+// (P + P')/2 for the r x c matrix P(i, j) = entry(i, j), in one pass over
+// the upper triangle (the same values as the matrix library's
+// (P + P.t()) / 2.0, and its size check), with rows and columns in reverse
+// order when reversed is set.
+template <class Entry>
+arma::mat symmetrised(arma::uword r, arma::uword c, Entry entry, bool reversed) {
+    arma::arma_assert_same_size(r, c, c, r, "addition");
+    const arma::uword k = r;
+    arma::mat S(k, k);
+    for (arma::uword j = 0; j < k; ++j)
+        for (arma::uword i = 0; i <= j; ++i) {
+            const double v = (entry(i, j) + entry(j, i)) / 2.0;
+            const arma::uword a = reversed ? k - 1 - i : i, b = reversed ? k - 1 - j : j;
+            S.at(a, b) = v;
+            S.at(b, a) = v;
+        }
+    return S;
+}
+
+// P(i, j) = entry(i, j), for the ordinate.
+template <class Entry>
+arma::mat entries(arma::uword k, Entry entry) {
+    arma::mat P(k, k);
+    for (arma::uword j = 0; j < k; ++j)
+        for (arma::uword i = 0; i < k; ++i) P.at(i, j) = entry(i, j);
+    return P;
+}
+
+// The covariance-form draw of covariancedraw from the posterior precision
+// P(i, j) = entry(i, j).
+template <class Entry>
+arma::vec reverseddraw(const arma::mat& shape, int k, Entry entry, const arma::vec& rhs,
+                       const arma::vec& betastar, int flag, double& lnord) {
+    arma::mat C = symmetrised(shape.n_rows, shape.n_cols, entry, true);
+    if (!C.is_finite() || !arma::chol(C, C)) notpositivedefinite();
+    // R = J C' J and R' = J C J, J the reversal
+    const arma::mat R = arma::flipud(arma::fliplr(C.t())), Rt = arma::flipud(arma::fliplr(C));
+    const arma::vec b1 =
+        arma::solve(arma::trimatl(Rt), arma::solve(arma::trimatu(R), rhs, fast), fast);
+    arma::vec draw = b1 + arma::solve(arma::trimatl(Rt), rndn_(k), fast);
+    lnord = flag == 1 ? pdfmvn1_(betastar, b1, entries(shape.n_rows, entry)) : 0.0;
+    return draw;
+}
+
+// The precision-form draw of precisiondraw from the symmetrised precision S,
+// which becomes the factor U.
+arma::vec factordraw(arma::mat& S, const arma::vec& rhs, int k, arma::vec& b1) {
+    if (!S.is_finite() || !arma::chol(S, S)) notpositivedefinite();
+    b1 = arma::solve(arma::trimatu(S), arma::solve(arma::trimatl(S.t()), rhs, fast), fast);
+    return b1 + arma::solve(arma::trimatu(S), rndn_(k), fast);
 }
 
 }  // namespace
 
 arma::vec covariancedraw(const arma::mat& B1inv, const arma::vec& rhs, int k,
                          const arma::vec& betastar, int flag, double& lnord) {
-    arma::mat C;
-    if (!B1inv.is_finite() ||
-        !arma::chol(C, arma::flipud(arma::fliplr((B1inv + B1inv.t()) / 2.0))))
-        notpositivedefinite();
-    const arma::mat R = arma::flipud(arma::fliplr(C.t()));
-    const arma::vec b1 =
-        arma::solve(arma::trimatl(R.t()), arma::solve(arma::trimatu(R), rhs, fast), fast);
-    arma::vec draw = b1 + arma::solve(arma::trimatl(R.t()), rndn_(k), fast);
-    lnord = flag == 1 ? pdfmvn1_(betastar, b1, B1inv) : 0.0;
-    return draw;
+    return reverseddraw(
+        B1inv, k, [&](arma::uword i, arma::uword j) { return B1inv.at(i, j); }, rhs, betastar, flag,
+        lnord);
 }
 
 arma::vec precisiondraw(const arma::mat& B1inv, const arma::vec& rhs, int k, arma::vec& b1,
                         arma::mat& U) {
     // upper U with U'U = B1inv, of the symmetrised matrix as the draw's own
-    if (!B1inv.is_finite() || !arma::chol(U, (B1inv + B1inv.t()) / 2.0)) notpositivedefinite();
-    b1 = arma::solve(arma::trimatu(U), arma::solve(arma::trimatl(U.t()), rhs, fast), fast);
-    return b1 + arma::solve(arma::trimatu(U), rndn_(k), fast);
+    U = symmetrised(
+        B1inv.n_rows, B1inv.n_cols, [&](arma::uword i, arma::uword j) { return B1inv.at(i, j); },
+        false);
+    return factordraw(U, rhs, k, b1);
 }
 
 arma::vec betadrawcross(const arma::vec& Xy, int /*n*/, const arma::mat& XX, int k, double s2,
@@ -45,8 +96,12 @@ arma::vec betadrawcross(const arma::vec& Xy, int /*n*/, const arma::mat& XX, int
                         const arma::vec& betastar, int flag, double& lnord) {
     const double h = 1.0 / s2;
     arma::vec b1;
-    arma::mat U;
-    arma::vec draw = precisiondraw(h * XX + B0inv, h * Xy + B0invb0, k, b1, U);
+    // B1inv = h XX + B0inv, entry by entry
+    samesize(XX, B0inv);
+    arma::mat U = symmetrised(
+        XX.n_rows, XX.n_cols,
+        [&](arma::uword i, arma::uword j) { return XX.at(i, j) * h + B0inv.at(i, j); }, false);
+    arma::vec draw = factordraw(U, h * Xy + B0invb0, k, b1);
     lnord = flag == 1 ? pdfmvn1a_(betastar, b1, U) : 0.0;
     return draw;
 }
@@ -55,7 +110,10 @@ arma::vec betadrawcrosscov(const arma::vec& Xy, const arma::mat& XX, int k, doub
                            const arma::vec& B0invb0, const arma::mat& B0inv,
                            const arma::vec& betastar, int flag, double& lnord) {
     const double h = 1.0 / s2;
-    return covariancedraw(h * XX + B0inv, h * Xy + B0invb0, k, betastar, flag, lnord);
+    samesize(XX, B0inv);
+    return reverseddraw(
+        XX, k, [&](arma::uword i, arma::uword j) { return XX.at(i, j) * h + B0inv.at(i, j); },
+        h * Xy + B0invb0, betastar, flag, lnord);
 }
 
 arma::vec betadrawcross(const arma::vec& Xya, const arma::mat& XXa, double s2a,
@@ -63,8 +121,39 @@ arma::vec betadrawcross(const arma::vec& Xya, const arma::mat& XXa, double s2a,
                         const arma::vec& B0invb0, const arma::mat& B0inv,
                         const arma::vec& betastar, int flag, double& lnord) {
     const double ha = 1.0 / s2a, hb = 1.0 / s2b;
-    return covariancedraw(ha * XXa + hb * XXb + B0inv, ha * Xya + hb * Xyb + B0invb0, k,
-                          betastar, flag, lnord);
+    samesize(XXa, XXb);
+    samesize(XXa, B0inv);
+    return reverseddraw(
+        XXa, k,
+        [&](arma::uword i, arma::uword j) {
+            return (XXa.at(i, j) * ha + XXb.at(i, j) * hb) + B0inv.at(i, j);
+        },
+        ha * Xya + hb * Xyb + B0invb0, betastar, flag, lnord);
+}
+
+vekreg betas2drawcross(double yy, const arma::vec& Xy, int n, const arma::mat& XX, int k,
+                       const arma::vec& b0, const arma::vec& B0invb0, const arma::mat& B0inv,
+                       double nu0, double d0) {
+    samesize(XX, B0inv);
+    const arma::mat P1 = XX + B0inv;
+    arma::mat C = symmetrised(
+        P1.n_rows, P1.n_cols, [&](arma::uword i, arma::uword j) { return P1.at(i, j); }, true);
+    // a P1 that is not positive definite fails as the inverse and factor of
+    // betas2reggen1_ do, before anything is drawn
+    if (!C.is_finite() || !arma::chol(C, C))
+        return betas2reggen1_(yy, Xy, n, XX, k, b0, B0invb0, B0inv, nu0, d0, arma::vec(), 0.0, 0);
+    const arma::mat R = arma::flipud(arma::fliplr(C.t())), Rt = arma::flipud(arma::fliplr(C));
+    const arma::vec b1 =
+        arma::solve(arma::trimatl(Rt), arma::solve(arma::trimatu(R), Xy + B0invb0, fast), fast);
+    const double q0 = arma::as_scalar(b0.t() * B0inv * b0);
+    const double q1 = arma::as_scalar(b1.t() * P1 * b1);
+    const double shape = (n + nu0) / 2.0;
+    const double scale = ((q0 - q1) + (d0 + yy)) / 2.0;
+    const double s2 = scale / rndg_(shape);
+    vekreg out;
+    out.betadraw = b1 + std::sqrt(s2) * arma::solve(arma::trimatl(Rt), rndn_(k), fast);
+    out.s2draw = s2;
+    return out;
 }
 
 regcross::regcross(const arma::mat& X, const arma::vec& y)

@@ -5,6 +5,8 @@
 
 #include <RcppArmadillo.h>
 
+#include "toolkit/vekreg.h"
+
 // Coefficient draw from the normal full conditional given the cross-products
 // Xy = X'y and XX = X'X: the same posterior as the draw from the data, drawn
 // in the precision form b1 + solve(chol(B1inv), z). With flag 1, lnord is
@@ -49,6 +51,13 @@ arma::vec betadrawcross(const arma::vec& Xya, const arma::mat& XXa, double s2a,
                         const arma::vec& Xyb, const arma::mat& XXb, double s2b, int k,
                         const arma::vec& B0invb0, const arma::mat& B0inv,
                         const arma::vec& betastar, int flag, double& lnord);
+
+// The joint draw of betas2reggen1_ with flag 0 (betadraw and s2draw), to
+// rounding, from one factorisation of P1 = XX + B0inv in place of its
+// inverse and that inverse's factor; fails as betas2reggen1_ does.
+vekreg betas2drawcross(double yy, const arma::vec& Xy, int n, const arma::mat& XX, int k,
+                       const arma::vec& b0, const arma::vec& B0invb0, const arma::mat& B0inv,
+                       double nu0, double d0);
 
 // W = [X, y] with row i multiplied by w(i) (W must be n x (k + 1)); XX and
 // Xy receive the weighted cross-products, both from the one product W'W.

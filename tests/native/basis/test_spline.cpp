@@ -125,11 +125,36 @@ TEST(Spline, SumToZeroReduction) {
             }
             EXPECT_CLOSE(got, want, 1e-10);
         }
+        // the builders' basis-only record holds the same B and O-U matrices
+        const veksplinemakedat b = splinebasis(x, knots, 1, k.d, k.e);
+        EXPECT_TRUE(arma::all(arma::vectorise(b.B == r.B)) && b.B.n_cols == r.B.n_cols);
+        EXPECT_TRUE(arma::all(arma::vectorise(b.OUf == r.OUf)));
+        EXPECT_TRUE(arma::all(arma::vectorise(b.OUb == r.OUb)));
+        EXPECT_TRUE(b.dB.is_empty() && b.d2B.is_empty() && b.Phi.is_empty() && b.Psi.is_empty());
         // the pieces and the slope system stay full
         EXPECT_CLOSE(r.Phi, f.Phi, 1e-10);
         EXPECT_CLOSE(r.Psi, f.Psi, 1e-10);
         EXPECT_CLOSE(r.M, f.M, 1e-10);
         EXPECT_EQ(r.OUf.n_rows, 5u);
+    }
+}
+
+// Many data, unsorted, some outside the knots: every row of every basis is
+// the row of that datum built alone.
+TEST(Spline, RowsOfManyDataAreTheRowsOfEachDatum) {
+    rtest::eval("set.seed(8); x <- runif(700, -1.3, 3.9)");
+    const arma::vec x = rtest::vec("x");
+    for (const int c : {0, 1}) {
+        const veksplinemakedat all = makesplinedat_(x, knots, c, 1, 1);
+        for (const arma::uword r : {0u, 255u, 256u, 257u, 511u, 512u, 699u}) {
+            const veksplinemakedat one = makesplinedat_(arma::vec{x(r)}, knots, c, 1, 1);
+            SCOPED_TRACE(testing::Message() << "c = " << c << ", row " << r);
+            EXPECT_TRUE(close(all.B.row(r), one.B));
+            EXPECT_TRUE(close(all.dB.row(r), one.dB));
+            EXPECT_TRUE(close(all.d2B.row(r), one.d2B));
+            EXPECT_TRUE(close(all.Phi.row(r), one.Phi));
+            EXPECT_TRUE(close(all.Psi.row(r), one.Psi));
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "close.h"
 #include "expect_error.h"
 #include "replay.h"
+#include "distributions/distributions.h"
 #include "updates/updates.h"
 
 namespace {
@@ -177,6 +178,85 @@ TEST(CrossDraws, PrecisionNotPositiveDefinite) {
                  std::runtime_error, "inv_sympd(): matrix is singular or not positive definite");
     EXPECT_ERROR(betadrawcross(Xy, 10, XX, 3, 1.0, b0, arma::eye(2, 2), b0, 1, lnord),
                  std::logic_error, "addition: incompatible matrix dimensions: 3x3 and 2x2");
+}
+
+// The sweeps' one-factor draws replay the exported draws that invert the
+// precision first, to rounding, from the same normals (and gamma variate),
+// with the same ordinate, on regressors of unit and of large scale; a
+// precision that is not positive definite fails as the exported draw does.
+TEST(CrossDraws, OneFactorDrawsReplayTheExportedDraws) {
+    for (const double scale : {1.0, 3e3}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        rtest::eval("set.seed(6); X <- cbind(1, matrix(rnorm(120 * 4, sd = " +
+                    std::to_string(scale) + "), 120)); yy <- drop(X %*% c(1, 2, -1, 0.5, 1) / " +
+                    std::to_string(scale) + ") + rnorm(120); z <- abs(rnorm(120));"
+                    "A <- crossprod(matrix(rnorm(25), 5)) + diag(5)");
+        const arma::mat X = rtest::mat("X"), B0inv = rtest::mat("A");
+        const arma::vec y = rtest::vec("yy"), z = rtest::vec("z");
+        const arma::vec b0 = {1, 0, -1, 2, 0.5}, B0invb0 = B0inv * b0;
+        const arma::vec star = arma::linspace(0.5, 2.5, 5);
+        const arma::mat XX = X.t() * X;
+        const arma::vec Xy = X.t() * y;
+        arma::vec b1;
+        arma::mat B1, B1inv, U;
+        for (const int flag : {0, 1}) {
+            SCOPED_TRACE("flag " + std::to_string(flag));
+            double la, lb;
+            arma::vec a = seeded(4, [&] {
+                return betadrawcrosscov(Xy, XX, 5, 0.8, B0invb0, B0inv, star, flag, la);
+            });
+            arma::vec b = seeded(4, [&] {
+                return betareggen1_(Xy, 120, XX, 5, 0.8, B0invb0, B0inv, star, flag, b1, B1, B1inv,
+                                    lb);
+            });
+            EXPECT_TRUE(close(a, b, 1e-10)) << a.t() << b.t();
+            EXPECT_NEAR(la, lb, 1e-8);
+
+            a = seeded(4, [&] {
+                return betadrawsn(y, X, 5, XX, z, 0.3, 2.0, 0.8, B0invb0, B0inv, star, flag, la);
+            });
+            b = seeded(4, [&] {
+                return betareggensn_(y, 120, X, 5, XX, z, 0.3, 2.0, 0.8, B0invb0, B0inv, star,
+                                     flag, b1, B1, B1inv, lb);
+            });
+            EXPECT_TRUE(close(a, b, 1e-10)) << a.t() << b.t();
+            EXPECT_NEAR(la, lb, 1e-8);
+        }
+        arma::vec m;
+        const arma::vec a = seeded(4, [&] {
+            return precisiondraw(XX / 0.8 + B0inv, Xy / 0.8 + B0invb0, 5, m, U);
+        });
+        const arma::vec b = seeded(4, [&] {
+            betaregupdate1_(Xy, 120, XX, 5, 0.8, B0invb0, B0inv, b1, B1);
+            return rndmvn1_(b1, XX / 0.8 + B0inv);
+        });
+        EXPECT_TRUE(close(a, b, 1e-10));
+        EXPECT_TRUE(close(m, b1, 1e-10));
+        EXPECT_TRUE(close(U.t() * U, XX / 0.8 + B0inv, 1e-10));
+
+        vekreg ja, jb;
+        seeded(4, [&] {
+            ja = betas2drawcross(arma::dot(y, y), Xy, 120, XX, 5, b0, B0invb0, B0inv, 3.0, 2.0);
+            return 0;
+        });
+        seeded(4, [&] {
+            jb = betas2reggen1_(arma::dot(y, y), Xy, 120, XX, 5, b0, B0invb0, B0inv, 3.0, 2.0,
+                                star, 0.0, 0);
+            return 0;
+        });
+        EXPECT_TRUE(close(ja.betadraw, jb.betadraw, 1e-10));
+        EXPECT_NEAR(ja.s2draw, jb.s2draw, 1e-10 * jb.s2draw);
+    }
+    const arma::mat Z(3, 3, arma::fill::zeros);
+    const arma::vec zero(3, arma::fill::zeros);
+    double lnord;
+    rngscope scope;
+    EXPECT_ERROR(betadrawcrosscov(zero, Z, 3, 1.0, zero, -arma::eye(3, 3), zero, 0, lnord),
+                 std::runtime_error, "inv_sympd(): matrix is singular or not positive definite");
+    EXPECT_ERROR(betas2drawcross(1.0, zero, 10, Z, 3, zero, zero, -arma::eye(3, 3), 3.0, 2.0),
+                 std::runtime_error, "chol(): decomposition failed");
+    EXPECT_ERROR(betas2drawcross(1.0, zero, 10, Z, 3, zero, zero, Z, 3.0, 2.0), std::runtime_error,
+                 "inv(): matrix is singular");
 }
 
 }  // namespace
