@@ -155,3 +155,8 @@ void printposterior(std::initializer_list<labelled> before, const runtail& T,
                     std::initializer_list<labelled> after);
 // The line that opens the ordinate runs.
 void printordinates();
+// The progress block of sweep t (0-based) of the reduced run named run
+// ("reduced run", "first reduced run", ...) when t + 1 is a multiple of
+// every: "this is g in " run with the 1-based count, the labelled values,
+// the stars.
+void printreduced(const char* run, int t, int every, std::initializer_list<labelled> items);
