@@ -1,8 +1,10 @@
 // Pieces shared by the additive-model samplers (with the run checks and the
 // sweep line of toolkit/sweeps.h, included here): the block prior built once
-// per run, the chain of smoothing precisions, the tail of a
-// run (posterior means, the lambda* ordinate, the result record, the prior
-// terms and the numerical standard error) and the samplers' progress text.
+// per run (and the two-block layout of the two-block samplers), the split
+// into two regimes, the conjugate start draw, the chain of smoothing
+// precisions, the tail of a run (posterior means, the lambda* ordinate, the
+// result record, the prior terms and the numerical standard error) and the
+// samplers' progress text.
 // A sampler file keeps its sweep loops, its reduced runs and its own log
 // marginal likelihood expression; everything else it takes from here.
 #pragma once
