@@ -1,7 +1,6 @@
 #include "param/sure.h"
 
 #include <stdexcept>
-#include <string>
 
 #include "distributions/distributions.h"
 #include "param/sureupdates.h"
@@ -71,8 +70,8 @@ struct surerun {
     int burn, m, every;
 };
 
-void printsuresweep(int g, const arma::vec& beta, const arma::vec& omega) {
-    printitem("this is g" + std::to_string(g));
+// The progress block after printsweep's line.
+void printsuresweep(const arma::vec& beta, const arma::vec& omega) {
     printitem("this is beta");
     printitem(beta);
     printitem("this is omega");
@@ -107,8 +106,7 @@ veksure suresampler(const surerun& a, arma::mat& R0) {
         const arma::mat R1 = ominvsureupdate_(a.y, n, a.X, K, beta, d, a.nu0, R0inv, nu1, s);
         W = rndw_(nu1, R1);
         const arma::vec omega = vech_(invpd_(W));
-        const int g = a.burn + j + 1;
-        if (g % a.every == 0) printsuresweep(g, beta, omega);
+        if (printsweep(a.burn, j, a.every)) printsuresweep(beta, omega);
         if (j >= 0) {
             const arma::uword t = static_cast<arma::uword>(j);
             out.betam.col(t) = beta;

@@ -1,11 +1,11 @@
 #include "semipar/adddpm.h"
 
-#include <string>
 #include <utility>
 
 #include "basis/basis.h"
 #include "distributions/distributions.h"
 #include "rdata/nse.h"
+#include "semipar/chain.h"
 #include "semipar/dpchains.h"
 #include "toolkit/progress.h"
 #include "toolkit/sweeps.h"
@@ -32,17 +32,6 @@ adddesign setup(const arma::vec& y, const arma::mat& X, const arma::mat& Z,
     d.B0invb0 = d.B0inv * b0;
     d.beta = arma::inv(d.B.t() * d.B) * (d.B.t() * y);
     return d;
-}
-
-// The progress block of a reduced sweep j (0-based).
-void printreduced(int j, double ob, double oa) {
-    if ((j + 1) % 500 != 0) return;
-    printitem("this is g in reduced run" + std::to_string(j + 1));
-    printitem("this is pdfb");
-    printitem(ob);
-    printitem("this is pdfa");
-    printitem(oa);
-    printstars();
 }
 
 }  // namespace
@@ -89,7 +78,8 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
     for (int j = 0; j < m; ++j) {
         ordalpha(j) = C.step(1, alphabar);
         beta = betadrawcross(C.Xy, n, C.XX, k, 1.0, A.B0invb0, A.B0inv, betabar, 1, ordbeta(j));
-        printreduced(j, ordbeta(j), ordalpha(j));
+        printreduced("reduced run", j, 500,
+                     {{"this is pdfb", ordbeta(j)}, {"this is pdfa", ordalpha(j)}});
         C.advance(beta);
     }
     arma::rowvec w, lw;
@@ -166,7 +156,8 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
         ordalpha(j) = C.step(s2bar, 1, alphabar);
         beta = betadrawcross(C.Xy, n, C.XX, k, s2bar, A.B0invb0, A.B0inv, betabar, 1,
                              ordbeta(j));
-        printreduced(j, ordbeta(j), ordalpha(j));
+        printreduced("reduced run", j, 500,
+                     {{"this is pdfb", ordbeta(j)}, {"this is pdfa", ordalpha(j)}});
         C.advance(beta);
     }
     const double joint = pdfavg_(ordbeta + ordalpha, w);

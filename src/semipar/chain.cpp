@@ -1,5 +1,7 @@
 #include "semipar/chain.h"
 
+#include <string>
+
 #include "basis/basis.h"
 #include "distributions/distributions.h"
 #include "rdata/nse.h"
@@ -175,6 +177,16 @@ void printposterior(std::initializer_list<labelled> before, const runtail& T,
     printitem("lambda");
     printitem(T.lambar);
     for (const labelled& x : after) {
+        printitem(x.label);
+        printitem(x.value);
+    }
+    printstars();
+}
+
+void printreduced(const char* run, int t, int every, std::initializer_list<labelled> items) {
+    if ((t + 1) % every != 0) return;
+    printitem(std::string("this is g in ") + run + std::to_string(t + 1));
+    for (const labelled& x : items) {
         printitem(x.label);
         printitem(x.value);
     }

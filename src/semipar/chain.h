@@ -1,8 +1,10 @@
 // Pieces shared by the additive-model samplers (with the run checks and the
 // sweep line of toolkit/sweeps.h, included here): the block prior built once
-// per run, the chain of smoothing precisions, the tail of a
-// run (posterior means, the lambda* ordinate, the result record, the prior
-// terms and the numerical standard error) and the samplers' progress text.
+// per run (and the two-block layout of the two-block samplers), the split
+// into two regimes, the conjugate start draw, the chain of smoothing
+// precisions, the tail of a run (posterior means, the lambda* ordinate, the
+// result record, the prior terms and the numerical standard error) and the
+// samplers' progress text.
 // A sampler file keeps its sweep loops, its reduced runs and its own log
 // marginal likelihood expression; everything else it takes from here.
 #pragma once
@@ -155,3 +157,8 @@ void printposterior(std::initializer_list<labelled> before, const runtail& T,
                     std::initializer_list<labelled> after);
 // The line that opens the ordinate runs.
 void printordinates();
+// The progress block of sweep t (0-based) of the reduced run named run
+// ("reduced run", "first reduced run", ...) when t + 1 is a multiple of
+// every: "this is g in " run with the 1-based count, the labelled values,
+// the stars.
+void printreduced(const char* run, int t, int every, std::initializer_list<labelled> items);

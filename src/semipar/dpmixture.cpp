@@ -1,7 +1,6 @@
 #include "semipar/dpmixture.h"
 
 #include <cmath>
-#include <string>
 #include <utility>
 
 #include "distributions/distributions.h"
@@ -68,14 +67,8 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
         ordalpha(j) = chain.step(1, alphabar);
         beta = betadrawcross(chain.Xy, n, chain.XX, k, 1.0, B0invb0, B0inv, T.betabar, 1,
                              ordbeta(j));
-        if ((j + 1) % 1000 == 0) {
-            printitem("this is g in second reduced run" + std::to_string(j + 1));
-            printitem("this is pdfalph");
-            printitem(ordalpha(j));
-            printitem("this is pdfb");
-            printitem(ordbeta(j));
-            printstars();
-        }
+        printreduced("second reduced run", j, 1000,
+                     {{"this is pdfalph", ordalpha(j)}, {"this is pdfb", ordbeta(j)}});
         chain.advance(beta);
     }
     const double pdfb = pdfavg_(ordalpha + ordbeta, w);

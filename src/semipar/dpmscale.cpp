@@ -1,6 +1,5 @@
 #include "semipar/dpmscale.h"
 
-#include <string>
 #include <utility>
 
 #include "distributions/distributions.h"
@@ -96,14 +95,8 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
         ordalpha(t) = C.step(tau2bar, 1, alphabar);
         beta = betadrawcross(C.Xy, n, C.XX, k, tau2bar, B0invb0, B0inv, T.betabar, 1,
                              ordbeta(t));
-        if ((t + 1) % 1000 == 0) {
-            printitem("this is g in second reduced run" + std::to_string(t + 1));
-            printitem("this is pdfalph");
-            printitem(ordalpha(t));
-            printitem("this is pdfb");
-            printitem(ordbeta(t));
-            printstars();
-        }
+        printreduced("second reduced run", t, 1000,
+                     {{"this is pdfalph", ordalpha(t)}, {"this is pdfb", ordbeta(t)}});
         C.advance(beta);
     }
     const double pdfalpha = pdfavg_(ordalpha, ow);
@@ -207,12 +200,7 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
         ordtau2(t) = pdfig1_(tau2bar(0), nu1 / 2.0, d1 / 2.0);
         t1 = C1.drawtau2(beta, D.nu0, D.d0, nu1, d1);
         ordtau2(t) += pdfig1_(tau2bar(1), nu1 / 2.0, d1 / 2.0);
-        if ((t + 1) % 1000 == 0) {
-            printitem("this is g in first reduced run" + std::to_string(t + 1));
-            printitem("this is pdftau2");
-            printitem(ordtau2(t));
-            printstars();
-        }
+        printreduced("first reduced run", t, 1000, {{"this is pdftau2", ordtau2(t)}});
         C0.advance(beta);
         C1.advance(beta);
     }
@@ -227,16 +215,9 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
         beta = betadrawtwo(C0, C1, tau2bar(0), tau2bar(1), B0invb0, B0inv, T.betabar, 1,
                            ordbeta(t));
         ordalpha(t) = a0 + a1;
-        if ((t + 1) % 1000 == 0) {
-            printitem("this is g in second reduced run" + std::to_string(t + 1));
-            printitem("this is pdfalph0");
-            printitem(a0);
-            printitem("this is pdfalph1");
-            printitem(a1);
-            printitem("this is pdfb");
-            printitem(ordbeta(t));
-            printstars();
-        }
+        printreduced("second reduced run", t, 1000,
+                     {{"this is pdfalph0", a0}, {"this is pdfalph1", a1},
+                      {"this is pdfb", ordbeta(t)}});
         C0.advance(beta);
         C1.advance(beta);
     }

@@ -13,7 +13,7 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
                         const arma::vec& lamstmean, const arma::vec& lamstsd,
                         const arma::vec& cvec, int n0, int m) {
     checksweeps("gaussregnclamk1_", n0, m);
-    const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
+    const int k = static_cast<int>(B.n_cols);
 
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
     double nu0;
@@ -108,7 +108,7 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
                          const arma::vec& cvec, double nu, int n0, int m) {
     checksweeps("tregnufixedlamk1_", n0, m);
     checkdf("tregnufixedlamk1_", nu);
-    const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
+    const int k = static_cast<int>(B.n_cols);
 
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
     double nu0;

@@ -1,6 +1,7 @@
 // Coefficient draws from cross-products formed outside the sweep, the
-// row-weighted cross-product workspace and residuals: the pieces that every
-// sampler drawing regression coefficients shares.
+// row-weighted cross-products, residuals and the workspace of the Student-t
+// scale-mixture step: the pieces that every sampler drawing regression
+// coefficients shares.
 #pragma once
 
 #include <RcppArmadillo.h>

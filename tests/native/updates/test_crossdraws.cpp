@@ -166,6 +166,42 @@ TEST(CrossDraws, SumOfSquaresKeepsItsDigitsWithCovariatesInTheMillions) {
 // One Cholesky factor serves the mean, the draw and the ordinate; a
 // posterior precision that is not positive definite fails as its inverse
 // would.
+// The t step replays in R: the root weights from the residual, the
+// cross-products of the reweighted data and the squared scale from the
+// reweighted residual; the form from the reweighted data, W_y - W_X beta,
+// gives the same posterior pair and the same draw up to rounding, beside a
+// covariate on [-1e4, 1e4].
+TEST(CrossDraws, StudentStepReplaysInR) {
+    rtest::eval("set.seed(8); n <- 40; X <- cbind(1, runif(n, -1e4, 1e4), rnorm(n));"
+                "yy <- drop(X %*% c(2, 3e-4, -1)) + rt(n, 3); b <- c(1.9, 3.1e-4, -0.8)");
+    const arma::mat X = rtest::mat("X");
+    const arma::vec y = rtest::vec("yy"), beta = rtest::vec("b");
+    const double s2 = 0.7, nu = 3.5, nu0 = 4.0, d0 = 2.5;
+
+    rtest::eval("set.seed(21)");
+    tmixture M(40, 3);
+    M.residual(y, X, beta);
+    M.reweight(X, y, s2, nu);
+    double nu1, d1;
+    const double tau2 = M.drawtau2(y, X, beta, nu0, d0, nu1, d1);
+    rtest::eval("set.seed(21); e <- drop(yy - X %*% b);"
+                "w <- sqrt(rchisq(n, 4.5) / (e^2 / 0.7 + 3.5)); Xt <- X * w;"
+                "d1 <- 2.5 + sum((w * e)^2); tau2 <- (d1 / 2) / rgamma(1, (n + 4) / 2)");
+    EXPECT_TRUE(close(M.w, rtest::vec("w"), 1e-13));
+    EXPECT_TRUE(close(M.XX, rtest::mat("crossprod(Xt)"), 1e-12));
+    EXPECT_TRUE(close(M.Xy, rtest::vec("crossprod(Xt, w * yy)"), 1e-12));
+    EXPECT_EQ(nu1, 44.0);
+    EXPECT_NEAR(d1, rtest::num("d1"), 1e-12 * d1);
+    EXPECT_NEAR(tau2, rtest::num("tau2"), 1e-12 * tau2);
+
+    rtest::eval("set.seed(21); rchisq(n, 4.5)");
+    double nu1w, d1w;
+    const double tau2w = M.drawtau2(beta, nu0, d0, nu1w, d1w);
+    EXPECT_EQ(nu1w, nu1);
+    EXPECT_NEAR(d1w, d1, 1e-9 * d1);
+    EXPECT_NEAR(tau2w, tau2, 1e-9 * tau2);
+}
+
 TEST(CrossDraws, PrecisionNotPositiveDefinite) {
     const arma::mat XX(3, 3, arma::fill::zeros), notpd = -arma::eye(3, 3);
     const arma::vec Xy(3, arma::fill::zeros), b0(3, arma::fill::zeros);
