@@ -187,9 +187,9 @@ TEST(CrossDraws, StudentStepReplaysInR) {
     rtest::eval("set.seed(21); e <- drop(yy - X %*% b);"
                 "w <- sqrt(rchisq(n, 4.5) / (e^2 / 0.7 + 3.5)); Xt <- X * w;"
                 "d1 <- 2.5 + sum((w * e)^2); tau2 <- (d1 / 2) / rgamma(1, (n + 4) / 2)");
-    EXPECT_TRUE(close(M.w, rtest::vec("w"), 1e-13));
-    EXPECT_TRUE(close(M.XX, rtest::mat("crossprod(Xt)"), 1e-12));
-    EXPECT_TRUE(close(M.Xy, rtest::vec("crossprod(Xt, w * yy)"), 1e-12));
+    EXPECT_CLOSE(M.w, rtest::vec("w"), 1e-13);
+    EXPECT_CLOSE(M.XX, rtest::mat("crossprod(Xt)"), 1e-12);
+    EXPECT_CLOSE(M.Xy, rtest::vec("crossprod(Xt, w * yy)"), 1e-12);
     EXPECT_EQ(nu1, 44.0);
     EXPECT_NEAR(d1, rtest::num("d1"), 1e-12 * d1);
     EXPECT_NEAR(tau2, rtest::num("tau2"), 1e-12 * tau2);
@@ -245,7 +245,7 @@ TEST(CrossDraws, OneFactorDrawsReplayTheExportedDraws) {
                 return betareggen1_(Xy, 120, XX, 5, 0.8, B0invb0, B0inv, star, flag, b1, B1, B1inv,
                                     lb);
             });
-            EXPECT_TRUE(close(a, b, 1e-10)) << a.t() << b.t();
+            EXPECT_CLOSE(a, b, 1e-10);
             EXPECT_NEAR(la, lb, 1e-8);
 
             a = seeded(4, [&] {
@@ -255,7 +255,7 @@ TEST(CrossDraws, OneFactorDrawsReplayTheExportedDraws) {
                 return betareggensn_(y, 120, X, 5, XX, z, 0.3, 2.0, 0.8, B0invb0, B0inv, star,
                                      flag, b1, B1, B1inv, lb);
             });
-            EXPECT_TRUE(close(a, b, 1e-10)) << a.t() << b.t();
+            EXPECT_CLOSE(a, b, 1e-10);
             EXPECT_NEAR(la, lb, 1e-8);
         }
         arma::vec m;
@@ -266,9 +266,9 @@ TEST(CrossDraws, OneFactorDrawsReplayTheExportedDraws) {
             betaregupdate1_(Xy, 120, XX, 5, 0.8, B0invb0, B0inv, b1, B1);
             return rndmvn1_(b1, XX / 0.8 + B0inv);
         });
-        EXPECT_TRUE(close(a, b, 1e-10));
-        EXPECT_TRUE(close(m, b1, 1e-10));
-        EXPECT_TRUE(close(U.t() * U, XX / 0.8 + B0inv, 1e-10));
+        EXPECT_CLOSE(a, b, 1e-10);
+        EXPECT_CLOSE(m, b1, 1e-10);
+        EXPECT_CLOSE(U.t() * U, XX / 0.8 + B0inv, 1e-10);
 
         vekreg ja, jb;
         seeded(4, [&] {
@@ -280,7 +280,7 @@ TEST(CrossDraws, OneFactorDrawsReplayTheExportedDraws) {
                                 star, 0.0, 0);
             return 0;
         });
-        EXPECT_TRUE(close(ja.betadraw, jb.betadraw, 1e-10));
+        EXPECT_CLOSE(ja.betadraw, jb.betadraw, 1e-10);
         EXPECT_NEAR(ja.s2draw, jb.s2draw, 1e-10 * jb.s2draw);
     }
     const arma::mat Z(3, 3, arma::fill::zeros);
