@@ -149,11 +149,11 @@ TEST(Spline, RowsOfManyDataAreTheRowsOfEachDatum) {
         for (const arma::uword r : {0u, 255u, 256u, 257u, 511u, 512u, 699u}) {
             const veksplinemakedat one = makesplinedat_(arma::vec{x(r)}, knots, c, 1, 1);
             SCOPED_TRACE(testing::Message() << "c = " << c << ", row " << r);
-            EXPECT_TRUE(close(all.B.row(r), one.B));
-            EXPECT_TRUE(close(all.dB.row(r), one.dB));
-            EXPECT_TRUE(close(all.d2B.row(r), one.d2B));
-            EXPECT_TRUE(close(all.Phi.row(r), one.Phi));
-            EXPECT_TRUE(close(all.Psi.row(r), one.Psi));
+            EXPECT_CLOSE(all.B.row(r), one.B, 1e-10);
+            EXPECT_CLOSE(all.dB.row(r), one.dB, 1e-10);
+            EXPECT_CLOSE(all.d2B.row(r), one.d2B, 1e-10);
+            EXPECT_CLOSE(all.Phi.row(r), one.Phi, 1e-10);
+            EXPECT_CLOSE(all.Psi.row(r), one.Psi, 1e-10);
         }
     }
 }
