@@ -39,15 +39,17 @@ struct binrun {
         M.reweight(X, z, 1.0, nu);
     }
 
-    // The terms shared by the three samplers; logmarg is left to the caller.
+    // The terms shared by the three samplers; O holds the rows of the
+    // averages in logmarg (the scaled beta ordinates first). logmarg is left
+    // to the caller.
     vekreg result(arma::mat betad, const arma::vec& betabar, const arma::vec& b0, double loglik,
-                  double pdfb, const arma::rowvec& ow) const {
+                  double pdfb, const arma::mat& O) const {
         vekreg r;
         r.beta = std::move(betad);
         r.loglik = loglik;
         r.priorbeta = pdfmvn1_(betabar, b0, B0inv);
         r.pdfb = pdfb;
-        r.nse = margnse_(ow, 20);
+        r.nse = margnse_(O, 20);
         return r;
     }
 };
@@ -169,8 +171,11 @@ vekreg bintprobit_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
     }
     const double pdfb = pdfavg_(ord, ow);
 
+    // the averaged grid probability of nustar is a Monte Carlo mean too: its
+    // error enters the nse beside that of the beta ordinate
+    const arma::mat O = arma::join_cols(ow, pd.row(g));
     vekreg r =
-        S.result(std::move(betad), betabar, b0, likbinregt_(y, X, betabar, nustar), pdfb, ow);
+        S.result(std::move(betad), betabar, b0, likbinregt_(y, X, betabar, nustar), pdfb, O);
     r.nu = std::move(nud);
     r.nuprob = std::move(pd);
     r.logmarg = r.loglik + r.priorbeta + std::log(nuprior(g)) - (std::log(pbar(g)) + r.pdfb);

@@ -160,7 +160,10 @@ vekreg treg_(const arma::vec& y, const arma::mat& X, const arma::vec& b0, const 
     const arma::uword j = static_cast<arma::uword>(maxindc_(pbar)(0));
     const double nustar = nugrid(j), pstar = pbar(j), pistar = nuprior(j);
 
-    arma::mat O(2, m);
+    // rows of O: the scaled tau2 and beta ordinates, and the grid probability
+    // of nustar, whose average enters logmarg as well
+    arma::mat O(3, m);
+    O.row(2) = pd.row(j);
     arma::rowvec w, ord(m);
     // reduced run 1: nu at nustar, ordinate of tau2 at tau2bar
     for (int t = 0; t < m; ++t) {

@@ -23,6 +23,9 @@
 // lambar), lamstnu0, lamstd0, loglik, priorbeta, pdfb (the joint ordinate),
 // pdflamst, priorlamst, logmarg, nse, and 0 in priortau2, pdftau2, nu0, d0.
 // logmarg also holds the log prior density of alpha, which is not stored.
+// A logmarg above -(n/2) log(2 pi d0 / (nu0 + n - 1)), which no log marginal
+// likelihood of the model exceeds (d0, nu0 the pair of the cluster
+// variances' prior), comes with nse = +Inf: the estimate failed.
 vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
                          const arma::field<arma::vec>& beta0f, const arma::mat& A0inv_,
                          const arma::field<arma::mat>& A0invf, const arma::mat& A0_,

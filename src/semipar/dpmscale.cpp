@@ -71,7 +71,7 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
         C.advance(beta);
     }
 
-    runtail T = runtailstart(betad, L, 4);
+    runtail T = runtailstart(betad, L, 3);
     const double tau2bar = arma::mean(tau2d.row(0)), alphabar = arma::mean(alphad);
     printposterior({{"tau2", tau2bar}}, T, {{"alpha", alphabar}});
     scaledprior(P, T.lambar, B0inv, B0invb0);
@@ -89,8 +89,9 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
     const double pdftau2 = pdfavg_(ordtau2, ow);
     T.O.row(1) = ow;
 
-    // reduced run 2: tau2 at tau2bar as well; ordinates of alpha and beta,
-    // alpha still drawn
+    // reduced run 2: tau2 at tau2bar as well; the joint ordinate of alpha and
+    // beta (alpha is still drawn, so the two ordinates of a sweep are
+    // averaged as one product)
     for (int t = 0; t < m; ++t) {
         ordalpha(t) = C.step(tau2bar, 1, alphabar);
         beta = betadrawcross(C.Xy, n, C.XX, k, tau2bar, B0invb0, B0inv, T.betabar, 1,
@@ -99,10 +100,8 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
                      {{"this is pdfalph", ordalpha(t)}, {"this is pdfb", ordbeta(t)}});
         C.advance(beta);
     }
-    const double pdfalpha = pdfavg_(ordalpha, ow);
+    const double pdfb = pdfavg_(ordalpha + ordbeta, ow);
     T.O.row(2) = ow;
-    const double pdfb = pdfavg_(ordbeta, ow);
-    T.O.row(3) = ow;
 
     printitem("calculating log-likelihood ...");
     const arma::rowvec lik = likdp3_(y, B * T.betabar, tau2bar, alphabar, nu, 2500);
@@ -117,7 +116,7 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
     r.pdfb = pdfb;
     const double prioralpha = pdfg1_(alphabar, D.a_alpha, D.b_alpha);
     r.logmarg = ((r.loglik + r.priorbeta + r.priorlamst) + prioralpha + r.priortau2) -
-                (r.pdflamst + r.pdftau2 + pdfalpha + r.pdfb);
+                (r.pdflamst + r.pdftau2 + r.pdfb);
     return r;
 }
 
@@ -184,7 +183,7 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
         C1.advance(beta);
     }
 
-    runtail T = runtailstart(betad, L, 4);
+    runtail T = runtailstart(betad, L, 3);
     const arma::vec tau2bar = arma::mean(tau2d, 1), alphabar = arma::mean(alphad, 1);
     printposterior({{"tau20", tau2bar(0)}, {"tau21", tau2bar(1)}}, T,
                    {{"alpha0", alphabar(0)}, {"alpha1", alphabar(1)}});
@@ -207,8 +206,8 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
     const double pdftau2 = pdfavg_(ordtau2, ow);
     T.O.row(1) = ow;
 
-    // reduced run 2: both scales at their means as well; ordinates of the
-    // pair of alphas and of beta
+    // reduced run 2: both scales at their means as well; the joint ordinate
+    // of the pair of alphas and beta
     for (int t = 0; t < m; ++t) {
         const double a0 = C0.step(tau2bar(0), 1, alphabar(0));
         const double a1 = C1.step(tau2bar(1), 1, alphabar(1));
@@ -221,10 +220,8 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
         C0.advance(beta);
         C1.advance(beta);
     }
-    const double pdfalpha = pdfavg_(ordalpha, ow);
+    const double pdfb = pdfavg_(ordalpha + ordbeta, ow);
     T.O.row(2) = ow;
-    const double pdfb = pdfavg_(ordbeta, ow);
-    T.O.row(3) = ow;
 
     printitem("calculating log-likelihood ...");
     const arma::rowvec lik0 = likdp3_(R.ya, R.Xa * T.betabar, tau2bar(0), alphabar(0), nu, 2500);
@@ -242,6 +239,6 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
     const double prioralpha = pdfg1_(alphabar(0), D.a_alpha, D.b_alpha) +
                               pdfg1_(alphabar(1), D.a_alpha, D.b_alpha);
     r.logmarg = prioralpha + (((r.loglik + r.priorbeta) + r.priorlamst) + r.priortau2) -
-                ((pdfalpha + (r.pdflamst + r.pdftau2)) + r.pdfb);
+                ((r.pdflamst + r.pdftau2) + r.pdfb);
     return r;
 }

@@ -14,16 +14,18 @@
 // lambda*_j ~ Gamma (mean lamstmean_j, sd lamstsd_j). Starts from one joint
 // conjugate draw, one cluster and alpha = 5; the log marginal likelihood
 // takes the lambda* ordinate from the main run, the tau2 ordinate from a
-// reduced run at lambar, the alpha and beta ordinates from a second one at
-// tau2bar (alpha is drawn there, not held), and the likelihood from 2500
-// random orderings. Progress every 1000 sweeps (also in the second reduced
-// run). A0invf, A0_ and A0f are not read; nu > 0 (else
+// reduced run at lambar, the joint ordinate of (alpha, beta) from a second
+// one at tau2bar (alpha is drawn there, not held: the mean over its sweeps
+// of the product of the two full-conditional ordinates), and the likelihood
+// from 2500 random orderings. Progress every 1000 sweeps (also in the
+// second reduced run). A0invf, A0_ and A0f are not read; nu > 0 (else
 // std::invalid_argument).
 //
 // Writes beta, tau2, s2 = tau2 nu / (nu - 2) (+Inf for nu <= 2), lam,
 // lambar, B0invbar, lamstnu0, lamstd0, nu0, d0, loglik, priorbeta,
-// priortau2, priorlamst, pdflamst, pdftau2, pdfb, logmarg and nse. logmarg
-// also holds the log prior and the ordinate of alpha, which are not stored.
+// priortau2, priorlamst, pdflamst, pdftau2, pdfb (the joint log ordinate of
+// alpha and beta), logmarg and nse. logmarg also holds the log prior of
+// alpha, which is not stored.
 vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
                           const arma::field<arma::vec>& beta0f, const arma::mat& A0inv_,
                           const arma::field<arma::mat>& A0invf, const arma::mat& A0_,
@@ -39,7 +41,8 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
 // under the one prior pair; beta and the smoothing precisions are shared.
 // tau2 and s2 hold one row per regime; loglik adds the two regimes'
 // estimates ordering by ordering; priortau2 and pdftau2 are those of the
-// pair. Progress every 1000 sweeps, also in both reduced runs.
+// pair, pdfb the joint log ordinate of (alpha_0, alpha_1, beta). Progress
+// every 1000 sweeps, also in both reduced runs.
 vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
                            const arma::field<arma::vec>& beta0f, const arma::mat& A0inv_,
                            const arma::field<arma::mat>& A0invf, const arma::mat& A0_,

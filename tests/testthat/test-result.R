@@ -129,3 +129,31 @@ test_that("the response stays the R object passed; matrices become plain doubles
   d$datls$y <- b$y
   expect_identical(r, d)
 })
+
+test_that("a dpm estimate above the model's bound on log p(y) carries an infinite nse", {
+  # cluster variances held near 1e-7 by their prior: the reduced run stays in
+  # narrow modes far from betabar, and some seeds' estimates exceed
+  # -(n/2) log(2 pi d0 / (nu0 + n - 1)), which no log p(y) of the model does
+  set.seed(11); m <- 60; W <- cbind(runif(m), runif(m)); V0 <- cbind(1, rnorm(m))
+  y <- drop(V0 %*% c(1, -0.5) + sin(2 * pi * W[, 1]) + (W[, 2] - 0.5)^2 + rnorm(m, sd = 0.3))
+  b <- list(y = y, V0 = V0, W = W, nknots = matrix(c(8L, 6L), ncol = 1), pmean = rep(0, 6),
+            lamstmean = rep(1, 3), lamstsd = rep(2, 3), cvec = rep(1, 3), s2mean = 1e-7,
+            s2sd = 1e-8, model = "dpm", nu = 5, kappa = 1, alphamean = 1, alphasd = 1,
+            n0 = 500L, m = 2000L)
+  a0 <- (1e-7 / 1e-8)^2 + 2
+  nu0 <- 2 * a0; d0 <- 2 * (a0 - 1) * 1e-7
+  bound <- -m / 2 * log(2 * pi * d0 / (nu0 + m - 1))
+  over <- logical(5)
+  for (seed in 1:5) {
+    set.seed(seed)
+    l <- est0(b)$logmargls
+    over[seed] <- l$logmarg > bound
+    expect_identical(is.infinite(l$nse), over[seed], info = seed)
+    expect_true(is.finite(l$logmarg))
+  }
+  expect_identical(over, c(TRUE, FALSE, TRUE, FALSE, TRUE))
+  set.seed(1)
+  l <- est0(b, model = "gaussian")$logmargls
+  expect_lt(l$logmarg, bound)
+  expect_true(is.finite(l$nse))
+})

@@ -23,6 +23,21 @@ inline Data data(const std::string& code) {
     return {rtest::vec("y"), rtest::mat("X")};
 }
 
+// The run-to-run spread of the log marginal likelihood over independent
+// runs on fixed data against the standard errors they report: (S - 1) sd^2
+// / mean(nse^2) within the central 99.9% of the chi-square law with S - 1
+// degrees of freedom, S the number of runs.
+inline void expect_spread_within_nse(const arma::vec& logmarg, const arma::vec& nse) {
+    const double df = logmarg.n_elem - 1.0;
+    const double x = df * arma::var(logmarg) / arma::mean(nse % nse);
+    const std::string q = "qchisq(c(0.0005, 0.9995), " + std::to_string(df) + ")";
+    const arma::vec band = rtest::vec(q);
+    EXPECT_GT(x, band(0)) << "sd " << arma::stddev(logmarg) << " rms nse "
+                          << std::sqrt(arma::mean(nse % nse));
+    EXPECT_LT(x, band(1)) << "sd " << arma::stddev(logmarg) << " rms nse "
+                          << std::sqrt(arma::mean(nse % nse));
+}
+
 inline void define_reference() {
     rtest::eval(R"R(
 ldmvn <- function(x, mu, P) {
@@ -160,7 +175,8 @@ treg_ref <- function(y, X, b0, B0, nu0, d0, nu, grid, prior, nburn, m) {
   o2 <- lme(x)
   r <- list(beta = bd, tau2 = t2d, nu = nud, nuprob = pd, loglik = lt(y, X, bbar, t2bar, nu),
             priorbeta = ldmvn(bbar, b0, S$B0i), priortau2 = ldig(t2bar, nu0 / 2, d0 / 2),
-            pdftau2 = o1$v, pdfb = o2$v, O = rbind(o1$w, o2$w), next_normal = rnorm(1))
+            pdftau2 = o1$v, pdfb = o2$v,
+            O = rbind(o1$w, o2$w, if (!is.null(grid)) pd[j, ]), next_normal = rnorm(1))
   r$logmarg <- lpi + r$loglik + r$priorbeta + r$priortau2 - (lp + r$pdftau2 + r$pdfb)
   r
 }
@@ -215,8 +231,8 @@ binprobit_ref <- function(y, X, b0, B0, link, nu, grid, prior, n0, m) {
   r <- list(beta = bd, nu = nud, nuprob = pd,
             loglik = if (link == "probit") sum(dbinom(y, 1, pnorm(drop(X %*% bbar)), log = TRUE))
                      else lbt(y, X, bbar, nu),
-            priorbeta = ldmvn(bbar, b0, S$B0i), pdfb = o$v, O = rbind(o$w),
-            next_normal = rnorm(1))
+            priorbeta = ldmvn(bbar, b0, S$B0i), pdfb = o$v,
+            O = rbind(o$w, if (link == "grid") pd[j, ]), next_normal = rnorm(1))
   r$logmarg <- r$loglik + r$priorbeta + lpi - (lp + r$pdfb)
   r
 }

@@ -137,6 +137,25 @@ TEST_F(Probit, GridProbabilitiesMatchFixedNuMarginals) {
     EXPECT_NEAR(r.logmarg, lm.max() + std::log(arma::accu(e)), 4 * (r.nse + nse.max()) + 0.05);
 }
 
+// Twenty runs on fixed data: the run-to-run spread of logmarg matches the
+// reported nse, which carries the error of the averaged grid probability of
+// the chosen nu beside that of the beta ordinate (without it the spread is
+// 1.8 times the nse here).
+TEST_F(Probit, StandardErrorMatchesRunToRunSpread) {
+    const ptest::Data d = ptest::data(
+        "set.seed(6); n <- 100; X <- matrix(1, n, 1); y <- as.numeric(0.8 + rt(n, 1) > 0);"
+        "b0 <- 0.5; B0 <- matrix(0.25)");
+    const Link grid{"grid", 0, {0.5, 1, 2, 4, 8, 40}, arma::vec(6, arma::fill::value(1.0 / 6))};
+    const int runs = 20;
+    arma::vec lm(runs), nse(runs);
+    for (int s = 0; s < runs; ++s) {
+        const vekreg r = run(grid, d, 200, 2000, 70 + s);
+        lm(s) = r.logmarg;
+        nse(s) = r.nse;
+    }
+    ptest::expect_spread_within_nse(lm, nse);
+}
+
 // A grid of one value: nu is that value throughout, its probability 1, and
 // the grid terms of the log marginal likelihood are log prior - log 1.
 TEST_F(Probit, OneGridValue) {

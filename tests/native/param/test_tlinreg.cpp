@@ -142,6 +142,24 @@ TEST_F(TLinReg, MarginalLikelihoodsAgainstQuadrature) {
     EXPECT_NEAR(arma::mean(arma::conv_to<arma::rowvec>::from(r.nu.row(0) == 3.0)), pbar(0), 0.03);
 }
 
+// Twenty runs on fixed data: the run-to-run spread of logmarg matches the
+// reported nse, which carries the error of the averaged grid probability of
+// nustar beside those of the two ordinates (without it the spread is 1.8
+// times the nse here).
+TEST_F(TLinReg, StandardErrorMatchesRunToRunSpread) {
+    const ptest::Data d = ptest::data(
+        "set.seed(31); x <- runif(30, 10, 300); X <- cbind(1, x);"
+        "y <- 2 + 0.02 * x + rt(30, 4); b0 <- c(0, 0); B0 <- diag(c(100, 0.01))");
+    const int runs = 20;
+    arma::vec lm(runs), nse(runs);
+    for (int s = 0; s < runs; ++s) {
+        const vekreg r = grid(d, {2, 30}, {0.5, 0.5}, 200, 2000, 40 + s);
+        lm(s) = r.logmarg;
+        nse(s) = r.nse;
+    }
+    ptest::expect_spread_within_nse(lm, nse);
+}
+
 // printevery sweeps apart, burn-in included; an interval of 0 or less
 // prints nothing and divides by nothing.
 TEST_F(TLinReg, PrintsEveryInterval) {

@@ -85,7 +85,7 @@ dps_ref <- function(y, B, b0, b0f, P0, L0f, bs, s2m, s2sd, lm, lsd, cc, am, asd,
     b <- bdraw(rg, t2bar, B0); ob[t] <- ldmvn(betabar, b$b1, b$P1)
     for (r in 1:R) rg[[r]]$xb <- xb(rg[[r]], b$beta)
   }
-  p1 <- lme(o1); pa <- lme(oa); pb <- lme(ob)
+  p1 <- lme(o1); pb <- lme(oa + ob)
   L <- 0
   for (r in 1:R)
     L <- L + ref_lik_sc(rg[[r]]$y, xb(rg[[r]], betabar), t2bar[r], alphabar[r], nu, 2500)
@@ -94,12 +94,52 @@ dps_ref <- function(y, B, b0, b0f, P0, L0f, bs, s2m, s2sd, lm, lsd, cc, am, asd,
             loglik = lme(L)$v, priorbeta = ldmvn(betabar, b0, B0),
             priortau2 = sum(ldig(t2bar, pr$nu0 / 2, pr$d0 / 2)),
             priorlamst = sum(dgamma(lamstbar, pr$lnu0 / 2, rate = pr$ld0 / 2, log = TRUE)),
-            pdflamst = pl$v, pdftau2 = p1$v, pdfalpha = pa$v, pdfb = pb$v,
-            O = rbind(pl$w, p1$w, pa$w, pb$w), next_normal = rnorm(1))
+            pdflamst = pl$v, pdftau2 = p1$v, pdfb = pb$v,
+            O = rbind(pl$w, p1$w, pb$w), next_normal = rnorm(1))
   r$logmarg <- r$loglik + r$priorbeta + r$priorlamst +
     sum(dgamma(alphabar, aa, ba, log = TRUE)) + r$priortau2 -
-    (r$pdflamst + r$pdftau2 + r$pdfalpha + r$pdfb)
+    (r$pdflamst + r$pdftau2 + r$pdfb)
   r
+}
+
+# The exact log marginal likelihood of y_r = b + e in regimes r (the list
+# ys), e_i ~ N(0, tau2_r / omega_i), the omega of a regime from a Dirichlet
+# process with base measure Gamma(nu/2, rate nu/2) and concentration
+# alpha_r ~ Gamma(aa, rate ba), tau2_r ~ IG(nu0/2, d0/2), and b ~ N(b0,
+# 1/(P0 lambda*)), lambda* ~ Gamma(sh, rate rt) integrated out (a Student-t).
+# Given (b, tau2_r) a regime's likelihood is the sum over all partitions of
+# its observations of prod_k (n_k - 1)! m(e_k) alpha^K / prod_{i<n}(alpha + i),
+# m the t marginal of a cluster; alpha enters only through the K-th moments,
+# integrated once; tau2 (on the log scale) and b by the trapezoidal rule.
+dps_exact <- function(ys, nu, nu0, d0, aa, ba, b0, sh, rt, P0, nb = 101, nt = 81) {
+  sc <- sqrt(rt / (sh * P0)); yall <- unlist(ys); w <- diff(range(yall))
+  b <- seq(min(yall) - w, max(yall) + w, length = nb)
+  lt <- seq(log(d0 / nu0) - 7, log(d0 / nu0) + 5, length = nt); t2 <- exp(lt)
+  trap <- function(v, h) h * (sum(v) - (v[1] + v[length(v)]) / 2)
+  G <- expand.grid(b = b, t2 = t2); lh <- 0
+  for (y in ys) {
+    n <- length(y); P <- partitions(n); K <- apply(P, 1, max)
+    lw <- vapply(seq_len(n), function(k) log(integrate(function(a)
+      exp(k * log(a) - rowSums(log(outer(a, 0:(n - 1), "+"))) + dgamma(a, aa, ba, log = TRUE)),
+      0, Inf, rel.tol = 1e-10)$value), 0)
+    # the log marginal of every subset of the observations (bit i: y[i + 1])
+    L <- t(vapply(seq_len(2^n - 1), function(s) {
+      mem <- bitwAnd(s, 2^(0:(n - 1))) > 0; p <- sum(mem)
+      Q <- sum(y[mem]^2) - 2 * G$b * sum(y[mem]) + p * G$b^2
+      lgamma(p) + lgamma((nu + p) / 2) - lgamma(nu / 2) - p / 2 * log(nu * pi * G$t2) -
+        (nu + p) / 2 * log1p(Q / (nu * G$t2))
+    }, numeric(nrow(G))))
+    off <- max(L[2^n - 1, ]); acc <- 0
+    for (r in seq_len(nrow(P))) {
+      bl <- vapply(seq_len(K[r]), function(k) sum(2^(which(P[r, ] == k) - 1)), 0)
+      acc <- acc + exp(lw[K[r]] + colSums(L[bl, , drop = FALSE]) - off)
+    }
+    lpt <- nu0 / 2 * log(d0 / 2) - lgamma(nu0 / 2) - nu0 / 2 * lt - d0 / 2 / t2
+    F <- matrix(acc, nb, nt) * rep(exp(lpt), each = nb)
+    lh <- lh + off + log(apply(F, 1, trap, h = lt[2] - lt[1]))
+  }
+  x <- lh + dt((b - b0) / sc, 2 * sh, log = TRUE) - log(sc); M <- max(x)
+  M + log(trap(exp(x - M), b[2] - b[1]))
 }
 )R");
 }

@@ -216,6 +216,53 @@ TEST(DpmScale, TwoRegimesRecoverTheirScales) {
         << two.R.logmarg << " " << one.R.logmarg;
 }
 
+// Intercept only, seven observations per regime on the scale of hundreds:
+// the log marginal likelihood of both samplers, averaged over seeds, against
+// the exact value (every regime's likelihood summed over its 877 partitions
+// with the multipliers integrated out, then tau2, alpha and the intercept by
+// quadrature). Averaging the alpha and beta ordinates of the second reduced
+// run apart, instead of their product, puts the mean over seven standard
+// errors too high here.
+TEST(DpmScale, MarginalLikelihoodMatchesExactValue) {
+    define_dpmscale_reference();
+    const arma::vec y0 = 250.0 + 40.0 * arma::vec{-0.6, 0.2, 0.5, 0.9, 1.3, 1.8, 4.5};
+    const arma::vec y1 = 250.0 + 40.0 * arma::vec{-3.5, -1.2, -0.4, 0.1, 0.3, 0.6, 1.0};
+    const double P0 = 0.25 / 1600.0;
+    Problem p;
+    p.S.beta0r_ = {250.0};
+    p.S.beta0f = {arma::vec{250.0}};
+    p.S.A0inv_ = arma::mat(1, 1, arma::fill::value(P0));
+    p.S.L0pf_ = {arma::sqrt(p.S.A0inv_)};
+    p.S.bsizes = {1};
+    p.s2mean = 1600.0;
+    p.s2sd = 1600.0;  // IG(3, rate 3200)
+    p.lamstmean = {1.0};
+    p.lamstsd = {0.5};  // Gamma(4, rate 4)
+    p.c = {1.0};
+    const double nu = 2.0;
+    const int seeds = 20;
+    for (const int tau : {0, 7}) {
+        SCOPED_TRACE("tau " + std::to_string(tau));
+        p.y = tau ? arma::join_cols(y0, y1) : y0;
+        p.S.B.ones(p.y.n_elem, 1);
+        arma::vec lm(seeds), nse(seeds);
+        for (int s = 0; s < seeds; ++s) {
+            const run r = dps(p, tau, 1.0, 1.0, nu, 500, 5000, 300 + s);
+            lm(s) = r.R.logmarg;
+            nse(s) = r.R.nse;
+        }
+        rtest::assign("y0", Rcpp::wrap(y0));
+        rtest::assign("y1", Rcpp::wrap(y1));
+        const double exact = rtest::num(
+            std::string("dps_exact(") + (tau ? "list(drop(y0), drop(y1))" : "list(drop(y0))") +
+            ", 2, 6, 6400, 1, 1, 250, 4, 4, 0.25 / 1600)");
+        const double se = arma::stddev(lm) / std::sqrt(seeds);
+        EXPECT_LT(std::abs(arma::mean(lm) - exact), 4 * se)
+            << "mean " << arma::mean(lm) << " exact " << exact << " se " << se << " rms nse "
+            << std::sqrt(arma::mean(nse % nse));
+    }
+}
+
 TEST(DpmScale, Errors) {
     Problem p = tiny_problem();
     const arma::vec c = p.c;
