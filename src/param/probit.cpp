@@ -8,6 +8,7 @@
 #include "toolkit/packed.h"
 #include "toolkit/selection.h"
 #include "toolkit/sweeps.h"
+#include "toolkit/argchecks.h"
 #include "updates/updates.h"
 
 namespace {
@@ -18,7 +19,9 @@ struct binrun {
     binrun(const char* who, const arma::vec& y, const arma::mat& X, const arma::vec& b0,
            const arma::mat& B0, int n0, int m)
         : y(y), X(X), n(static_cast<int>(y.n_elem)), k(static_cast<int>(X.n_cols)) {
-        checksweeps(who, n0, m);
+        checknsesweeps(who, n0, m);
+        checkbinary(argname(who, "y", 1), y);
+        checkregdata(who, y, X, b0, B0, 3);
         priorprecision(b0, B0, B0inv, B0invb0);
         beta = arma::solve(X, y);
         W.set_size(n, k + 1);

@@ -8,6 +8,7 @@
 #include "toolkit/progress.h"
 #include "toolkit/sweeps.h"
 #include "toolkit/selection.h"
+#include "toolkit/argchecks.h"
 #include "updates/updates.h"
 
 namespace {
@@ -20,6 +21,8 @@ struct trun {
          const arma::mat& B0, double tau2mean, double tau2sd, int nburn, int m)
         : y(y), X(X), b0(b0), n(static_cast<int>(y.n_elem)), k(static_cast<int>(X.n_cols)) {
         checkregression(who, n, k, nburn, m);
+        checkregdata(who, y, X, b0, B0, 3);
+        checkvarprior({who, "tau2mean", "tau2sd", 5}, tau2mean, tau2sd);
         priorprecision(b0, B0, B0inv, B0invb0);
         d0 = paramig_(tau2mean, tau2sd, nu0);
         W.set_size(n, k + 1);

@@ -10,6 +10,7 @@
 #include "toolkit/progress.h"
 #include "toolkit/sweeps.h"
 #include "updates/updates.h"
+#include "toolkit/argchecks.h"
 
 namespace {
 
@@ -52,7 +53,15 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
                              double, const arma::vec& b0, const arma::mat& B0, double kappa,
                              double s2mean, double s2sd, double alphamean, double alphasd, int n0,
                              int m) {
-    checksweeps("bayesadddpmmuis2ireg_", n0, m);
+    checknsesweeps("bayesadddpmmuis2ireg_", n0, m);
+    checkfinite(argname("bayesadddpmmuis2ireg_", "y", 1), y);
+    checkfinite(argname("bayesadddpmmuis2ireg_", "X", 2), X);
+    checkfinite(argname("bayesadddpmmuis2ireg_", "Z", 3), Z);
+    checkfinite(argname("bayesadddpmmuis2ireg_", "b0", 7), b0);
+    checkfinite(argname("bayesadddpmmuis2ireg_", "B0", 8), B0);
+    checkpositive(argname("bayesadddpmmuis2ireg_", "kappa", 9), kappa);
+    checkvarprior({"bayesadddpmmuis2ireg_", "s2mean", "s2sd", 10}, s2mean, s2sd);
+    checkalphaprior({"bayesadddpmmuis2ireg_", "alphamean", "alphasd", 12}, alphamean, alphasd);
     const dpprior D = dppriors(s2mean, s2sd, alphamean, alphasd);
     adddesign A = setup(y, X, Z, nknots, knottype, b0, B0);
     const int n = A.n, k = A.k;
@@ -119,8 +128,15 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
                        const arma::Col<int>& nknots, const arma::Col<int>& knottype, double nu,
                        const arma::vec& b0, const arma::mat& B0, double s2mean, double s2sd,
                        double alphamean, double alphasd, int n0, int m) {
-    checksweeps("bayesadddpmreg_", n0, m);
+    checknsesweeps("bayesadddpmreg_", n0, m);
     checkdf("bayesadddpmreg_", nu);
+    checkfinite(argname("bayesadddpmreg_", "y", 1), y);
+    checkfinite(argname("bayesadddpmreg_", "X", 2), X);
+    checkfinite(argname("bayesadddpmreg_", "Z", 3), Z);
+    checkfinite(argname("bayesadddpmreg_", "b0", 7), b0);
+    checkfinite(argname("bayesadddpmreg_", "B0", 8), B0);
+    checkvarprior({"bayesadddpmreg_", "s2mean", "s2sd", 9}, s2mean, s2sd);
+    checkalphaprior({"bayesadddpmreg_", "alphamean", "alphasd", 11}, alphamean, alphasd);
     const dpprior D = dppriors(s2mean, s2sd, alphamean, alphasd);
     adddesign A = setup(y, X, Z, nknots, knottype, b0, B0);
     const int n = A.n, k = A.k;

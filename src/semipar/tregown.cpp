@@ -5,11 +5,12 @@
 #include "semipar/chain.h"
 #include "semipar/tgibbs.h"
 #include "updates/updates.h"
+#include "toolkit/argchecks.h"
 
 namespace {
 
 void checkrun(const char* who, double nu, int n0, int m) {
-    checksweeps(who, n0, m);
+    checknsesweeps(who, n0, m);
     checkdf(who, nu);
 }
 
@@ -37,6 +38,15 @@ vekreg tregnufixedlamk0_(const arma::vec& y, const arma::mat& V0, const arma::ma
                          const arma::vec& lamstmean, const arma::vec& lamstsd,
                          const arma::vec& cvec, double nu, int n0, int m) {
     checkrun("tregnufixedlamk0_", nu, n0, m);
+    const char* who = "tregnufixedlamk0_";
+    checkfinite(argname(who, "y", 1), y);
+    checkfinite(argname(who, "V0", 2), V0);
+    checkfinite(argname(who, "W", 3), W);
+    checkfinite(argname(who, "pmean", 6), pmean);
+    checkpositive(argname(who, "lamstmean", 9), lamstmean);
+    checkpositive(argname(who, "lamstsd", 10), lamstsd);
+    checkpositive(argname(who, "cvec", 11), cvec);
+    checkvarprior({who, "tau2mean", "tau2sd", 7}, tau2mean, tau2sd);
     const vekreg S = makebasisdatOU_(V0, W, nknots, knottype, pmean);
     const blockprior P(static_cast<int>(S.B.n_cols), S.beta0r_, S.beta0f, S.A0inv_, S.L0pf_,
                        S.bsizes, lamstmean, lamstsd, cvec);
@@ -54,6 +64,16 @@ vekreg tregnufixedlam2_(const arma::vec& y, const arma::mat& B, const arma::vec&
                         const arma::vec& lamstmean, const arma::vec& lamstsd,
                         const arma::vec& cvec, double nu, int n0, int m) {
     checkrun("tregnufixedlam2_", nu, n0, m);
+    const char* who = "tregnufixedlam2_";
+    checkfinite(argname(who, "y", 1), y);
+    checkfinite(argname(who, "B", 2), B);
+    checkfinite(argname(who, "beta0r_", 3), beta0r_);
+    checkfinite(argname(who, "A0inv_", 4), A0inv_);
+    checkfinite(argname(who, "A0invf", 6), A0invf);
+    checkpositive(argname(who, "lamstmean", 9), lamstmean);
+    checkpositive(argname(who, "lamstsd", 10), lamstsd);
+    checkpositive(argname(who, "cvec", 11), cvec);
+    checkvarprior({who, "tau2mean", "tau2sd", 7}, tau2mean, tau2sd);
     const arma::mat &A1 = A0invf(0), &A2 = A0invf(1);
     const arma::uword k1 = A1.n_cols, k2 = A2.n_cols;
     // the two smoothed blocks as a block prior of two blocks; makeB0inv_

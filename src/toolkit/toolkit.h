@@ -13,6 +13,7 @@
 #include "toolkit/linalg.h"
 #include "toolkit/progress.h"
 #include "toolkit/sweeps.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/modchol.h"
 #include "toolkit/derivatives.h"
 #include "toolkit/optimiser.h"
