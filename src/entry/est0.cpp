@@ -3,8 +3,8 @@
 #include "entry/frame.h"
 #include "entry/results.h"
 #include "rdata/rdata.h"
-#include "toolkit/argchecks.h"
 #include "semipar/semipar.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/toolkit.h"
 
 #include <string>

@@ -5,10 +5,10 @@
 #include "distributions/distributions.h"
 #include "param/regstart.h"
 #include "rdata/nse.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "toolkit/sweeps.h"
 #include "toolkit/selection.h"
-#include "toolkit/argchecks.h"
 #include "updates/updates.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include "distributions/distributions.h"
 #include "semipar/chain.h"
 #include "semipar/dpchains.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
-#include "toolkit/argchecks.h"
 
 namespace {
 

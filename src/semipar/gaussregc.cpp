@@ -2,9 +2,9 @@
 
 #include "distributions/distributions.h"
 #include "semipar/chain.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
-#include "toolkit/argchecks.h"
 
 namespace {
 
@@ -102,8 +102,7 @@ vekreg gaussregclam2_(const arma::vec& y, const arma::mat& B, const arma::vec& b
     checkfinite(argname(who, "b0", 3), b0);
     checkfinite(argname(who, "A0inv", 4), A0inv);
     checkfinite(argname(who, "P", 6), P);
-    checkpositive(argname(who, "lamstmean", 9), lamstmean);
-    checkpositive(argname(who, "lamstsd", 10), lamstsd);
+    checkgammaprior({who, "lamstmean", "lamstsd", 9}, lamstmean, lamstsd);
     checkpositive(argname(who, "cvec", 11), cvec);
     checkvarprior({who, "s2mean", "s2sd", 7}, s2mean, s2sd);
     // the two blocks laid out as the basis builder lays out its blocks

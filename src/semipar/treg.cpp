@@ -3,8 +3,8 @@
 #include "distributions/distributions.h"
 #include "semipar/chain.h"
 #include "semipar/tgibbs.h"
-#include "updates/updates.h"
 #include "toolkit/argchecks.h"
+#include "updates/updates.h"
 
 vekreg tregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
                         const arma::field<arma::vec>& beta0f, const arma::mat& A0inv_,

@@ -5,10 +5,10 @@
 #include "distributions/distributions.h"
 #include "rdata/nse.h"
 #include "semipar/chain.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/linalg.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
-#include "toolkit/argchecks.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "distributions/distributions.h"
 #include "semipar/chain.h"
 #include "semipar/tgibbs.h"
-#include "updates/updates.h"
 #include "toolkit/argchecks.h"
+#include "updates/updates.h"
 
 namespace {
 
@@ -43,8 +43,7 @@ vekreg tregnufixedlamk0_(const arma::vec& y, const arma::mat& V0, const arma::ma
     checkfinite(argname(who, "V0", 2), V0);
     checkfinite(argname(who, "W", 3), W);
     checkfinite(argname(who, "pmean", 6), pmean);
-    checkpositive(argname(who, "lamstmean", 9), lamstmean);
-    checkpositive(argname(who, "lamstsd", 10), lamstsd);
+    checkgammaprior({who, "lamstmean", "lamstsd", 9}, lamstmean, lamstsd);
     checkpositive(argname(who, "cvec", 11), cvec);
     checkvarprior({who, "tau2mean", "tau2sd", 7}, tau2mean, tau2sd);
     const vekreg S = makebasisdatOU_(V0, W, nknots, knottype, pmean);
@@ -70,8 +69,7 @@ vekreg tregnufixedlam2_(const arma::vec& y, const arma::mat& B, const arma::vec&
     checkfinite(argname(who, "beta0r_", 3), beta0r_);
     checkfinite(argname(who, "A0inv_", 4), A0inv_);
     checkfinite(argname(who, "A0invf", 6), A0invf);
-    checkpositive(argname(who, "lamstmean", 9), lamstmean);
-    checkpositive(argname(who, "lamstsd", 10), lamstsd);
+    checkgammaprior({who, "lamstmean", "lamstsd", 9}, lamstmean, lamstsd);
     checkpositive(argname(who, "cvec", 11), cvec);
     checkvarprior({who, "tau2mean", "tau2sd", 7}, tau2mean, tau2sd);
     const arma::mat &A1 = A0invf(0), &A2 = A0invf(1);

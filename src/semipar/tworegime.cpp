@@ -2,9 +2,9 @@
 
 #include "distributions/distributions.h"
 #include "semipar/chain.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
-#include "toolkit/argchecks.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Matrix and numerical toolkit: the public declarations of src/toolkit/.
 #pragma once
 
+#include "toolkit/argchecks.h"
 #include "toolkit/vekreg.h"
 #include "toolkit/shapes.h"
 #include "toolkit/joins.h"
@@ -13,7 +14,6 @@
 #include "toolkit/linalg.h"
 #include "toolkit/progress.h"
 #include "toolkit/sweeps.h"
-#include "toolkit/argchecks.h"
 #include "toolkit/modchol.h"
 #include "toolkit/derivatives.h"
 #include "toolkit/optimiser.h"
