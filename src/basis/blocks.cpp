@@ -7,9 +7,18 @@
 #include "rdata/rdata.h"
 #include "toolkit/toolkit.h"
 
+#include <sstream>
+#include <string>
+
 namespace {
 
 arma::mat symmetric(const arma::mat& A) { return 0.5 * (A + A.t()); }
+
+std::string number(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
 
 }  // namespace
 
@@ -121,10 +130,25 @@ void addsmoothblocks(vekreg& r, const arma::mat& Z, const arma::Col<int>& nknots
         const int type = knottype(j + L.shift);
         arma::vec t = L.knots && type != 1 ? (*L.knots)(j) : splineknots(Z.col(j), S, type);
         veksplinemakedat s = splinebasis(Z.col(j), t, 1, 0, 1);
+        const double lo = t.min(), hi = t.max();
+        const arma::uword count = t.n_elem;
         if (!L.knots) r.Kf(j + L.shift) = std::move(t);
         ouspline p = ousplineprior(s.B, s.OUf, pmean.rows(next, next + 1),
                                    static_cast<double>(s.B.n_rows));
         next += 2;
-        addblock(r, L.first + j, std::move(s.B), std::move(p.V), std::move(p.P), std::move(p.m));
+        try {
+            addblock(r, L.first + j, std::move(s.B), std::move(p.V), std::move(p.P),
+                     std::move(p.m));
+        } catch (const std::runtime_error&) {
+            // only the Cholesky factor of the block's prior precision fails
+            // at run time here; name the covariate and its knots
+            const double spacing = (hi - lo) / static_cast<double>(count - 1);
+            throw std::runtime_error(
+                "column " + std::to_string(j + 1) + " of W (a smooth covariate): the Cholesky "
+                "factor of its smoothness prior's precision failed (" + std::to_string(count) +
+                " knots from " + number(lo) + " to " + number(hi) + ", spacing " +
+                number(spacing) +
+                "); rescale the covariate, for example to unit range, or change its knot count");
+        }
     }
 }

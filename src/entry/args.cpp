@@ -1,17 +1,15 @@
 #include "entry/args.h"
 #include "basis/basis.h"
+#include "basis/blocks.h"
 #include "rdata/rdata.h"
+#include "toolkit/argchecks.h"
+#include "toolkit/sweeps.h"
 
-#include <cmath>
-#include <sstream>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 namespace {
-
-std::string argname(const char* name, int pos) {
-    return std::string(name) + " (argument " + std::to_string(pos) + ")";
-}
 
 void checklength(const arma::vec& v, const char* name, int pos, arma::uword J) {
     if (v.n_elem != J)
@@ -20,13 +18,28 @@ void checklength(const arma::vec& v, const char* name, int pos, arma::uword J) {
                                     std::to_string(v.n_elem));
 }
 
-// A double as R prints it in messages: NA, NaN, Inf, -Inf or the number.
-std::string showvalue(double v) {
-    if (std::isnan(v)) return R_IsNA(v) ? "NA" : "NaN";
-    if (std::isinf(v)) return v > 0 ? "Inf" : "-Inf";
-    std::ostringstream s;
-    s << v;
-    return s.str();
+// Column j of W, with S knots requested: a linear column (S <= 4) must not
+// be all zero (its prior precision is z'z / n); a spline column needs a
+// range and a knot grid of at least 4 knots.
+void checksmoothcolumn(const arma::vec& z, int S, arma::uword j) {
+    const std::string col = argname("W", 3) + " column " + std::to_string(j + 1);
+    if (S <= 4) {
+        if (!arma::any(z != 0.0))
+            throw std::invalid_argument(col + " enters linearly (at most 4 knots) and is all "
+                                        "zero: its prior precision z'z / n is singular");
+        return;
+    }
+    if (z.min() == z.max())
+        throw std::invalid_argument(col + " is constant (" + showvalue(z(0)) +
+                                    "): a spline needs a range; give it at most 4 knots to "
+                                    "enter linearly, or drop it");
+    const arma::uword knots = splineknots(z, S, 0).n_elem;
+    if (knots < 4)
+        throw std::invalid_argument(
+            col + " has " + std::to_string(arma::vec(arma::unique(z)).n_elem) +
+            " distinct values: its grid for " + std::to_string(S) + " knots holds " +
+            std::to_string(knots) + ", and a spline needs 4; give it at most 4 knots to enter "
+            "linearly");
 }
 
 }  // namespace
@@ -75,19 +88,6 @@ void checkknots(const arma::Col<int>& knots, arma::uword q) {
                                         std::to_string(most) + " are allowed");
 }
 
-void checkpositive(double v, const char* name, int pos) {
-    if (!(std::isfinite(v) && v > 0.0))
-        throw std::invalid_argument(argname(name, pos) + " must be finite and > 0, not " +
-                                    showvalue(v));
-}
-
-void checkpositive(const arma::vec& v, const char* name, int pos) {
-    for (arma::uword i = 0; i < v.n_elem; ++i)
-        if (!(std::isfinite(v(i)) && v(i) > 0.0))
-            throw std::invalid_argument(argname(name, pos) + " must be finite and > 0; element " +
-                                        std::to_string(i + 1) + " is " + showvalue(v(i)));
-}
-
 void checktdf(double nu, int pos) {
     if (!(nu > 2.0))
         throw std::invalid_argument(argname("nu", pos) +
@@ -96,27 +96,66 @@ void checktdf(double nu, int pos) {
                                     showvalue(nu));
 }
 
-void checkbinary(const arma::vec& y) {
-    for (arma::uword i = 0; i < y.n_elem; ++i) {
-        const double v = y(i);
-        if (v == 0.0 || v == 1.0) continue;
-        std::ostringstream value;
-        if (std::isnan(v))
-            value << (R_IsNA(v) ? "NA" : "NaN");
-        else
-            value << v;
-        throw std::invalid_argument(argname("y", 1) + " must hold 0 or 1 only; element " +
-                                    std::to_string(i + 1) + " is " + value.str());
-    }
+void checkadditivedata(const additivedata& d) {
+    const arma::uword n = d.y.n_elem, p = d.V0.n_cols, q = d.W.n_cols;
+    if (n == 0) throw std::invalid_argument(argname("y", 1) + " has no observations");
+    checkfinite(argname("y", 1), d.y);
+    checkrows(argname("V0", 2), d.V0.n_rows, n);
+    if (p == 0)
+        throw std::invalid_argument(argname("V0", 2) +
+                                    " must have at least one column: the linear block");
+    checkfinite(argname("V0", 2), d.V0);
+    checkrows(argname("W", 3), d.W.n_rows, n);
+    checkfinite(argname("W", 3), d.W);
+    if (d.knots.n_elem < q)
+        throw std::invalid_argument(argname("nknots", 4) +
+                                    " must have one knot count per column of W, " +
+                                    std::to_string(q) + ", not " + std::to_string(d.knots.n_elem));
+    arma::uword means = p;
+    for (arma::uword j = 0; j < q; ++j) means += d.knots(j) <= 4 ? 1 : 2;
+    if (d.pmean.n_elem < means)
+        throw std::invalid_argument(
+            argname("pmean", 5) + " must hold " + std::to_string(means) +
+            " prior means (one per column of V0, one per linear and two per spline column of W), "
+            "not " + std::to_string(d.pmean.n_elem));
+    checkfinite(argname("pmean", 5), d.pmean);
+    for (arma::uword j = 0; j < q; ++j) checksmoothcolumn(d.W.col(j), d.knots(j), j);
+    const arma::uword r = arma::rank(d.V0);
+    if (r < p)
+        throw std::invalid_argument(argname("V0", 2) +
+                                    " must have linearly independent columns (none all zero): "
+                                    "its rank is " + std::to_string(r) + " for " +
+                                    std::to_string(p) + " columns");
+}
+
+void checkfitmemory(int m, int mpos, arma::uword k, arma::uword s2rows, arma::uword J) {
+    const double draws = static_cast<double>(k + s2rows + J);
+    checkdrawmemory(argname("m", mpos), m, 8.0 * 3.0 * draws * static_cast<double>(m),
+                    static_cast<double>(std::max(k, J)));
+}
+
+void checklamprior(const arma::vec& lamstmean, const arma::vec& lamstsd, const arma::vec& cvec) {
+    checkgammaprior({nullptr, "lamstmean", "lamstsd", 6}, lamstmean, lamstsd);
+    checkpositive(argname("cvec", 8), cvec);
+    // lambda_j = lambda*_j / c_j scales block j of the prior precision; its
+    // draws are squared in the summaries
+    const double lo = 1e-150, hi = 1e150;
+    for (arma::uword j = 0; j < cvec.n_elem; ++j)
+        for (double v : {lamstmean(j) / cvec(j), lamstsd(j) / cvec(j)})
+            if (!(v >= lo && v <= hi))
+                throw std::invalid_argument(
+                    argname("cvec", 8) + ": element " + std::to_string(j + 1) + " (" +
+                    showvalue(cvec(j)) + ") puts the prior mean or sd of lambda = lambda* / c at " +
+                    showvalue(v) + ", outside [1e-150, 1e150] where the draws and their squares "
+                    "are represented; rescale lamstmean, lamstsd and cvec together");
 }
 
 vekreg additivebasis(const additivedata& d, int n0, int m, int n0pos, int mpos) {
     checkfitsweeps(n0, m, n0pos, mpos);
     checkblocklengths(d.lamstmean, d.lamstsd, d.c, d.W.n_cols + 1);
-    checkpositive(d.lamstmean, "lamstmean", 6);
-    checkpositive(d.lamstsd, "lamstsd", 7);
-    checkpositive(d.c, "cvec", 8);
+    checklamprior(d.lamstmean, d.lamstsd, d.c);
     checkknots(d.knots, d.W.n_cols);
+    checkadditivedata(d);
     const arma::Col<int> knottype(d.W.n_cols, arma::fill::zeros);
     return makebasisdatOU_(d.V0, d.W, d.knots, knottype, d.pmean);
 }

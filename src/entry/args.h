@@ -36,24 +36,34 @@ void checkblocklengths(const arma::vec& lamstmean, const arma::vec& lamstsd,
 // at most 1e6 knots: the knot grid's memory and time grow with the count.
 void checkknots(const arma::Col<int>& knots, arma::uword q);
 
-// Prior moments and scales must be finite and > 0: otherwise the prior they
-// give is improper or undefined and so is the log marginal likelihood. The
-// message names the argument (name, position pos) and the value, for a vector
-// the first offending element.
-void checkpositive(double v, const char* name, int pos);
-void checkpositive(const arma::vec& v, const char* name, int pos);
-
 // The Student-t model's degrees of freedom nu (argument pos) must exceed 2:
 // the error variance tau2 nu / (nu - 2) that the result reports exists only
 // then.
 void checktdf(double nu, int pos);
 
-// A binary response must hold 0 and 1 only (no missing values): the latent
-// utilities of other values are not defined.
-void checkbinary(const arma::vec& y);
+// The data the basis and the samplers read, before the basis is built: y
+// with at least one observation, V0 and W with one row per observation and
+// V0 with at least one column, all finite; one knot count per column of W;
+// pmean finite and long enough for the blocks (one mean per column of V0,
+// one per linear and two per spline column of W); V0 of full column rank,
+// as the linear block's prior precision V0'V0 / n must be invertible.
+void checkadditivedata(const additivedata& d);
+
+// Refuses, before the sampler allocates anything, m kept sweeps (argument
+// mpos) that the memory cannot hold: per kept sweep the draws of the k
+// coefficients, s2rows error-variance rows and J smoothing precisions, held
+// three times over (the sampler's record, the summaries' copies and R's
+// result).
+void checkfitmemory(int m, int mpos, arma::uword k, arma::uword s2rows, arma::uword J);
+
+// The lambda* prior means, standard deviations and scales c (arguments 6 to
+// 8) must be finite and > 0, give gamma shapes and rates that are finite and
+// > 0, and put the prior means and standard deviations of lambda = lambda* / c
+// within [1e-150, 1e150].
+void checklamprior(const arma::vec& lamstmean, const arma::vec& lamstsd, const arma::vec& cvec);
 
 // makebasisdatOU_ with the regular knot grid for every smooth covariate,
 // after the checks of checkfitsweeps (n0 and m at argument positions n0pos and
-// mpos), checkblocklengths, checkpositive of arguments 6 to 8 and
-// checkknots.
+// mpos), checkblocklengths, checklamprior, checkknots and
+// checkadditivedata.
 vekreg additivebasis(const additivedata& d, int n0, int m, int n0pos, int mpos);

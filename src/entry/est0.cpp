@@ -4,6 +4,7 @@
 #include "entry/results.h"
 #include "rdata/rdata.h"
 #include "semipar/semipar.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/toolkit.h"
 
 #include <string>
@@ -17,16 +18,16 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
         const double s2meanv = rtodouble_(s2mean), s2sdv = rtodouble_(s2sd);
         const std::string name = rtostring_(model);
         const int burnin = rtoint_(n0), kept = rtoint_(m);
-        checkpositive(s2meanv, "s2mean", 9);
-        checkpositive(s2sdv, "s2sd", 10);
+        checkvarprior({nullptr, "s2mean", "s2sd", 9}, s2meanv, s2sdv);
         const bool gaussian = name == "gaussian", student = name == "t";
         if (!gaussian && !student) {
-            checkpositive(kappa, "kappa", 13);
-            checkpositive(alphamean, "alphamean", 14);
-            checkpositive(alphasd, "alphasd", 15);
+            checkpositive(argname("kappa", 13), kappa);
+            checkalphaprior({nullptr, "alphamean", "alphasd", 14}, alphamean, alphasd);
         }
 
         const vekreg S = additivebasis(d, burnin, kept, 16, 17);
+        checkfitmemory(kept, 17, S.B.n_cols, gaussian || student ? 1 : S.B.n_cols,
+                       S.bsizes.n_elem);
         const Rcpp::List datls = datlist(y, d.V0, d.W, S, true);
 
         // Only the Gaussian sampler has the error variance's prior and

@@ -4,6 +4,7 @@
 #include "entry/results.h"
 #include "rdata/rdata.h"
 #include "semipar/semipar.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 
 #include <string>
@@ -15,8 +16,9 @@ SEXP kelvorantisprobest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP 
         const additivedata d = additiveargs(y, V0, W, nknots, pmean, lamstmean, lamstsd, cvec);
         const std::string name = rtostring_(model);
         const int burnin = rtoint_(n0), kept = rtoint_(m);
-        checkbinary(d.y);
+        checkbinary(argname("y", 1), d.y);
         const vekreg S = additivebasis(d, burnin, kept, 11, 12);
+        checkfitmemory(kept, 12, S.B.n_cols, 0, S.bsizes.n_elem);
         const Rcpp::List datls = datlist(y, d.V0, d.W, S, false);
 
         // the probit has no degrees of freedom

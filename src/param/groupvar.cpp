@@ -14,6 +14,8 @@ vekreg gaussregh_(const arma::vec& y, const arma::mat& X,
                   const arma::mat& B0, double s2mean, double s2sd, int nburn, int nkeep) {
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(X.n_cols), m = nkeep;
     checkregression("gaussregh_", n, k, nburn, m);
+    checkregdata("gaussregh_", y, X, b0, B0, 4);
+    checkvarprior({"gaussregh_", "s2mean", "s2sd", 6}, s2mean, s2sd);
     const arma::Mat<int> I = grouplowupprowind(groups);
     const int G = static_cast<int>(I.n_rows);
     const arma::mat B0inv = arma::inv_sympd(B0);

@@ -2,6 +2,7 @@
 
 #include "distributions/distributions.h"
 #include "rdata/nse.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "toolkit/sweeps.h"
 #include "updates/updates.h"
@@ -14,6 +15,7 @@ vekreg gaussrun(const char* who, const arma::vec& y, const arma::mat& X, const a
                 const arma::mat& B0, double nu0, double d0, int nburn, int m, bool precision) {
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(X.n_cols);
     checkregression(who, n, k, nburn, m);
+    checkregdata(who, y, X, b0, B0, 3);
 
     // the data enter the sweeps only through these cross-products: the
     // coefficient draws and the error sums of squares alike
@@ -94,6 +96,7 @@ vekreg gaussrun(const char* who, const arma::vec& y, const arma::mat& X, const a
 
 vekreg gaussreg_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                  const arma::mat& B0, double s2mean, double s2sd, int nburn, int nkeep) {
+    checkvarprior({"gaussreg_", "s2mean", "s2sd", 5}, s2mean, s2sd);
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);
     return gaussrun("gaussreg_", y, X, b0, B0, nu0, d0, nburn, nkeep, false);
@@ -101,5 +104,7 @@ vekreg gaussreg_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
 
 vekreg gaussreg1_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                   const arma::mat& B0, double nu0, double d0, int nburn, int nkeep) {
+    checkpositive(argname("gaussreg1_", "nu0", 5), nu0);
+    checkpositive(argname("gaussreg1_", "d0", 6), d0);
     return gaussrun("gaussreg1_", y, X, b0, B0, nu0, d0, nburn, nkeep, true);
 }

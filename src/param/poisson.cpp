@@ -5,6 +5,7 @@
 
 #include "distributions/distributions.h"
 #include "param/poissmode.h"
+#include "param/regstart.h"
 #include "toolkit/progress.h"
 #include "toolkit/sweeps.h"
 #include "updates/updates.h"
@@ -76,6 +77,9 @@ double rstpoiss_(const arma::vec& y, const arma::mat& X, const arma::vec& o, dou
 vekreg poissreg_(const arma::vec& y, const arma::mat& X, const arma::vec& o, const arma::vec& b0,
                  const arma::mat& B0, double nu, double d, int n0, int m) {
     checksweeps("poissreg_", n0, m);
+    checkregdata("poissreg_", y, X, b0, B0, 4);
+    checkfinite(argname("poissreg_", "o", 3), o);
+    checkpositive(argname("poissreg_", "nu", 6), nu);
     const int k = static_cast<int>(X.n_cols);
     const arma::mat B0inv = arma::inv(B0);
     arma::mat betad(k, m, arma::fill::zeros);

@@ -6,7 +6,7 @@
 // least-squares fit to the 0/1 response, ends with the log marginal
 // likelihood by the posterior ordinate of beta at its posterior mean and
 // its numerical standard error, prints nothing and needs n0 >= 0 burn-in and
-// m >= 1 kept sweeps. Returns beta (k x m), loglik, priorbeta, pdfb,
+// m > 20 kept sweeps. Returns beta (k x m), loglik, priorbeta, pdfb,
 // logmarg and nse.
 #pragma once
 

@@ -155,6 +155,8 @@ vekreg gaussregsn_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(X.n_cols);
     // the starting variance divides by n - k - 1: z is a regressor too
     checkregression("gaussregsn_", n, k + 1, n0, m);
+    checkregdata("gaussregsn_", y, X, b0, B0, 3);
+    checkvarprior({"gaussregsn_", "s2mean", "s2sd", 5}, s2mean, s2sd);
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);
     const double b0om = b0(k), c = B0(k, k);
@@ -231,6 +233,8 @@ vekreg gaussregsn0_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(X.n_cols);
     // the starting variance divides by n - k - 1: z is a regressor too
     checkregression("gaussregsn0_", n, k + 1, n0, m);
+    checkregdata("gaussregsn0_", y, X, b0, B0, 3);
+    checkvarprior({"gaussregsn0_", "s2mean", "s2sd", 5}, s2mean, s2sd);
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);
     const arma::mat B0inv = arma::inv(B0);
@@ -259,6 +263,8 @@ vekreg gaussregsn00_(const arma::vec& y, const arma::mat& X, const arma::vec& b0
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(X.n_cols);
     // the starting variance divides by n - k - 1: z is a regressor too
     checkregression("gaussregsn00_", n, k + 1, n0, m);
+    checkregdata("gaussregsn00_", y, X, b0, B0, 3);
+    checkvarprior({"gaussregsn00_", "s2mean", "s2sd", 5}, s2mean, s2sd);
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);
     const double b0om = b0(k), c = B0(k, k);

@@ -7,7 +7,7 @@
 // Arguments of all three: y (n), X (n x k), b0 and B0 the prior mean and
 // COVARIANCE of theta = (beta, om), om last, c = B0(k, k); s2mean and s2sd
 // the prior mean and standard deviation of s2t (inverse gamma); n0 burn-in
-// and m kept sweeps (n0 >= 0, m >= 1 and n > k + 1, else
+// and m kept sweeps (n0 >= 0, m > 20 and n > k + 1, else
 // std::invalid_argument: the starting s2t is the least-squares residual
 // sum of squares of [X, z] over n - k - 1). They
 // return beta ((k + 1) x m, the om draws as row k), s2t (1 x m), loglik

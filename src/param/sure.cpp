@@ -5,6 +5,7 @@
 #include "distributions/distributions.h"
 #include "param/sureupdates.h"
 #include "rdata/nse.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "toolkit/toolkit.h"
 
@@ -144,6 +145,12 @@ veksure gausssure_(const arma::mat& Y, const arma::mat& X, const arma::Col<int>&
                    int burn, int m) {
     if (Y.n_rows < 1)
         throw std::invalid_argument("gausssure_(): needs n >= 1 observations");
+    checknsesweeps("gausssure_", burn, m);
+    checkfinite(argname("gausssure_", "Y", 1), Y);
+    checkfinite(argname("gausssure_", "X", 2), X);
+    checkfinite(argname("gausssure_", "b0", 4), b0);
+    checkfinite(argname("gausssure_", "B0", 5), B0);
+    checkfinite(argname("gausssure_", "Om0", 7), Om0);
     const arma::vec y = vecr_(Y);
     const arma::mat Xs = suremat_(X, k);
     const surerun a{y,  static_cast<int>(Y.n_rows), static_cast<int>(Y.n_cols),
@@ -160,6 +167,12 @@ veksure gausssure1_(const arma::vec& y, int n, const arma::mat& X, int K, const 
         throw std::invalid_argument(
             "gausssure1_(): needs n >= 1 observations and n times the number of equations "
             "stacked responses");
+    checknsesweeps("gausssure1_", burn, m);
+    checkfinite(argname("gausssure1_", "y", 1), y);
+    checkfinite(argname("gausssure1_", "X", 3), X);
+    checkfinite(argname("gausssure1_", "b0", 5), b0);
+    checkfinite(argname("gausssure1_", "B0", 6), B0);
+    checkfinite(argname("gausssure1_", "Om0", 8), Om0);
     const surerun a{y, n, static_cast<int>(y.n_elem / static_cast<arma::uword>(n)), K, X, b0, B0,
                     nu0, Om0, burn, m, 2000};
     arma::mat R0;

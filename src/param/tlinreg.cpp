@@ -4,6 +4,7 @@
 
 #include "distributions/distributions.h"
 #include "rdata/nse.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "toolkit/sweeps.h"
 #include "toolkit/selection.h"
@@ -20,6 +21,8 @@ struct trun {
         : y(y), X(X), b0(b0), n(static_cast<int>(y.n_elem)), k(static_cast<int>(X.n_cols)),
           M(y.n_elem, X.n_cols) {
         checkregression(who, n, k, nburn, m);
+        checkregdata(who, y, X, b0, B0, 3);
+        checkvarprior({who, "tau2mean", "tau2sd", 5}, tau2mean, tau2sd);
         priorprecision(b0, B0, B0inv, B0invb0);
         d0 = paramig_(tau2mean, tau2sd, nu0);
     }
@@ -133,6 +136,8 @@ vekreg treg_(const arma::vec& y, const arma::mat& X, const arma::vec& b0, const 
              int nburn, int nkeep) {
     const int m = nkeep;
     trun S("treg_", y, X, b0, B0, tau2mean, tau2sd, nburn, m);
+    checkpositive(argname("treg_", "nugrid", 7), nugrid);
+    checkfinite(argname("treg_", "nuprior", 8), nuprior);
     const int G = static_cast<int>(nugrid.n_elem);
     arma::mat betad(S.k, m, arma::fill::zeros), tau2d(1, m, arma::fill::zeros),
         nud(1, m, arma::fill::zeros), pd(G, m, arma::fill::zeros);

@@ -117,7 +117,18 @@ arma::vec qtg_(double mu, double s, double nu, arma::vec p) {
 }
 
 arma::vec ineff_(arma::mat M) {
-    const arma::vec e = rtoaclone_(rcall("package:coda", "effectiveSize", M));
+    arma::vec e = rtoaclone_(rcall("package:coda", "effectiveSize", M));
+    // coda gives an effective size of 0 to any chain whose variance is below
+    // its tolerance (sd below about 1e-8), however it mixes; the effective
+    // size does not depend on the scale, so such a column is handed over
+    // again at unit sd. A constant column keeps its 0.
+    const arma::rowvec sd = arma::stddev(M, 0, 0);
+    const arma::uvec small = arma::find(e == 0.0 && sd.t() > 0.0);
+    if (!small.is_empty()) {
+        arma::mat S = M.cols(small);
+        S.each_row() /= sd.cols(small);
+        e(small) = rtoaclone_(rcall("package:coda", "effectiveSize", S));
+    }
     arma::vec G(M.n_cols);
     G.fill(static_cast<double>(M.n_rows));
     return G / e;

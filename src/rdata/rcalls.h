@@ -26,7 +26,8 @@ arma::mat quantile0_(arma::vec x, int n);
 arma::mat qtgv_(arma::vec mu, arma::vec s, double nu, arma::vec p);
 arma::vec qtg_(double mu, double s, double nu, arma::vec p);
 
-// Inefficiency factors nrow(M) / coda::effectiveSize(M), draws in rows.
+// Inefficiency factors nrow(M) / coda::effectiveSize(M), draws in rows; a
+// column below coda's variance tolerance is handed to coda at unit sd.
 arma::vec ineff_(arma::mat M);
 // coda::mcmc(t(M), start = 1, end = ncol(M), thin = 1) of a parameters x
 // draws matrix.

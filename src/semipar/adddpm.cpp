@@ -7,6 +7,7 @@
 #include "rdata/nse.h"
 #include "semipar/chain.h"
 #include "semipar/dpchains.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "toolkit/sweeps.h"
 #include "updates/updates.h"
@@ -21,9 +22,14 @@ struct adddesign {
     int n, k;
 };
 
-adddesign setup(const arma::vec& y, const arma::mat& X, const arma::mat& Z,
+adddesign setup(const char* who, const arma::vec& y, const arma::mat& X, const arma::mat& Z,
                 const arma::Col<int>& nknots, const arma::Col<int>& knottype,
                 const arma::vec& b0, const arma::mat& B0) {
+    checkfinite(argname(who, "y", 1), y);
+    checkfinite(argname(who, "X", 2), X);
+    checkfinite(argname(who, "Z", 3), Z);
+    checkfinite(argname(who, "b0", 7), b0);
+    checkfinite(argname(who, "B0", 8), B0);
     adddesign d;
     d.B = makebasisdatorig_(X, Z, nknots, knottype);
     d.n = static_cast<int>(y.n_elem);
@@ -41,9 +47,12 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
                              double, const arma::vec& b0, const arma::mat& B0, double kappa,
                              double s2mean, double s2sd, double alphamean, double alphasd, int n0,
                              int m) {
-    checksweeps("bayesadddpmmuis2ireg_", n0, m);
+    checknsesweeps("bayesadddpmmuis2ireg_", n0, m);
+    checkpositive(argname("bayesadddpmmuis2ireg_", "kappa", 9), kappa);
+    checkvarprior({"bayesadddpmmuis2ireg_", "s2mean", "s2sd", 10}, s2mean, s2sd);
+    checkalphaprior({"bayesadddpmmuis2ireg_", "alphamean", "alphasd", 12}, alphamean, alphasd);
     const dpprior D = dppriors(s2mean, s2sd, alphamean, alphasd);
-    adddesign A = setup(y, X, Z, nknots, knottype, b0, B0);
+    adddesign A = setup("bayesadddpmmuis2ireg_", y, X, Z, nknots, knottype, b0, B0);
     const int n = A.n, k = A.k;
     const arma::mat& B = A.B;
     arma::vec beta = std::move(A.beta);
@@ -106,10 +115,12 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
                        const arma::Col<int>& nknots, const arma::Col<int>& knottype, double nu,
                        const arma::vec& b0, const arma::mat& B0, double s2mean, double s2sd,
                        double alphamean, double alphasd, int n0, int m) {
-    checksweeps("bayesadddpmreg_", n0, m);
+    checknsesweeps("bayesadddpmreg_", n0, m);
     checkdf("bayesadddpmreg_", nu);
+    checkvarprior({"bayesadddpmreg_", "s2mean", "s2sd", 9}, s2mean, s2sd);
+    checkalphaprior({"bayesadddpmreg_", "alphamean", "alphasd", 11}, alphamean, alphasd);
     const dpprior D = dppriors(s2mean, s2sd, alphamean, alphasd);
-    adddesign A = setup(y, X, Z, nknots, knottype, b0, B0);
+    adddesign A = setup("bayesadddpmreg_", y, X, Z, nknots, knottype, b0, B0);
     const int n = A.n, k = A.k;
     const arma::mat& B = A.B;
     checkobservations("bayesadddpmreg_", n, k);

@@ -16,7 +16,7 @@
 // alpha = 10; the log marginal likelihood at the posterior means of alpha
 // and beta takes their joint ordinate from a reduced run and the likelihood
 // from m random orderings. Progress every 500 sweeps, also in the reduced
-// run. The sixth argument is not read; needs n0 >= 0 and m >= 1.
+// run. The sixth argument is not read; needs n0 >= 0 and m > 20.
 //
 // Writes Borig (the design), beta (k x m), alpha (1 x m), loglik, priorbeta,
 // prioralph, pdfb (the beta ordinate of the last reduced sweep; the averaged

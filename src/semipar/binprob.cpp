@@ -2,6 +2,7 @@
 
 #include "distributions/distributions.h"
 #include "semipar/chain.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
 
@@ -102,7 +103,10 @@ vekreg binprobnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::v
                            const arma::field<arma::mat>&, const arma::field<arma::mat>& L0pf_,
                            const arma::Col<int>& bsizes, const arma::vec& lamstmean,
                            const arma::vec& lamstsd, const arma::vec& cvec, int n0, int m) {
-    checksweeps("binprobnufixedlamk_", n0, m);
+    checknsesweeps("binprobnufixedlamk_", n0, m);
+    checkbinary(argname("binprobnufixedlamk_", "y", 1), y);
+    checkadditive("binprobnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
+                  cvec, 11);
     const blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
                        lamstmean, lamstsd, cvec);
     return binprobsampler(y, B, P, binlink{false, 0.0}, n0, m);
@@ -115,8 +119,11 @@ vekreg tbinprobnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::
                             const arma::Col<int>& bsizes, const arma::vec& lamstmean,
                             const arma::vec& lamstsd, const arma::vec& cvec, double nu, int n0,
                             int m) {
-    checksweeps("tbinprobnufixedlamk_", n0, m);
+    checknsesweeps("tbinprobnufixedlamk_", n0, m);
     checkdf("tbinprobnufixedlamk_", nu);
+    checkbinary(argname("tbinprobnufixedlamk_", "y", 1), y);
+    checkadditive("tbinprobnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean,
+                  lamstsd, cvec, 11);
     const blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
                        lamstmean, lamstsd, cvec);
     return binprobsampler(y, B, P, binlink{true, nu}, n0, m);

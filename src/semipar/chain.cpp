@@ -5,8 +5,21 @@
 #include "basis/basis.h"
 #include "distributions/distributions.h"
 #include "rdata/nse.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
+
+void checkadditive(const char* who, const additivecall& a, const arma::vec& lamstmean,
+                   const arma::vec& lamstsd, const arma::vec& cvec, int lampos) {
+    checkfinite(argname(who, "y", 1), a.y);
+    checkfinite(argname(who, "B", 2), a.B);
+    checkfinite(argname(who, "beta0r_", 3), a.beta0r_);
+    checkfinite(argname(who, "beta0f", 4), a.beta0f);
+    checkfinite(argname(who, "A0inv_", 5), a.A0inv_);
+    checkfinite(argname(who, "L0pf_", 9), a.L0pf_);
+    checkgammaprior({who, "lamstmean", "lamstsd", lampos}, lamstmean, lamstsd);
+    checkpositive(argname(who, "cvec", lampos + 2), cvec);
+}
 
 blockprior::blockprior(int k, const arma::vec& beta0r_, const arma::field<arma::vec>& beta0f,
                        const arma::mat& A0inv_, const arma::field<arma::mat>& L0pf_,

@@ -15,6 +15,22 @@
 #include "toolkit/sweeps.h"
 #include "toolkit/vekreg.h"
 
+// The checks an additive sampler makes before its first draw, naming the
+// arguments by position: y, B, beta0r_, beta0f, A0inv_ and L0pf_
+// (arguments 1 to 5 and 9) finite, and the lambda* prior means, standard deviations and scales c
+// (arguments lampos to lampos + 2) finite and > 0, with finite gamma
+// parameters.
+struct additivecall {
+    const arma::vec& y;
+    const arma::mat& B;
+    const arma::vec& beta0r_;
+    const arma::field<arma::vec>& beta0f;
+    const arma::mat& A0inv_;
+    const arma::field<arma::mat>& L0pf_;
+};
+void checkadditive(const char* who, const additivecall& a, const arma::vec& lamstmean,
+                   const arma::vec& lamstsd, const arma::vec& cvec, int lampos);
+
 // The block prior of an additive run, built once: the stacked prior mean
 // beta0r_ and the per-block means beta0f, the unscaled prior precision
 // A0inv_, the blocks' Cholesky factors L0pf_, the block sizes, the lambda*

@@ -6,6 +6,7 @@
 #include "distributions/distributions.h"
 #include "semipar/chain.h"
 #include "semipar/dpchains.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
 
@@ -16,7 +17,12 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
                          const arma::Col<int>& bsizes, double kappa, double s2mean, double s2sd,
                          const arma::vec& lamstmean, const arma::vec& lamstsd,
                          const arma::vec& cvec, double alphamean, double alphasd, int n0, int m) {
-    checksweeps("dpmmuis2ireglamk_", n0, m);
+    checknsesweeps("dpmmuis2ireglamk_", n0, m);
+    checkadditive("dpmmuis2ireglamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
+                  cvec, 14);
+    checkpositive(argname("dpmmuis2ireglamk_", "kappa", 11), kappa);
+    checkvarprior({"dpmmuis2ireglamk_", "s2mean", "s2sd", 12}, s2mean, s2sd);
+    checkalphaprior({"dpmmuis2ireglamk_", "alphamean", "alphasd", 17}, alphamean, alphasd);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);

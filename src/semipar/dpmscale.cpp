@@ -5,6 +5,7 @@
 #include "distributions/distributions.h"
 #include "semipar/chain.h"
 #include "semipar/dpchains.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
 
@@ -30,8 +31,12 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
                           const arma::vec& lamstmean, const arma::vec& lamstsd,
                           const arma::vec& cvec, double alphamean, double alphasd, double nu,
                           int n0, int m) {
-    checksweeps("dpmregnufixedlamk_", n0, m);
+    checknsesweeps("dpmregnufixedlamk_", n0, m);
     checkdf("dpmregnufixedlamk_", nu);
+    checkadditive("dpmregnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
+                  cvec, 13);
+    checkvarprior({"dpmregnufixedlamk_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
+    checkalphaprior({"dpmregnufixedlamk_", "alphamean", "alphasd", 16}, alphamean, alphasd);
     const dpprior D = dppriors(tau2mean, tau2sd, alphamean, alphasd);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
@@ -128,8 +133,12 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
                            const arma::vec& lamstmean, const arma::vec& lamstsd,
                            const arma::vec& cvec, double alphamean, double alphasd, double nu,
                            int n0, int m) {
-    checksweeps("dpmregnufixedlamk1_", n0, m);
+    checknsesweeps("dpmregnufixedlamk1_", n0, m);
     checkdf("dpmregnufixedlamk1_", nu);
+    checkadditive("dpmregnufixedlamk1_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
+                  cvec, 14);
+    checkvarprior({"dpmregnufixedlamk1_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
+    checkalphaprior({"dpmregnufixedlamk1_", "alphamean", "alphasd", 17}, alphamean, alphasd);
     const dpprior D = dppriors(tau2mean, tau2sd, alphamean, alphasd);
     const int k = static_cast<int>(B.n_cols);
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);

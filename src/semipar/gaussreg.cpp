@@ -2,6 +2,7 @@
 
 #include "distributions/distributions.h"
 #include "semipar/chain.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
 
@@ -12,7 +13,10 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
                        const arma::Col<int>& bsizes, double s2mean, double s2sd,
                        const arma::vec& lamstmean, const arma::vec& lamstsd,
                        const arma::vec& cvec, int n0, int m) {
-    checksweeps("gaussregnclamk_", n0, m);
+    checknsesweeps("gaussregnclamk_", n0, m);
+    checkadditive("gaussregnclamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
+                  cvec, 13);
+    checkvarprior({"gaussregnclamk_", "s2mean", "s2sd", 11}, s2mean, s2sd);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
     // the data enter every sweep only through these cross-products: the

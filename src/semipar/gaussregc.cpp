@@ -2,6 +2,7 @@
 
 #include "distributions/distributions.h"
 #include "semipar/chain.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
 
@@ -14,7 +15,7 @@ namespace {
 vekreg conjugaterun(const char* who, const arma::vec& y, const arma::mat& B,
                     const blockprior& P, double s2mean, double s2sd, int n0, int m,
                     runtail& T) {
-    checksweeps(who, n0, m);
+    checknsesweeps(who, n0, m);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
     // the data enter every joint draw only through these
@@ -76,6 +77,9 @@ vekreg gaussregclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& b
                       const arma::Col<int>& bsizes, double s2mean, double s2sd,
                       const arma::vec& lamstmean, const arma::vec& lamstsd,
                       const arma::vec& cvec, int n0, int m) {
+    checkadditive("gaussregclamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
+                  cvec, 13);
+    checkvarprior({"gaussregclamk_", "s2mean", "s2sd", 11}, s2mean, s2sd);
     const blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
                        lamstmean, lamstsd, cvec);
     runtail T;
@@ -90,6 +94,15 @@ vekreg gaussregclam2_(const arma::vec& y, const arma::mat& B, const arma::vec& b
                       const arma::field<arma::mat>& P, double s2mean, double s2sd,
                       const arma::vec& lamstmean, const arma::vec& lamstsd,
                       const arma::vec& cvec, int n0, int m) {
+    const char* who = "gaussregclam2_";
+    checkfinite(argname(who, "y", 1), y);
+    checkfinite(argname(who, "B", 2), B);
+    checkfinite(argname(who, "b0", 3), b0);
+    checkfinite(argname(who, "A0inv", 4), A0inv);
+    checkfinite(argname(who, "P", 6), P);
+    checkgammaprior({who, "lamstmean", "lamstsd", 9}, lamstmean, lamstsd);
+    checkpositive(argname(who, "cvec", 11), cvec);
+    checkvarprior({who, "s2mean", "s2sd", 7}, s2mean, s2sd);
     const twoblocks blocks(b0, P);
     const blockprior Q(static_cast<int>(B.n_cols), b0, blocks.beta0f, A0inv, blocks.L0pf_,
                        blocks.bsizes, lamstmean, lamstsd, cvec);

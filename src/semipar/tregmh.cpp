@@ -5,6 +5,7 @@
 #include "distributions/distributions.h"
 #include "rdata/nse.h"
 #include "semipar/chain.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/linalg.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
@@ -33,8 +34,11 @@ vekreg tregnufixedlamkMH_(const arma::vec& y, const arma::mat& B, const arma::ve
                           const arma::Col<int>& bsizes, double s2mean, double s2sd,
                           const arma::vec& lamstmean, const arma::vec& lamstsd,
                           const arma::vec& cvec, double nu, int n0, int m) {
-    checksweeps("tregnufixedlamkMH_", n0, m);
+    checknsesweeps("tregnufixedlamkMH_", n0, m);
     checkdf("tregnufixedlamkMH_", nu);
+    checkadditive("tregnufixedlamkMH_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
+                  cvec, 13);
+    checkvarprior({"tregnufixedlamkMH_", "s2mean", "s2sd", 11}, s2mean, s2sd);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
     double nu0;

@@ -4,12 +4,13 @@
 #include "distributions/distributions.h"
 #include "semipar/chain.h"
 #include "semipar/tgibbs.h"
+#include "toolkit/argchecks.h"
 #include "updates/updates.h"
 
 namespace {
 
 void checkrun(const char* who, double nu, int n0, int m) {
-    checksweeps(who, n0, m);
+    checknsesweeps(who, n0, m);
     checkdf(who, nu);
 }
 
@@ -38,6 +39,14 @@ vekreg tregnufixedlamk0_(const arma::vec& y, const arma::mat& V0, const arma::ma
                          const arma::vec& lamstmean, const arma::vec& lamstsd,
                          const arma::vec& cvec, double nu, int n0, int m) {
     checkrun("tregnufixedlamk0_", nu, n0, m);
+    const char* who = "tregnufixedlamk0_";
+    checkfinite(argname(who, "y", 1), y);
+    checkfinite(argname(who, "V0", 2), V0);
+    checkfinite(argname(who, "W", 3), W);
+    checkfinite(argname(who, "pmean", 6), pmean);
+    checkgammaprior({who, "lamstmean", "lamstsd", 9}, lamstmean, lamstsd);
+    checkpositive(argname(who, "cvec", 11), cvec);
+    checkvarprior({who, "tau2mean", "tau2sd", 7}, tau2mean, tau2sd);
     const vekreg S = makebasisdatOU_(V0, W, nknots, knottype, pmean);
     const blockprior P(static_cast<int>(S.B.n_cols), S.beta0r_, S.beta0f, S.A0inv_, S.L0pf_,
                        S.bsizes, lamstmean, lamstsd, cvec);
@@ -55,6 +64,15 @@ vekreg tregnufixedlam2_(const arma::vec& y, const arma::mat& B, const arma::vec&
                         const arma::vec& lamstmean, const arma::vec& lamstsd,
                         const arma::vec& cvec, double nu, int n0, int m) {
     checkrun("tregnufixedlam2_", nu, n0, m);
+    const char* who = "tregnufixedlam2_";
+    checkfinite(argname(who, "y", 1), y);
+    checkfinite(argname(who, "B", 2), B);
+    checkfinite(argname(who, "beta0r_", 3), beta0r_);
+    checkfinite(argname(who, "A0inv_", 4), A0inv_);
+    checkfinite(argname(who, "A0invf", 6), A0invf);
+    checkgammaprior({who, "lamstmean", "lamstsd", 9}, lamstmean, lamstsd);
+    checkpositive(argname(who, "cvec", 11), cvec);
+    checkvarprior({who, "tau2mean", "tau2sd", 7}, tau2mean, tau2sd);
     const twoblocks blocks(beta0r_, A0invf);
     const blockprior P(static_cast<int>(B.n_cols), beta0r_, blocks.beta0f, A0inv_,
                        blocks.L0pf_, blocks.bsizes, lamstmean, lamstsd, cvec);

@@ -2,6 +2,7 @@
 
 #include "distributions/distributions.h"
 #include "semipar/chain.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
 
@@ -12,7 +13,10 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
                         const arma::Col<int>& bsizes, double s2mean, double s2sd, int tau,
                         const arma::vec& lamstmean, const arma::vec& lamstsd,
                         const arma::vec& cvec, int n0, int m) {
-    checksweeps("gaussregnclamk1_", n0, m);
+    checknsesweeps("gaussregnclamk1_", n0, m);
+    checkadditive("gaussregnclamk1_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
+                  cvec, 14);
+    checkvarprior({"gaussregnclamk1_", "s2mean", "s2sd", 11}, s2mean, s2sd);
     const int k = static_cast<int>(B.n_cols);
 
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
@@ -106,8 +110,11 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
                          const arma::Col<int>& bsizes, double tau2mean, double tau2sd, int tau,
                          const arma::vec& lamstmean, const arma::vec& lamstsd,
                          const arma::vec& cvec, double nu, int n0, int m) {
-    checksweeps("tregnufixedlamk1_", n0, m);
+    checknsesweeps("tregnufixedlamk1_", n0, m);
     checkdf("tregnufixedlamk1_", nu);
+    checkadditive("tregnufixedlamk1_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
+                  cvec, 14);
+    checkvarprior({"tregnufixedlamk1_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
     const int k = static_cast<int>(B.n_cols);
 
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);

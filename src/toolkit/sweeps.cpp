@@ -6,10 +6,57 @@
 
 #include "toolkit/progress.h"
 
+#include <RcppArmadillo.h>
+#include <cstdio>
+#include <unistd.h>
+
 void checksweeps(const char* who, int n0, int m) {
     if (n0 < 0 || m < 1)
         throw std::invalid_argument(std::string(who) +
                                     "(): needs n0 >= 0 burn-in and m >= 1 kept sweeps");
+}
+
+void checknsesweeps(const char* who, int n0, int m) {
+    checksweeps(who, n0, m);
+    if (m <= 20)
+        throw std::invalid_argument(std::string(who) + "(): needs m > 20 kept sweeps, the lag "
+                                    "window of the numerical standard error; m is " +
+                                    std::to_string(m));
+}
+
+namespace {
+
+// The machine's physical memory in bytes, +Inf where it cannot be read.
+double physicalmemory() {
+#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
+    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && size > 0) return static_cast<double>(pages) * static_cast<double>(size);
+#endif
+    return HUGE_VAL;
+}
+
+std::string gib(double bytes) {
+    char s[32];
+    std::snprintf(s, sizeof s, "%.3g GiB", bytes / 1073741824.0);
+    return s;
+}
+
+}  // namespace
+
+void checkdrawmemory(const std::string& what, int m, double bytes, double rows) {
+    const double most = static_cast<double>(ARMA_MAX_UWORD),
+                 memory = physicalmemory();
+    if (rows * m > most)
+        throw std::invalid_argument(what + " = " + std::to_string(m) + " kept sweeps: the draws "
+                                    "of " + std::to_string(static_cast<long long>(rows)) +
+                                    " parameters would hold more elements than the matrix "
+                                    "library can index (" +
+                                    std::to_string(static_cast<long long>(most)) +
+                                    "); the draws and their summaries need " + gib(bytes));
+    if (bytes > memory)
+        throw std::invalid_argument(what + " = " + std::to_string(m) + " kept sweeps: the draws "
+                                    "and their summaries need " + gib(bytes) + ", more than the " +
+                                    gib(memory) + " of this machine's memory");
 }
 
 void checkobservations(const char* who, int n, int k) {

@@ -3,8 +3,21 @@
 // sweep) to m - 1; sweep i is the (n0 + i + 1)-th of the run.
 #pragma once
 
+#include <string>
+
 // Throws std::invalid_argument naming `who` unless n0 >= 0 and m >= 1.
 void checksweeps(const char* who, int n0, int m);
+
+// checksweeps for a sampler that reports the numerical standard error of its
+// log marginal likelihood: its window of 20 lags needs m > 20 kept sweeps.
+void checknsesweeps(const char* who, int n0, int m);
+
+// Refuses, before anything is allocated, a run whose m kept sweeps need
+// bytes of memory in all, the largest matrix holding rows x m doubles: the
+// largest must stay within the matrix library's element count and bytes
+// within the machine's physical memory. `what` names the run length in the
+// message, which says how much the draws need.
+void checkdrawmemory(const std::string& what, int m, double bytes, double rows);
 
 // Throws std::invalid_argument naming `who` unless n > k: a starting
 // variance divides a least-squares residual sum of squares by n - k.

@@ -1,6 +1,7 @@
 // Matrix and numerical toolkit: the public declarations of src/toolkit/.
 #pragma once
 
+#include "toolkit/argchecks.h"
 #include "toolkit/vekreg.h"
 #include "toolkit/shapes.h"
 #include "toolkit/joins.h"

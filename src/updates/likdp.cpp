@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "distributions/distributions.h"
@@ -11,13 +12,14 @@ namespace {
 // The sequential estimator over R orderings. The predictive model `pred`
 // holds the per-cluster sums (room for n clusters, rewritten as each opens), gives the log density
 // of (y, m) under a new cluster and under cluster k, and opens or extends cluster k with an error
-// e. Buffers are sized once per call.
+// e. Buffers are sized once per call. Where every weight of an observation
+// underflows, its weights and density are formed relative to the largest.
 template <class Pred>
 arma::rowvec sequential(const arma::vec& y, const arma::vec& m, double alpha, int R, Pred& pred) {
     arma::rowvec out(static_cast<arma::uword>(std::max(R, 0)), arma::fill::zeros);
     if (R <= 0) return out;
     const arma::uword n = y.n_elem;
-    arma::vec w(n + 1);
+    arma::vec w(n + 1), lw(n + 1);
     arma::Col<int> values = arma::regspace<arma::Col<int>>(0, static_cast<int>(n));
     rngscope scope;
     const arma::mat pairs = arma::join_rows(y, m);
@@ -37,6 +39,18 @@ arma::rowvec sequential(const arma::vec& y, const arma::vec& m, double alpha, in
                 w(k + 1) = pred.nk(k) / a * std::exp(pred.logold(k, yi, mi));
                 f += w(k + 1);
             }
+            double shift = 0.0;
+            if (!(f >= std::numeric_limits<double>::min())) {
+                // every predictive density underflows (an observation far
+                // out in every cluster's tails): the same weights relative
+                // to the largest, on the log scale
+                lw(0) = std::log(alpha / a) + pred.lognew(yi, mi);
+                for (arma::uword k = 0; k < K; ++k)
+                    lw(k + 1) = std::log(pred.nk(k) / a) + pred.logold(k, yi, mi);
+                shift = lw.head(K + 1).max();
+                f = 0.0;
+                for (arma::uword k = 0; k <= K; ++k) f += (w(k) = std::exp(lw(k) - shift));
+            }
             for (arma::uword k = 0; k <= K; ++k) w(k) /= f;
             const arma::Col<int> x(values.memptr(), K + 1, false, true);
             const arma::vec p(w.memptr(), K + 1, false, true);
@@ -45,7 +59,7 @@ arma::rowvec sequential(const arma::vec& y, const arma::vec& m, double alpha, in
                 pred.open(K++, yi - mi);
             else
                 pred.add(c - 1, yi - mi);
-            logf += std::log(f);
+            logf += shift + std::log(f);
         }
         out(r) = logf;
     }

@@ -1,10 +1,19 @@
 #include "updates/regstart.h"
 
+#include "toolkit/argchecks.h"
 #include "toolkit/sweeps.h"
 
 void checkregression(const char* who, int n, int k, int nburn, int nkeep) {
-    checksweeps(who, nburn, nkeep);
+    checknsesweeps(who, nburn, nkeep);
     checkobservations(who, n, k);
+}
+
+void checkregdata(const char* who, const arma::vec& y, const arma::mat& X, const arma::vec& b0,
+                  const arma::mat& B0, int b0pos) {
+    checkfinite(argname(who, "y", 1), y);
+    checkfinite(argname(who, "X", 2), X);
+    checkfinite(argname(who, "b0", b0pos), b0);
+    checkfinite(argname(who, "B0", b0pos + 1), B0);
 }
 
 void priorprecision(const arma::vec& b0, const arma::mat& B0, arma::mat& B0inv,

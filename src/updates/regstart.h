@@ -5,10 +5,17 @@
 
 #include <RcppArmadillo.h>
 
-// Throws std::invalid_argument naming `who` unless nburn >= 0, nkeep >= 1
+#include "toolkit/argchecks.h"
+
+// Throws std::invalid_argument naming `who` unless nburn >= 0, nkeep > 20
 // and n > k: the starting variance divides the least-squares residual sum
 // of squares by n - k.
 void checkregression(const char* who, int n, int k, int nburn, int nkeep);
+
+// y and X finite, the prior mean b0 and covariance B0 (arguments b0pos and b0pos + 1) finite;
+// y is argument 1 and X argument 2.
+void checkregdata(const char* who, const arma::vec& y, const arma::mat& X, const arma::vec& b0,
+                  const arma::mat& B0, int b0pos);
 
 // B0inv = B0^-1 by the general inverse and B0invb0 = B0inv b0.
 void priorprecision(const arma::vec& b0, const arma::mat& B0, arma::mat& B0inv,

@@ -111,3 +111,146 @@ test_that("only the model that reads a prior argument checks it", {
   # the t link keeps its own degrees-of-freedom rule: 0 < nu <= 2 is a proper link
   expect_s3_class(probest0(b, model = "t", nu = 1), "kelvorantis")
 })
+
+test_that("bad data, shapes and too little data for the design fail before sampling", {
+  n <- length(a$y)
+  sub <- function(k) list(y = a$y[seq_len(k)], V0 = a$V0[seq_len(k), , drop = FALSE],
+                          W = a$W[seq_len(k), , drop = FALSE])
+  with1 <- function(x, i, v) { x[i] <- v; x }
+  col <- function(j, v) { W <- a$W; W[, j] <- v; W }
+  spline1 <- "W (argument 3) column 1 "
+  cases <- list(
+    list(list(y = with1(a$y, 3, NA)), "y (argument 1) must be finite; element 3 is NA"),
+    list(list(y = with1(a$y, 60, -Inf)), "y (argument 1) must be finite; element 60 is -Inf"),
+    list(list(V0 = with1(a$V0, cbind(5, 2), NaN)),
+         "V0 (argument 2) must be finite; row 5, column 2 is NaN"),
+    list(list(W = with1(a$W, cbind(7, 1), NA)),
+         "W (argument 3) must be finite; row 7, column 1 is NA"),
+    list(list(pmean = with1(a$pmean, 3, Inf)), "pmean (argument 5) must be finite; element 3 is Inf"),
+    list(list(V0 = a$V0[-1, ]), "V0 (argument 2) must have 60 rows, one per observation of y; it has 59"),
+    list(list(W = a$W[1:50, ]), "W (argument 3) must have 60 rows, one per observation of y; it has 50"),
+    list(list(V0 = matrix(0, n, 0)), "V0 (argument 2) must have at least one column: the linear block"),
+    list(list(nknots = matrix(c(8L, 6L))),
+         "nknots (argument 4) must have one knot count per column of W, 3, not 2"),
+    list(list(pmean = rep(0, 6)), paste(
+      "pmean (argument 5) must hold 7 prior means (one per column of V0, one per linear and two",
+      "per spline column of W), not 6")),
+    list(sub(0), "y (argument 1) has no observations"),
+    list(sub(1), paste0(spline1, "is constant (", format(signif(a$W[1, 1], 6)), "): a spline needs a range; ",
+                        "give it at most 4 knots to enter linearly, or drop it")),
+    list(sub(3), paste0(spline1, "has 3 distinct values: its grid for 8 knots holds 2, and a ",
+                        "spline needs 4; give it at most 4 knots to enter linearly")),
+    list(list(W = col(1, 3)), paste0(spline1, "is constant (3): a spline needs a range; give it ",
+                                     "at most 4 knots to enter linearly, or drop it")),
+    list(list(W = col(2, rep(c(-1e4, 1e4), 30))),
+         paste0("W (argument 3) column 2 has 2 distinct values: its grid for 6 knots holds 3, ",
+                "and a spline needs 4; give it at most 4 knots to enter linearly")),
+    list(list(W = col(3, 0)), paste("W (argument 3) column 3 enters linearly (at most 4 knots)",
+                                    "and is all zero: its prior precision z'z / n is singular")),
+    list(list(V0 = cbind(1, a$V0[, 2], 3e5 * a$V0[, 2]), pmean = rep(0, 8)), paste(
+      "V0 (argument 2) must have linearly independent columns (none all zero): its rank is 2",
+      "for 3 columns")),
+    list(list(V0 = cbind(1, 0), pmean = rep(0, 7)), paste(
+      "V0 (argument 2) must have linearly independent columns (none all zero): its rank is 1",
+      "for 2 columns")))
+  # V0 = cbind(1, 0) recycles to n rows
+  cases[[length(cases)]][[1]]$V0 <- cbind(rep(1, n), 0)
+  expect_errors(est0error, a, cases)
+  b <- bfixture()
+  expect_errors(probest0error, b, list(
+    list(list(y = with1(b$y, 2, NaN)), "y (argument 1) must hold 0 or 1 only; element 2 is NaN"),
+    list(list(W = with1(b$W, cbind(4, 2), Inf)), "W (argument 3) must be finite; row 4, column 2 is Inf"),
+    list(list(V0 = b$V0[1:10, ]), "V0 (argument 2) must have 60 rows, one per observation of y; it has 10"),
+    list(list(W = col(1, 1)), paste0(spline1, "is constant (1): a spline needs a range; give it ",
+                                     "at most 4 knots to enter linearly, or drop it"))))
+
+  # nothing is drawn and nothing printed
+  set.seed(3)
+  seed <- .Random.seed
+  for (cs in cases) do.call(est0error, c(list(a), cs[[1]]))
+  expect_identical(.Random.seed, seed)
+  res <- printed(list(list(y = with1(a$y, 3, NA)), list(W = a$W[1:50, ]), list(W = col(1, 3))))
+  for (r in res) expect_length(r$lines, 0)
+})
+
+test_that("priors whose implied parameters underflow or overflow fail before sampling", {
+  lam <- "lamstmean (argument 6) and lamstsd (argument 7): element 1 gives the gamma prior shape "
+  alpha <- "alphamean (argument 14) and alphasd (argument 15) give "
+  under <- "; below 0.1 its draws underflow to 0, where the chain stays"
+  cases <- list(
+    list(list(lamstmean = c(1e-300, 2, 3, 4), lamstsd = c(1e300, 1, 3, 0.5)),
+         paste0(lam, "mean^2 / sd^2 = 0 and rate mean / sd^2 = 0; both must be finite and > 0")),
+    list(list(model = "dpm", lamstmean = c(1e-300, 2, 3, 4), lamstsd = c(1e300, 1, 3, 0.5)),
+         paste0(lam, "mean^2 / sd^2 = 0 and rate mean / sd^2 = 0; both must be finite and > 0")),
+    list(list(cvec = c(1e-300, 0.5, 2, 4)), paste(
+      "cvec (argument 8): element 1 (1e-300) puts the prior mean or sd of lambda = lambda* / c at",
+      "1e+300, outside [1e-150, 1e150] where the draws and their squares are represented;",
+      "rescale lamstmean, lamstsd and cvec together")),
+    list(list(model = "t", nu = 5, cvec = c(1, 0.5, 2, 1e300)), paste(
+      "cvec (argument 8): element 4 (1e+300) puts the prior mean or sd of lambda = lambda* / c at",
+      "4e-300, outside [1e-150, 1e150] where the draws and their squares are represented;",
+      "rescale lamstmean, lamstsd and cvec together")),
+    list(list(s2mean = 1e300, s2sd = 1e-300), paste(
+      "s2mean (argument 9) and s2sd (argument 10) give the inverse-gamma prior nu = Inf and",
+      "delta = Inf; both must be finite and > 0")),
+    list(list(model = "dpm", alphamean = 0.01, alphasd = 10),
+         paste0(alpha, "the concentration's gamma prior the shape mean^2 / sd^2 = 1e-06", under)),
+    list(list(model = "dpm", alphamean = 0.1, alphasd = 100),
+         paste0(alpha, "the concentration's gamma prior the shape mean^2 / sd^2 = 1e-06", under)),
+    list(list(model = "dpm", alphamean = 1e-300, alphasd = 1e-300),
+         paste0(alpha, "the gamma prior shape mean^2 / sd^2 = Inf and rate mean / sd^2 = Inf; ",
+                "both must be finite and > 0")),
+    list(list(model = "dpm", alphamean = 1e300, alphasd = 1e300),
+         paste0(alpha, "the gamma prior shape mean^2 / sd^2 = 0 and rate mean / sd^2 = 0; ",
+                "both must be finite and > 0")))
+  expect_errors(est0error, a, cases)
+  set.seed(3)
+  seed <- .Random.seed
+  for (cs in cases) do.call(est0error, c(list(a), cs[[1]]))
+  expect_identical(.Random.seed, seed)
+  # a concentration prior of shape 0.16 still samples, with finite terms
+  r <- est0(a, model = "dpm", alphamean = 0.2, alphasd = 0.5)
+  expect_true(all(is.finite(unlist(r$logmargls[-c(1, 4, 8)]))))
+})
+
+test_that("run lengths too large to store are refused before anything is allocated", {
+  e <- est0error(a, m = 2^31 - 1)
+  expect_match(conditionMessage(e), paste0(
+    "^m \\(argument 17\\) = 2147483647 kept sweeps: the draws of [0-9]+ parameters would hold ",
+    "more elements than the matrix library can index \\(4294967295\\); the draws and their ",
+    "summaries need [0-9.e+]+ GiB$"))
+  e <- est0error(a, m = 1e8)
+  expect_match(conditionMessage(e), paste0(
+    "^m \\(argument 17\\) = 100000000 kept sweeps: the draws and their summaries need ",
+    "[0-9.]+ GiB, more than the [0-9.e+]+ GiB of this machine's memory$"))
+  e <- probest0error(bfixture(), m = 2^31 - 1)
+  expect_match(conditionMessage(e), "^m \\(argument 12\\) = 2147483647 kept sweeps: ")
+})
+
+test_that("a smoothness prior that cannot be factored names its covariate and says to rescale", {
+  W <- a$W
+  W[, 1] <- 50 + 100 * W[, 1]
+  for (k in c(15L, 20L)) {
+    e <- est0error(a, W = W, nknots = matrix(c(k, 6L, 3L)))
+    expect_match(conditionMessage(e), paste0(
+      "^column 1 of W \\(a smooth covariate\\): the Cholesky factor of its smoothness prior's ",
+      "precision failed \\([0-9]+ knots from 50\\.[0-9]+ to 14[0-9.]+, spacing [0-9.]+\\); ",
+      "rescale the covariate, for example to unit range, or change its knot count$"))
+  }
+  # on unit range the same knot counts build and sample
+  W[, 1] <- (W[, 1] - min(W[, 1])) / diff(range(W[, 1]))
+  expect_s3_class(est0(a, W = W, nknots = matrix(c(20L, 6L, 3L))), "kelvorantis")
+})
+
+test_that("inefficiency factors do not depend on the units of a covariate", {
+  # beta_2's draws of the fit on 1e8 x are those on x times 1e-8
+  set.seed(2)
+  r0 <- est0(a)
+  set.seed(2)
+  r1 <- est0(a, V0 = cbind(1, 1e8 * a$V0[, 2]))
+  i0 <- r0$thetasummaryls$beta[, "ineff"]
+  i1 <- r1$thetasummaryls$beta[, "ineff"]
+  expect_true(r1$thetasummaryls$beta[2, "postsd"] < 1e-8)
+  expect_true(all(is.finite(i1)))
+  expect_equal(i1, i0, tolerance = 1e-6)
+})

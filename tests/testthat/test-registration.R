@@ -44,8 +44,8 @@ test_that("exceptions become R errors raised by base's stop, whatever stop is in
     list(list(alphasd = "a"), "Rcpp::not_compatible",
          "Not compatible with requested type: [type=character; target=double]."),
     list(list(V0 = 1), "Rcpp::not_a_matrix", "Not a matrix."),
-    list(list(W = a$W[-1, ]), "std::logic_error",
-         "join_rows() / join_horiz(): number of rows must be the same"),
+    list(list(nknots = matrix(1:6, 3)), "std::logic_error",
+         "Mat::init(): requested size is not compatible with column vector layout"),
     list(list(m = 3), "std::invalid_argument",
          "m (argument 17) must exceed 20, the lag window of the numerical standard error, not 3"))
   for (cs in cases) {

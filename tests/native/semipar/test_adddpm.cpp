@@ -292,9 +292,10 @@ TEST(AddDpm, Errors) {
         for (const auto& [n0, m] : {std::pair{-1, 30}, {0, 0}})
             EXPECT_EQ(message(keep, scale, n0, m),
                       who + "(): needs n0 >= 0 burn-in and m >= 1 kept sweeps");
-        // fewer kept sweeps than the 20 lags of the standard error
+        // the standard error's 20 lags need 21 kept sweeps
         EXPECT_EQ(message(keep, scale, 2, 10),
-                  "Mat::submat(): indices out of bounds or incorrectly used");
+                  who + "(): needs m > 20 kept sweeps, the lag window of the numerical standard "
+                        "error; m is 10");
     }
     Design e = d;
     EXPECT_ERROR(sc(e, 0.0, p, 2, 30, 1), std::invalid_argument,

@@ -227,8 +227,10 @@ TEST(DpMixture, Errors) {
               "element-wise division: incompatible matrix dimensions: 2x1 and 3x1");
     const std::string runs = "dpmmuis2ireglamk_(): needs n0 >= 0 burn-in and m >= 1 kept sweeps";
     for (const auto& [n0, m] : {std::pair{-1, 30}, {0, 0}}) EXPECT_EQ(message(c, n0, m), runs);
-    // fewer kept sweeps than the 20 lags of the standard error
-    EXPECT_EQ(message(c, 2, 10), "Mat::submat(): indices out of bounds or incorrectly used");
+    // the standard error's 20 lags need 21 kept sweeps
+    EXPECT_EQ(message(c, 2, 10),
+              "dpmmuis2ireglamk_(): needs m > 20 kept sweeps, the lag window of the numerical "
+              "standard error; m is 10");
     // no starting coefficients from a singular system
     const arma::field<arma::mat> none;
     const arma::vec one{1.0};

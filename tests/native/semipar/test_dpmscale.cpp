@@ -280,9 +280,10 @@ TEST(DpmScale, Errors) {
         for (const double nu : {0.0, arma::datum::inf})
             EXPECT_EQ(message(tau, c, nu, 2, 30),
                       who + "(): the degrees of freedom must be > 0 and finite");
-        // fewer kept sweeps than the 20 lags of the standard error
+        // the standard error's 20 lags need 21 kept sweeps
         EXPECT_EQ(message(tau, c, 5, 2, 10),
-                  "Mat::submat(): indices out of bounds or incorrectly used");
+                  who + "(): needs m > 20 kept sweeps, the lag window of the numerical standard "
+                        "error; m is 10");
     }
     // the split needs observations on both sides
     for (int tau : {-1, 30, 31})

@@ -77,20 +77,23 @@ TEST_F(GaussReg, PrintsProgressAndPosteriorMeans) {
 TEST_F(GaussReg, RejectsBadRunLengths) {
     const Problem p = tiny_problem();
     const std::string msg = "gaussregnclamk_(): needs n0 >= 0 burn-in and m >= 1 kept sweeps";
-    for (const auto& [n0, m] : {std::pair{-1, 30}, {0, 0}, {5, -3}}) {
+    // the standard error's 20 lags need 21 kept sweeps: refused before the run
+    const std::string lags =
+        "gaussregnclamk_(): needs m > 20 kept sweeps, the lag window of the numerical standard "
+        "error; m is ";
+    const struct {
+        int n0, m;
+        std::string msg;
+    } cases[] = {
+        {-1, 30, msg}, {0, 0, msg}, {5, -3, msg}, {0, 20, lags + "20"}, {3, 1, lags + "1"}};
+    for (const auto& c : cases) {
         rtest::eval("set.seed(1); s0 <- .Random.seed");
         std::string out;
-        quietly([&] { EXPECT_ERROR(run_gauss(p, n0, m, 1), std::invalid_argument, msg); }, &out);
+        quietly([&] { EXPECT_ERROR(run_gauss(p, c.n0, c.m, 1), std::invalid_argument, c.msg); },
+                &out);
         EXPECT_EQ(out, "");
         EXPECT_EQ(rtest::num("identical(s0, .Random.seed)"), 1.0);
     }
-    // the standard error needs more kept sweeps than its 20 lags; the run itself completes
-    std::string out;
-    quietly([&] {
-        EXPECT_ERROR(run_gauss(p, 0, 20, 1), std::logic_error,
-                     "Mat::submat(): indices out of bounds or incorrectly used");
-    }, &out);
-    EXPECT_NE(out.find("Tarv (1995)"), std::string::npos);
 }
 
 }  // namespace

@@ -146,10 +146,15 @@ TEST_F(GaussRegC, Failures) {
         std::string msg;
     };
     const std::string runs = "(): needs n0 >= 0 burn-in and m >= 1 kept sweeps";
+    const std::string lags =
+        "(): needs m > 20 kept sweeps, the lag window of the numerical standard error; m is ";
     const Fail fails[] = {
         {"burn-in", [&] { run_conj(p, -1, 30, 1); }, "gaussregclamk_" + runs},
         {"kept", [&] { run_conj2(p2, 0, 0, 1); }, "gaussregclam2_" + runs},
         {"one block", [&] { run_conj2(p1, 0, 30, 1); }, "field::operator(): index out of bounds"},
+        // the standard error's 20 lags need 21 kept sweeps
+        {"lags", [&] { run_conj(p, 0, 20, 1); }, "gaussregclamk_" + lags + "20"},
+        {"lags, two blocks", [&] { run_conj2(p2, 4, 5, 1); }, "gaussregclam2_" + lags + "5"},
     };
     for (const Fail& f : fails) {
         SCOPED_TRACE(f.what);
@@ -159,13 +164,6 @@ TEST_F(GaussRegC, Failures) {
         EXPECT_EQ(out, "");
         EXPECT_EQ(rtest::num("identical(s0, .Random.seed)"), 1.0);
     }
-    // the standard error needs more kept sweeps than its 20 lags
-    std::string out;
-    quietly([&] {
-        EXPECT_ERROR(run_conj(p, 0, 20, 1), std::logic_error,
-                     "Mat::submat(): indices out of bounds or incorrectly used");
-    }, &out);
-    EXPECT_NE(out.find("POSTERIOR MEAN"), std::string::npos);
 }
 
 }  // namespace

@@ -105,3 +105,26 @@ TEST_F(LikDp, Errors) {
     EXPECT_ERROR(likdp3_(arma::vec(), arma::vec(), 1, 1, 4, 2), std::logic_error, index);
     EXPECT_ERROR(likdp3muis2i_(arma::vec(), arma::vec(), 1, 1, 4, 1, 1), std::logic_error, index);
 }
+
+// Cluster variances near 1e-10 (the base measure's inverse gamma with mean
+// 1e-10 and sd 1e-12) against errors of order 1: every predictive density
+// underflows, yet each entry is a finite log-likelihood and their average is
+// still the exact one.
+TEST_F(LikDp, UnderflowingPredictivesStayFinite) {
+    const double nu0 = 2.0 * (1e4 + 2.0), d0 = 2.0 * 1e-10 * (1e4 + 1.0);
+    const int n = 4, R = 4000;
+    const arma::vec y = y6.head(n), m = m6.head(n);
+    rtest::eval("set.seed(8)");
+    const arma::rowvec L = likdp3muis2i_(y, m, 1.0, 1.5, nu0, d0, R);
+    EXPECT_TRUE(L.is_finite());
+    arma::rowvec w;
+    const double est = pdfavg_(L, w);
+    const double se = arma::stddev(w) / std::sqrt(double(R)) / arma::mean(w);
+    rtest::assign("e", Rcpp::wrap(arma::vec(y - m)));
+    rtest::assign("nu0", Rcpp::wrap(nu0));
+    rtest::assign("d0", Rcpp::wrap(d0));
+    const double exact = rtest::num(
+        "lse(part_lpost(partitions(length(e)), e, 1, function(x) lmarg_ls(x, 1.5, nu0, d0)))");
+    EXPECT_LT(exact, -1e4);
+    EXPECT_NEAR(est, exact, 4 * se + 1e-8 * std::fabs(exact));
+}

@@ -1,0 +1,154 @@
+#include "toolkit/argchecks.h"
+
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+std::string pos1(arma::uword i) { return std::to_string(i + 1); }
+
+void notfinite(const std::string& what, const std::string& where, double v) {
+    throw std::invalid_argument(what + " must be finite; " + where + " is " + showvalue(v));
+}
+
+}  // namespace
+
+std::string argname(const char* name, int pos) {
+    return std::string(name) + " (argument " + std::to_string(pos) + ")";
+}
+
+std::string argname(const char* who, const char* name, int pos) {
+    return std::string(who) + "(): " + argname(name, pos);
+}
+
+std::string showvalue(double v) {
+    if (std::isnan(v)) return R_IsNA(v) ? "NA" : "NaN";
+    if (std::isinf(v)) return v > 0 ? "Inf" : "-Inf";
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+void checkfinite(const std::string& what, const arma::vec& x) {
+    for (arma::uword i = 0; i < x.n_elem; ++i)
+        if (!std::isfinite(x(i))) notfinite(what, "element " + pos1(i), x(i));
+}
+
+void checkfinite(const std::string& what, const arma::mat& x) {
+    for (arma::uword j = 0; j < x.n_cols; ++j)
+        for (arma::uword i = 0; i < x.n_rows; ++i)
+            if (!std::isfinite(x(i, j)))
+                notfinite(what, "row " + pos1(i) + ", column " + pos1(j), x(i, j));
+}
+
+void checkfinite(const std::string& what, const arma::field<arma::vec>& x) {
+    for (arma::uword e = 0; e < x.n_elem; ++e)
+        for (arma::uword i = 0; i < x(e).n_elem; ++i)
+            if (!std::isfinite(x(e)(i)))
+                notfinite(what, "entry " + pos1(e) + ", element " + pos1(i), x(e)(i));
+}
+
+void checkfinite(const std::string& what, const arma::field<arma::mat>& x) {
+    for (arma::uword e = 0; e < x.n_elem; ++e) {
+        const arma::mat& a = x(e);
+        for (arma::uword j = 0; j < a.n_cols; ++j)
+            for (arma::uword i = 0; i < a.n_rows; ++i)
+                if (!std::isfinite(a(i, j)))
+                    notfinite(what, "entry " + pos1(e) + ", row " + pos1(i) + ", column " + pos1(j),
+                              a(i, j));
+    }
+}
+
+void checkpositive(const std::string& what, double v) {
+    if (!(std::isfinite(v) && v > 0.0))
+        throw std::invalid_argument(what + " must be finite and > 0, not " + showvalue(v));
+}
+
+void checkpositive(const std::string& what, const arma::vec& v) {
+    for (arma::uword i = 0; i < v.n_elem; ++i)
+        if (!(std::isfinite(v(i)) && v(i) > 0.0))
+            throw std::invalid_argument(what + " must be finite and > 0; element " + pos1(i) +
+                                        " is " + showvalue(v(i)));
+}
+
+namespace {
+
+// Shape and rate of the gamma distribution with the given mean and sd, as
+// the prior conversions form them.
+void gammaparameters(double mean, double sd, double& shape, double& rate) {
+    rate = mean / (sd * sd);
+    shape = mean * rate;
+}
+
+std::string badgamma(double shape, double rate) {
+    return "the gamma prior shape mean^2 / sd^2 = " + showvalue(shape) +
+           " and rate mean / sd^2 = " + showvalue(rate) + "; both must be finite and > 0";
+}
+
+bool soundgamma(double shape, double rate) {
+    return std::isfinite(shape) && shape > 0.0 && std::isfinite(rate) && rate > 0.0;
+}
+
+std::string prefix(const char* who) { return who ? std::string(who) + "(): " : std::string(); }
+
+}  // namespace
+
+std::string meansd::meanarg() const { return prefix(who) + argname(mean, pos); }
+
+std::string meansd::sdarg() const { return prefix(who) + argname(sd, pos + 1); }
+
+std::string meansd::both() const {
+    return prefix(who) + argname(mean, pos) + " and " + argname(sd, pos + 1);
+}
+
+void checkgammaprior(const meansd& a, const arma::vec& mean, const arma::vec& sd) {
+    checkpositive(a.meanarg(), mean);
+    checkpositive(a.sdarg(), sd);
+    for (arma::uword i = 0; i < mean.n_elem && i < sd.n_elem; ++i) {
+        double shape, rate;
+        gammaparameters(mean(i), sd(i), shape, rate);
+        if (!soundgamma(shape, rate))
+            throw std::invalid_argument(a.both() + ": element " + pos1(i) + " gives " +
+                                        badgamma(shape, rate));
+    }
+}
+
+void checkvarprior(const meansd& a, double mean, double sd) {
+    checkpositive(a.meanarg(), mean);
+    checkpositive(a.sdarg(), sd);
+    const double r = (mean / sd) * (mean / sd);
+    const double nu = 2.0 * (r + 2.0), delta = 2.0 * mean * (r + 1.0);
+    if (!(std::isfinite(nu) && std::isfinite(delta) && delta > 0.0))
+        throw std::invalid_argument(a.both() + " give the inverse-gamma prior nu = " +
+                                    showvalue(nu) + " and delta = " + showvalue(delta) +
+                                    "; both must be finite and > 0");
+}
+
+void checkalphaprior(const meansd& a, double mean, double sd) {
+    checkpositive(a.meanarg(), mean);
+    checkpositive(a.sdarg(), sd);
+    double shape, rate;
+    gammaparameters(mean, sd, shape, rate);
+    if (!soundgamma(shape, rate))
+        throw std::invalid_argument(a.both() + " give " + badgamma(shape, rate));
+    if (shape < 0.1)
+        throw std::invalid_argument(a.both() + " give the concentration's gamma prior the "
+                                    "shape mean^2 / sd^2 = " + showvalue(shape) +
+                                    "; below 0.1 its draws underflow to 0, where the chain "
+                                    "stays");
+}
+
+void checkbinary(const std::string& what, const arma::vec& y) {
+    for (arma::uword i = 0; i < y.n_elem; ++i)
+        if (!(y(i) == 0.0 || y(i) == 1.0))
+            throw std::invalid_argument(what + " must hold 0 or 1 only; element " + pos1(i) +
+                                        " is " + showvalue(y(i)));
+}
+
+void checkrows(const std::string& what, arma::uword rows, arma::uword n) {
+    if (rows != n)
+        throw std::invalid_argument(what + " must have " + std::to_string(n) +
+                                    " rows, one per observation of y; it has " +
+                                    std::to_string(rows));
+}

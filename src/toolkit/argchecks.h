@@ -1,0 +1,66 @@
+// Checks of argument values made before a routine or a sampler draws
+// anything. A message names its subject `what` as the caller puts it: the
+// argument ("y (argument 1)", from argname), after the sampler's name for an
+// exported sampler ("gaussreg_(): y (argument 1)"), then the offending
+// element and its value as R prints it.
+#pragma once
+
+#include <RcppArmadillo.h>
+
+#include <string>
+
+// "name (argument pos)".
+std::string argname(const char* name, int pos);
+// "who(): name (argument pos)".
+std::string argname(const char* who, const char* name, int pos);
+
+// A double as R prints it in messages: NA, NaN, Inf, -Inf or the number.
+std::string showvalue(double v);
+
+// Every element finite (no NA, NaN or +-Inf): "element i" of a vector,
+// "row i, column j" of a matrix, "entry e, ..." of a field (1-based).
+void checkfinite(const std::string& what, const arma::vec& x);
+void checkfinite(const std::string& what, const arma::mat& x);
+void checkfinite(const std::string& what, const arma::field<arma::vec>& x);
+void checkfinite(const std::string& what, const arma::field<arma::mat>& x);
+
+// Finite and > 0: a prior mean, standard deviation, scale or precision that
+// is not gives an improper or undefined prior.
+void checkpositive(const std::string& what, double v);
+void checkpositive(const std::string& what, const arma::vec& v);
+
+// A prior given by its mean and standard deviation, the arguments pos and
+// pos + 1 named mean and sd, of the exported sampler who (nullptr for a
+// registered routine, whose messages carry no function name).
+struct meansd {
+    const char* who;
+    const char* mean;
+    const char* sd;
+    int pos;
+    std::string meanarg() const;
+    std::string sdarg() const;
+    std::string both() const;  // "mean (argument pos) and sd (argument pos + 1)"
+};
+
+// The gamma priors of a vector of precisions, element by element: means and
+// sds finite and > 0, and the shapes mean^2 / sd^2 and rates mean / sd^2
+// finite and > 0 (they underflow or overflow for extreme ratios of the two).
+void checkgammaprior(const meansd& a, const arma::vec& mean, const arma::vec& sd);
+
+// The inverse-gamma prior of a variance: mean and sd finite and > 0, and its
+// parameters nu = 2 (mean^2 / sd^2 + 2) and delta = 2 mean (mean^2 / sd^2 + 1)
+// finite.
+void checkvarprior(const meansd& a, double mean, double sd);
+
+// The gamma prior of a Dirichlet-process concentration alpha: mean and sd
+// finite and > 0, shape and rate finite and > 0, and a shape of at least
+// 0.1. With a smaller shape the concentration's draws underflow to 0, where
+// the chain stays.
+void checkalphaprior(const meansd& a, double mean, double sd);
+
+// A binary response: 0 and 1 only (no missing values).
+void checkbinary(const std::string& what, const arma::vec& y);
+
+// The rows of a matrix argument: nrow must equal n, the observations of the
+// response ("must have n rows, as y has; it has r").
+void checkrows(const std::string& what, arma::uword rows, arma::uword n);
