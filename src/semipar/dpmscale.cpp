@@ -197,7 +197,8 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
     printposterior({{"tau20", tau2bar(0)}, {"tau21", tau2bar(1)}}, T,
                    {{"alpha0", alphabar(0)}, {"alpha1", alphabar(1)}});
     scaledprior(P, T.lambar, B0inv, B0invb0);
-    arma::rowvec ow, ordtau2(m), ordalpha(m), ordbeta(m);
+    arma::rowvec ow, ordtau2(m, arma::fill::none), ordalpha(m, arma::fill::none),
+        ordbeta(m, arma::fill::none);
 
     // reduced run 1: lambda at lambar, ordinate of the pair (tau2_0, tau2_1)
     for (int t = 0; t < m; ++t) {
