@@ -19,6 +19,7 @@ source("bench/lib/linked.R")
 source_linked("bench/peers.cpp")
 reps <- as.integer(Sys.getenv("PEERS_REPS", "5"))
 
+quietly <- function(expr) { sink(nullfile()); on.exit(sink()); invisible(expr) }
 elapsed <- function(f) { t0 <- proc.time()[["elapsed"]]; f(); proc.time()[["elapsed"]] - t0 }
 paired <- function(ours, theirs) {
   ours(); theirs()  # warm-up
@@ -58,11 +59,11 @@ if (have("MCMCpack")) {
 if (have("bayesm")) {
   report("linear-only \"gaussian\" call / bayesm runiregGibbs",
          paired(function() est0seconds(linear), function() elapsed(function()
-           invisible(capture.output(  # it prints its priors
+           quietly(  # it prints its priors
              bayesm::runiregGibbs(Data = list(y = y, X = X),
                                   Prior = list(betabar = rep(0, k), A = diag(0.01, k), nu = 4,
                                                ssq = 0.5),
-                                  Mcmc = list(R = 11000, keep = 1, nprint = 0)))))))
+                                  Mcmc = list(R = 11000, keep = 1, nprint = 0))))))
 } else cat("bayesm is not installed: its figure is skipped\n")
 
 additive <- function(n, m) {
