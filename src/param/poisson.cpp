@@ -5,7 +5,6 @@
 
 #include "distributions/distributions.h"
 #include "param/poissmode.h"
-#include "param/regstart.h"
 #include "toolkit/progress.h"
 #include "toolkit/sweeps.h"
 #include "updates/updates.h"
