@@ -88,7 +88,7 @@ void checkknots(const arma::Col<int>& knots, arma::uword q) {
                                         std::to_string(most) + " are allowed");
 }
 
-void checktdf(double nu, int pos) {
+void checkdfabovetwo(int pos, double nu) {
     if (!(nu > 2.0))
         throw std::invalid_argument(argname("nu", pos) +
                                     " must exceed 2 for the t model: the error variance "

@@ -42,7 +42,7 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
         } else if (student) {
             printitem(" fitting student-tmodel ...");
             nuv = rtodouble_(nu);
-            checktdf(nuv, 12);
+            checkdfabovetwo(12, nuv);
             R = tregnufixedlamk_(d.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
                                  S.L0pf_, S.bsizes, s2meanv, s2sdv, d.lamstmean, d.lamstsd, d.c,
                                  nuv, burnin, kept);

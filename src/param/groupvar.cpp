@@ -53,7 +53,7 @@ vekreg gaussregh_(const arma::vec& y, const arma::mat& X,
             nu1(g) = a;
             d1(g) = b;
         }
-        if (printsweep(nburn, i, 1000)) {
+        if (printifblockcloses(nburn, i, 1000)) {
             printitem("this is beta1");
             printitem(beta);
             printitem("this is s2");

@@ -43,7 +43,7 @@ vekreg gaussrun(const char* who, const arma::vec& y, const arma::mat& X, const a
         beta = betadrawcrosscov(Xy, XX, k, s2, B0invb0, B0inv, none, 0, lnord);
         const double sse = C.sse(beta);
         scale = precision ? tau2gensse(sse, n, nu0, d0, nu1, d1) : s2gensse(sse, n, nu0, d0, nu1, d1);
-        if (printsweep(nburn, i, 10000)) {
+        if (printifblockcloses(nburn, i, 10000)) {
             printitem(precision ? "this is beta2" : "this is beta1");
             printitem(beta);
             printitem(precision ? "this is om22inv" : "this is s2");

@@ -47,9 +47,10 @@ struct poisstarget {
     }
 };
 
-// Sweep t (1-based) opens a progress block when t/d is a whole number; an
-// interval of 0 never does (t/0 is infinite).
-bool printsweepevery(int t, double d) {
+// Prints the sweep line and returns true when sweep t (1-based) opens a
+// progress block, that is when t/d is a whole number; an interval of 0
+// never does (t/0 is infinite).
+bool printifblockclosesevery(int t, double d) {
     const double q = t / d;
     if (q - std::round(q) != 0.0) return false;
     printitem("this is g" + std::to_string(t));
@@ -97,7 +98,7 @@ vekreg poissreg_(const arma::vec& y, const arma::mat& X, const arma::vec& o, con
         beta = T.step(beta, lpost, lq, acc);
         accepted += acc;
         const int t = i + n0 + 1;
-        if (printsweepevery(t, d)) {
+        if (printifblockclosesevery(t, d)) {
             printitem("this is beta1");
             printitem(beta);
             printitem("this is MH rate");

@@ -96,7 +96,7 @@ vekreg binprobit_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
 vekreg bintprobitnufixed_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                           const arma::mat& B0, double nu, int n0, int m) {
     binrun S("bintprobitnufixed_", y, X, b0, B0, n0, m);
-    checkdf("bintprobitnufixed_", nu);
+    checkdfpositive("bintprobitnufixed_", nu);
     const int n = S.n, k = S.k;
     arma::mat betad(k, m, arma::fill::zeros), b1d(k, m, arma::fill::zeros),
         P1d(k * (k + 1) / 2, m, arma::fill::zeros);

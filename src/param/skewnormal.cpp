@@ -179,7 +179,7 @@ vekreg gaussregsn_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
         residual(y, X, beta, S.e);
         S.om = drawom(S.e, S.z, s2t, b0om, c, 0.0, 0, lnord);
         S.omega2 = S.om * S.om + s2t;
-        if (printsweep(n0, i, 10000)) printsnblock(beta, s2t, S.om);
+        if (printifblockcloses(n0, i, 10000)) printsnblock(beta, s2t, S.om);
         if (i >= 0) {
             D.keep(i, beta, s2t, nu1, d1);
             omd(i) = S.om;
@@ -252,7 +252,7 @@ vekreg gaussregsn0_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
         residual(y, S.Xz, theta, ez);
         s2t = s2reggen_(ez, n, nu0, d0, nu1, d1);
         settheta(S, y, X, theta, s2t);
-        if (printsweep(n0, i, 10000)) printsnblock(theta, s2t, S.om);
+        if (printifblockcloses(n0, i, 10000)) printsnblock(theta, s2t, S.om);
         if (i >= 0) D.keep(i, theta, s2t, nu1, d1);
     }
     return jointtail(S, D, y, X, b0, B0inv, nu0, d0, m);
@@ -282,7 +282,7 @@ vekreg gaussregsn00_(const arma::vec& y, const arma::mat& X, const arma::vec& b0
         const arma::mat B0sinv = arma::inv(B0s);
         const arma::vec theta = drawtheta(S, y, k, s2t, B0sinv * b0, B0sinv, none, 0, lnord);
         settheta(S, y, X, theta, s2t);
-        if (printsweep(n0, i, 10000)) printsnblock(theta, s2t, S.om);
+        if (printifblockcloses(n0, i, 10000)) printsnblock(theta, s2t, S.om);
         if (i >= 0) D.keep(i, theta, s2t, nu1, d1);
     }
     B0s(k, k) = c * arma::mean(D.s2t);

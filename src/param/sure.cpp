@@ -71,7 +71,7 @@ struct surerun {
     int burn, m, every;
 };
 
-// The progress block after printsweep's line.
+// The progress block after printifblockcloses's line.
 void printsuresweep(const arma::vec& beta, const arma::vec& omega) {
     printitem("this is beta");
     printitem(beta);
@@ -107,7 +107,7 @@ veksure suresampler(const surerun& a, arma::mat& R0) {
         const arma::mat R1 = ominvsureupdate_(a.y, n, a.X, K, beta, d, a.nu0, R0inv, nu1, s);
         W = rndw_(nu1, R1);
         const arma::vec omega = vech_(invpd_(W));
-        if (printsweep(a.burn, j, a.every)) printsuresweep(beta, omega);
+        if (printifblockcloses(a.burn, j, a.every)) printsuresweep(beta, omega);
         if (j >= 0) {
             const arma::uword t = static_cast<arma::uword>(j);
             out.betam.col(t) = beta;

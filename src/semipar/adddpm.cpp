@@ -5,7 +5,7 @@
 #include "basis/basis.h"
 #include "distributions/distributions.h"
 #include "rdata/nse.h"
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 #include "semipar/dpchains.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
@@ -68,7 +68,7 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
     for (int i = -n0; i < m; ++i) {
         C.step(0, 0.0);
         beta = betadrawcross(C.Xy, n, C.XX, k, 1.0, A.B0invb0, A.B0inv, none, 0, lnord);
-        if (printsweep(n0, i, 500)) {
+        if (printifblockcloses(n0, i, 500)) {
             printitem("this is beta1");
             printitem(beta);
             printclusters(C.alpha, C.sizes.n_elem);
@@ -116,7 +116,7 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
                        const arma::vec& b0, const arma::mat& B0, double s2mean, double s2sd,
                        double alphamean, double alphasd, int n0, int m) {
     checknsesweeps("bayesadddpmreg_", n0, m);
-    checkdf("bayesadddpmreg_", nu);
+    checkdfpositive("bayesadddpmreg_", nu);
     checkvarprior({"bayesadddpmreg_", "s2mean", "s2sd", 9}, s2mean, s2sd);
     checkalphaprior({"bayesadddpmreg_", "alphamean", "alphasd", 11}, alphamean, alphasd);
     const dpprior D = dppriors(s2mean, s2sd, alphamean, alphasd);
@@ -137,7 +137,7 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
         C.step(s2, 0, 0.0);
         beta = betadrawcross(C.Xy, n, C.XX, k, s2, A.B0invb0, A.B0inv, none, 0, lnord);
         s2 = C.drawtau2(beta, D.nu0, D.d0, nu1, d1);
-        if (printsweep(n0, i, 500)) {
+        if (printifblockcloses(n0, i, 500)) {
             printitem("this is beta1");
             printitem(beta);
             printitem("this is s2");

@@ -1,7 +1,7 @@
 #include "semipar/binprob.h"
 
 #include "distributions/distributions.h"
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
@@ -66,7 +66,7 @@ vekreg binprobsampler(const arma::vec& y, const arma::mat& B, const blockprior& 
         scaledprior(P, L.lambda, B0inv, B0invb0);
         latentbetadraw(y, B, link, B0inv, B0invb0, none, 0, beta, C, lnord);
         lamchaindraw(beta, P, i, L);
-        if (printsweep(n0, i, 500)) {
+        if (printifblockcloses(n0, i, 500)) {
             printitem("this is lam1");
             printitem(L.lambda);
             printstars();
@@ -120,7 +120,7 @@ vekreg tbinprobnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::
                             const arma::vec& lamstsd, const arma::vec& cvec, double nu, int n0,
                             int m) {
     checknsesweeps("tbinprobnufixedlamk_", n0, m);
-    checkdf("tbinprobnufixedlamk_", nu);
+    checkdfpositive("tbinprobnufixedlamk_", nu);
     checkbinary(argname("tbinprobnufixedlamk_", "y", 1), y);
     checkadditive("tbinprobnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean,
                   lamstsd, cvec, 11);

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "distributions/distributions.h"
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 #include "semipar/dpchains.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
@@ -49,7 +49,7 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
         scaledprior(P, L.lambda, B0inv, B0invb0);
         beta = betadrawcross(chain.Xy, n, chain.XX, k, 1.0, B0invb0, B0inv, none, 0, lnord);
         lamchaindraw(beta, P, i, L);
-        if (printsweep(n0, i, 500)) {
+        if (printifblockcloses(n0, i, 500)) {
             printlamchain(L);
             printclusters(chain.alpha, chain.sizes.n_elem);
         }

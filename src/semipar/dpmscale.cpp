@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "distributions/distributions.h"
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 #include "semipar/dpchains.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
@@ -32,7 +32,7 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
                           const arma::vec& cvec, double alphamean, double alphasd, double nu,
                           int n0, int m) {
     checknsesweeps("dpmregnufixedlamk_", n0, m);
-    checkdf("dpmregnufixedlamk_", nu);
+    checkdfpositive("dpmregnufixedlamk_", nu);
     checkadditive("dpmregnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
                   cvec, 13);
     checkvarprior({"dpmregnufixedlamk_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
@@ -61,7 +61,7 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
         beta = betadrawcross(C.Xy, n, C.XX, k, tau2, B0invb0, B0inv, none, 0, lnord);
         tau2 = C.drawtau2(beta, D.nu0, D.d0, nu1, d1);
         lamchaindraw(beta, P, i, L);
-        if (printsweep(n0, i, 1000)) {
+        if (printifblockcloses(n0, i, 1000)) {
             printitem("this is tau2");
             printitem(tau2);
             printlamchain(L);
@@ -134,7 +134,7 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
                            const arma::vec& cvec, double alphamean, double alphasd, double nu,
                            int n0, int m) {
     checknsesweeps("dpmregnufixedlamk1_", n0, m);
-    checkdf("dpmregnufixedlamk1_", nu);
+    checkdfpositive("dpmregnufixedlamk1_", nu);
     checkadditive("dpmregnufixedlamk1_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
                   cvec, 14);
     checkvarprior({"dpmregnufixedlamk1_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
@@ -166,7 +166,7 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
         t0 = C0.drawtau2(beta, D.nu0, D.d0, nu1, d1);
         t1 = C1.drawtau2(beta, D.nu0, D.d0, nu1, d1);
         lamchaindraw(beta, P, i, L);
-        if (printsweep(n0, i, 1000)) {
+        if (printifblockcloses(n0, i, 1000)) {
             printitem("this is tau20");
             printitem(t0);
             printitem("this is tau21");

@@ -1,7 +1,7 @@
 #include "semipar/gaussreg.h"
 
 #include "distributions/distributions.h"
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
@@ -31,7 +31,7 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
     lamchain L = lamchainstart(P, m);
     arma::mat betad(k, m, arma::fill::zeros), s2d(1, m, arma::fill::zeros);
 
-    const arma::vec zk(k, arma::fill::zeros);
+    const arma::vec none;
     arma::mat B0inv;
     arma::vec B0invb0;
     double s2 = conjugatestart(P, C.yy, Xy, XX, n, nu0, d0).s2draw;
@@ -40,10 +40,10 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
     double nu1, d1, lnord;
     for (int i = -n0; i < m; ++i) {
         scaledprior(P, L.lambda, B0inv, B0invb0);
-        beta = betadrawcross(Xy, n, XX, k, s2, B0invb0, B0inv, zk, 0, lnord);
+        beta = betadrawcross(Xy, n, XX, k, s2, B0invb0, B0inv, none, 0, lnord);
         s2 = s2gensse(C.sse(beta), n, nu0, d0, nu1, d1);
         lamchaindraw(beta, P, i, L);
-        if (printsweep(n0, i, 10000)) {
+        if (printifblockcloses(n0, i, 10000)) {
             printitem("this is beta1");
             printitem(beta);
             printitem("this is s2");

@@ -1,7 +1,7 @@
 #include "semipar/gaussregc.h"
 
 #include "distributions/distributions.h"
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
@@ -35,7 +35,7 @@ vekreg conjugaterun(const char* who, const arma::vec& y, const arma::mat& B,
         scaledprior(P, L.lambda, B0inv, B0invb0);
         const vekreg V = betas2drawcross(yy, Xy, n, XX, k, P.beta0r_, B0invb0, B0inv, nu0, d0);
         lamchaindraw(V.betadraw, P, i, L, V.s2draw);
-        if (printsweep(n0, i, 15000)) {
+        if (printifblockcloses(n0, i, 15000)) {
             printitem("this is s2");
             printitem(V.s2draw);
             printlamchain(L);

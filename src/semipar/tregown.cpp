@@ -2,7 +2,7 @@
 
 #include "basis/basis.h"
 #include "distributions/distributions.h"
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 #include "semipar/tgibbs.h"
 #include "toolkit/argchecks.h"
 #include "updates/updates.h"
@@ -11,7 +11,7 @@ namespace {
 
 void checkrun(const char* who, double nu, int n0, int m) {
     checknsesweeps(who, n0, m);
-    checkdf(who, nu);
+    checkdfpositive(who, nu);
 }
 
 // The least-squares start (nothing drawn) and the run; the standard error
@@ -27,8 +27,11 @@ vekreg ownrun(const char* who, const arma::vec& y, const arma::mat& B, const blo
     const double tau2 = startvariance(e, B.n_cols);
     double nu0;
     const double d0 = paramig_(tau2mean, tau2sd, nu0);
-    return tgibbs(y, B, P, nu0, d0, nu, n0, m, std::move(beta), tau2, {progress, false, false},
-                  lamstbar);
+    tgibbsform form;
+    form.progress = progress;
+    form.ordinates = false;
+    form.lamstnse = false;
+    return tgibbs(y, B, P, nu0, d0, nu, n0, m, std::move(beta), tau2, form, lamstbar);
 }
 
 }  // namespace

@@ -66,13 +66,13 @@ void checkobservations(const char* who, int n, int k) {
                                     std::to_string(k) + ")");
 }
 
-void checkdf(const char* who, double nu) {
+void checkdfpositive(const char* who, double nu) {
     if (!(nu > 0.0) || !std::isfinite(nu))
         throw std::invalid_argument(std::string(who) +
                                     "(): the degrees of freedom must be > 0 and finite");
 }
 
-bool printsweep(int n0, int i, int every) {
+bool printifblockcloses(int n0, int i, int every) {
     if (every <= 0) return false;
     const int g = n0 + i + 1;
     if (g % every != 0) return false;

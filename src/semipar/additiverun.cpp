@@ -1,4 +1,4 @@
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 
 #include <string>
 
@@ -81,8 +81,8 @@ vekreg conjugatestart(const blockprior& P, double yy, const arma::vec& Xy, const
     arma::mat B0inv;
     arma::vec B0invb0;
     scaledprior(P, P.lamstmean / P.cvec, B0inv, B0invb0);
-    const arma::vec zk(static_cast<arma::uword>(P.k), arma::fill::zeros);
-    return betas2reggen1_(yy, Xy, n, XX, P.k, P.beta0r_, B0invb0, B0inv, nu0, d0, zk, 0.0, 0);
+    const arma::vec none;
+    return betas2reggen1_(yy, Xy, n, XX, P.k, P.beta0r_, B0invb0, B0inv, nu0, d0, none, 0.0, 0);
 }
 
 vekreg conjugatestart(const blockprior& P, const arma::vec& y, const arma::mat& B, double nu0,
