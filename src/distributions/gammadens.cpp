@@ -2,11 +2,10 @@
 
 #include <cmath>
 
+#include "toolkit/constants.h"
 #include "toolkit/toolkit.h"
 
 namespace {
-
-const double lnpi = 1.1447298858494002;
 
 // a*log(b) - log Gamma(a), element-wise.
 template <class T>

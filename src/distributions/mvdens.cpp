@@ -4,26 +4,19 @@
 
 #include "distributions/gammadens.h"
 #include "distributions/tdens.h"
+#include "toolkit/constants.h"
 #include "toolkit/toolkit.h"
 
 namespace {
 
-const double log2pi = 1.8378770664093453;
-const double lnorm0 = -0.9189385332046727;  // -log(2 pi)/2
-const double pi = 3.141592653589793;
-const double ln2 = 0.6931471805599453;
-
 // s = sum log U_ii.
 double half_logdet(const arma::mat& U) { return 0.5 * lndet1_(U); }
 
-// log G((nu + k)/2) - log G(nu/2) - (k/2) log(pi nu), plus s.
-double t_const(double nu, double k, double s) {
-    const double a = (k + nu) * 0.5;
-    return ((lngamma_(a) - lngamma_(nu * 0.5)) - (k * 0.5) * std::log(pi * nu)) + s;
-}
+// The t density's normalising constant in k dimensions, plus s.
+double t_const(double nu, double k, double s) { return tlognorm(nu, k) + s; }
 
 double normal_log(const arma::vec& z, double s) {
-    return (s - (z.n_elem * 0.5) * log2pi) - arma::dot(z, z) * 0.5;
+    return (s - (z.n_elem * 0.5) * ln2pi) - arma::dot(z, z) * 0.5;
 }
 
 double t_log(const arma::vec& z, double s, double nu) {
@@ -48,7 +41,7 @@ arma::vec normal_components(double x, Mean mean, double c, const arma::rowvec& w
     for (arma::uword i = 0; i < w.n_elem; ++i) {
         const double sd = std::sqrt(v / w(i));
         const double t = (x - mean(i)) / sd;
-        out(i) = lnorm0 - std::log(sd) - t * (t * 0.5);
+        out(i) = -lnsqrt2pi - std::log(sd) - t * (t * 0.5);
     }
     return out;
 }
@@ -98,7 +91,7 @@ arma::vec pdfmvn2_(const arma::vec& x, const arma::vec& mu, const arma::mat& P,
     const arma::vec d = x - mu;
     const arma::mat Z = (U * d) * r;
     const double L = lndet1_(U);
-    const arma::rowvec t = arma::sum(lnorm0 - (Z % Z) * 0.5, 0);
+    const arma::rowvec t = arma::sum(-lnsqrt2pi - (Z % Z) * 0.5, 0);
     return ((x.n_elem * arma::log(r) + 0.5 * L) + t).t();
 }
 

@@ -7,6 +7,7 @@
 #include "semipar/additiverun.h"
 #include "semipar/dpchains.h"
 #include "toolkit/argchecks.h"
+#include "toolkit/constants.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
 
@@ -97,7 +98,7 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
     // estimate above it comes from a reduced run that never came near betabar
     // (its average is carried by one sweep far out in the tails of the
     // ordinates): its error is unknown, and the nse says so.
-    const double bound = -0.5 * n * std::log(2.0 * arma::datum::pi * D.d0 / (D.nu0 + n - 1.0));
+    const double bound = -0.5 * n * std::log(2.0 * pi * D.d0 / (D.nu0 + n - 1.0));
     if (r.logmarg > bound) r.nse = arma::datum::inf;
     return r;
 }
