@@ -20,7 +20,7 @@ arma::vec t_kernel(const arma::vec& d, double s2, double nu) {
 
 double tlognorm(double nu, double k) {
     const double a = (k + nu) * 0.5;
-    return (lngamma_(a) - lngamma_(nu * 0.5)) - (k * 0.5) * std::log(pi * nu);
+    return (lngamma_(a) - lngamma_(nu * 0.5)) - (k * 0.5) * std::log(kv::pi * nu);
 }
 
 double pdft1_(double x, double mu, double s2, double nu) {

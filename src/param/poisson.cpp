@@ -53,7 +53,7 @@ struct poisstarget {
 bool printifblockclosesevery(int t, double d) {
     const double q = t / d;
     if (q - std::round(q) != 0.0) return false;
-    printitem("this is g" + std::to_string(t));
+    kv::printitem("this is g" + std::to_string(t));
     return true;
 }
 
@@ -76,10 +76,10 @@ double rstpoiss_(const arma::vec& y, const arma::mat& X, const arma::vec& o, dou
 
 vekreg poissreg_(const arma::vec& y, const arma::mat& X, const arma::vec& o, const arma::vec& b0,
                  const arma::mat& B0, double nu, double d, int n0, int m) {
-    checksweeps("poissreg_", n0, m);
+    kv::checksweeps("poissreg_", n0, m);
     checkregdata("poissreg_", y, X, b0, B0, 4);
-    checkfinite(argname("poissreg_", "o", 3), o);
-    checkpositive(argname("poissreg_", "nu", 6), nu);
+    kv::checkfinite(kv::argname("poissreg_", "o", 3), o);
+    kv::checkpositive(kv::argname("poissreg_", "nu", 6), nu);
     const int k = static_cast<int>(X.n_cols);
     const arma::mat B0inv = arma::inv(B0);
     arma::mat betad(k, m, arma::fill::zeros);
@@ -99,11 +99,11 @@ vekreg poissreg_(const arma::vec& y, const arma::mat& X, const arma::vec& o, con
         accepted += acc;
         const int t = i + n0 + 1;
         if (printifblockclosesevery(t, d)) {
-            printitem("this is beta1");
-            printitem(beta);
-            printitem("this is MH rate");
-            printitem(accepted / t);
-            printstars();
+            kv::printitem("this is beta1");
+            kv::printitem(beta);
+            kv::printitem("this is MH rate");
+            kv::printitem(accepted / t);
+            kv::printstars();
         }
         if (i >= 0) {
             betad.col(i) = beta;

@@ -110,7 +110,7 @@ double liksure_(const arma::vec& y, int n, int d, const arma::mat& X, const arma
     const arma::mat E = vectomatbycol_(e, d);
     const double Q = arma::accu(E % (invpd_(Omega) * E));
     const double L = lndet_(Omega);
-    return -static_cast<double>(n * d) * 0.5 * ln2pi - n * 0.5 * L - 0.5 * Q;
+    return -static_cast<double>(n * d) * 0.5 * kv::ln2pi - n * 0.5 * L - 0.5 * Q;
 }
 
 arma::mat betasuretupdate_(const arma::vec& y, int n, const arma::mat& X, int K,

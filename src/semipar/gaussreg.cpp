@@ -13,10 +13,10 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
                        const arma::Col<int>& bsizes, double s2mean, double s2sd,
                        const arma::vec& lamstmean, const arma::vec& lamstsd,
                        const arma::vec& cvec, int n0, int m) {
-    checknsesweeps("gaussregnclamk_", n0, m);
+    kv::checknsesweeps("gaussregnclamk_", n0, m);
     checkadditive("gaussregnclamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
                   cvec, 13);
-    checkvarprior({"gaussregnclamk_", "s2mean", "s2sd", 11}, s2mean, s2sd);
+    kv::checkvarprior({"gaussregnclamk_", "s2mean", "s2sd", 11}, s2mean, s2sd);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
     // the data enter every sweep only through these cross-products: the
@@ -43,13 +43,13 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
         beta = betadrawcross(Xy, n, XX, k, s2, B0invb0, B0inv, none, 0, lnord);
         s2 = s2gensse(C.sse(beta), n, nu0, d0, nu1, d1);
         lamchaindraw(beta, P, i, L);
-        if (printifblockcloses(n0, i, 10000)) {
-            printitem("this is beta1");
-            printitem(beta);
-            printitem("this is s2");
-            printitem(s2);
+        if (kv::printifblockcloses(n0, i, 10000)) {
+            kv::printitem("this is beta1");
+            kv::printitem(beta);
+            kv::printitem("this is s2");
+            kv::printitem(s2);
             printlamchain(L);
-            printstars();
+            kv::printstars();
         }
         if (i >= 0) {
             betad.col(i) = beta;

@@ -27,11 +27,11 @@ vekreg tgibbs(const arma::vec& y, const arma::mat& B, const blockprior& P, doubl
         beta = M.betadraw(tau2, B0invb0, B0inv, none, 0, lnord);
         tau2 = M.drawtau2(y, B, beta, nu0, d0, nu1, d1);
         lamchaindraw(beta, P, i, L);
-        if (form.progress && printifblockcloses(n0, i, 15000)) {
-            printitem("this is tau2");
-            printitem(tau2);
+        if (form.progress && kv::printifblockcloses(n0, i, 15000)) {
+            kv::printitem("this is tau2");
+            kv::printitem(tau2);
             printlamchain(L);
-            printstars();
+            kv::printstars();
         }
         if (i >= 0) {
             betad.col(i) = beta;

@@ -13,11 +13,11 @@ vekreg tregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec&
                         const arma::Col<int>& bsizes, double tau2mean, double tau2sd,
                         const arma::vec& lamstmean, const arma::vec& lamstsd,
                         const arma::vec& cvec, double nu, int n0, int m) {
-    checknsesweeps("tregnufixedlamk_", n0, m);
-    checkdfpositive("tregnufixedlamk_", nu);
+    kv::checknsesweeps("tregnufixedlamk_", n0, m);
+    kv::checkdfpositive("tregnufixedlamk_", nu);
     checkadditive("tregnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
                   cvec, 13);
-    checkvarprior({"tregnufixedlamk_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
+    kv::checkvarprior({"tregnufixedlamk_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
     const int k = static_cast<int>(B.n_cols);
 
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);

@@ -34,11 +34,11 @@ vekreg tregnufixedlamkMH_(const arma::vec& y, const arma::mat& B, const arma::ve
                           const arma::Col<int>& bsizes, double s2mean, double s2sd,
                           const arma::vec& lamstmean, const arma::vec& lamstsd,
                           const arma::vec& cvec, double nu, int n0, int m) {
-    checknsesweeps("tregnufixedlamkMH_", n0, m);
-    checkdfpositive("tregnufixedlamkMH_", nu);
+    kv::checknsesweeps("tregnufixedlamkMH_", n0, m);
+    kv::checkdfpositive("tregnufixedlamkMH_", nu);
     checkadditive("tregnufixedlamkMH_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
                   cvec, 13);
-    checkvarprior({"tregnufixedlamkMH_", "s2mean", "s2sd", 11}, s2mean, s2sd);
+    kv::checkvarprior({"tregnufixedlamkMH_", "s2mean", "s2sd", 11}, s2mean, s2sd);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
     double nu0;
@@ -74,11 +74,11 @@ vekreg tregnufixedlamkMH_(const arma::vec& y, const arma::mat& B, const arma::ve
         scaledprior(P, L.lambda, B0inv, B0invb0);
         beta = M.betadraw(tau2, B0invb0, B0inv, none, 0, lnord);
         lamchaindraw(beta, P, i, L);
-        if (printifblockcloses(n0, i, 15000)) {
-            printitem("this is tau2");
-            printitem(tau2);
+        if (kv::printifblockcloses(n0, i, 15000)) {
+            kv::printitem("this is tau2");
+            kv::printitem(tau2);
             printlamchain(L);
-            printstars();
+            kv::printstars();
         }
         if (i >= 0) {
             betad.col(i) = beta;

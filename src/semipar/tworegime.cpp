@@ -13,10 +13,10 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
                         const arma::Col<int>& bsizes, double s2mean, double s2sd, int tau,
                         const arma::vec& lamstmean, const arma::vec& lamstsd,
                         const arma::vec& cvec, int n0, int m) {
-    checknsesweeps("gaussregnclamk1_", n0, m);
+    kv::checknsesweeps("gaussregnclamk1_", n0, m);
     checkadditive("gaussregnclamk1_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
                   cvec, 14);
-    checkvarprior({"gaussregnclamk1_", "s2mean", "s2sd", 11}, s2mean, s2sd);
+    kv::checkvarprior({"gaussregnclamk1_", "s2mean", "s2sd", 11}, s2mean, s2sd);
     const int k = static_cast<int>(B.n_cols);
 
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
@@ -54,15 +54,15 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
                              lnord);
         scaledraws(nullptr, a0, a1);
         lamchaindraw(beta, P, i, L);
-        if (printifblockcloses(n0, i, 10000)) {
-            printitem("this is beta1");
-            printitem(beta);
-            printitem("this is s20");
-            printitem(s20);
-            printitem("this is s21");
-            printitem(s21);
+        if (kv::printifblockcloses(n0, i, 10000)) {
+            kv::printitem("this is beta1");
+            kv::printitem(beta);
+            kv::printitem("this is s20");
+            kv::printitem(s20);
+            kv::printitem("this is s21");
+            kv::printitem(s21);
             printlamchain(L);
-            printstars();
+            kv::printstars();
         }
         if (i >= 0) {
             betad.col(i) = beta;
@@ -111,11 +111,11 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
                          const arma::Col<int>& bsizes, double tau2mean, double tau2sd, int tau,
                          const arma::vec& lamstmean, const arma::vec& lamstsd,
                          const arma::vec& cvec, double nu, int n0, int m) {
-    checknsesweeps("tregnufixedlamk1_", n0, m);
-    checkdfpositive("tregnufixedlamk1_", nu);
+    kv::checknsesweeps("tregnufixedlamk1_", n0, m);
+    kv::checkdfpositive("tregnufixedlamk1_", nu);
     checkadditive("tregnufixedlamk1_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
                   cvec, 14);
-    checkvarprior({"tregnufixedlamk1_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
+    kv::checkvarprior({"tregnufixedlamk1_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
     const int k = static_cast<int>(B.n_cols);
 
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
@@ -161,13 +161,13 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
                              lnord);
         scaledraws(nullptr, a0, a1);
         lamchaindraw(beta, P, i, L);
-        if (printifblockcloses(n0, i, 15000)) {
-            printitem("this is tau20");
-            printitem(tau20);
-            printitem("this is tau21");
-            printitem(tau21);
+        if (kv::printifblockcloses(n0, i, 15000)) {
+            kv::printitem("this is tau20");
+            kv::printitem(tau20);
+            kv::printitem("this is tau21");
+            kv::printitem(tau21);
             printlamchain(L);
-            printstars();
+            kv::printstars();
         }
         if (i >= 0) {
             betad.col(i) = beta;

@@ -8,6 +8,8 @@
 
 #include <Rmath.h>
 
+namespace kv {
+
 constexpr double pi = M_PI;
 constexpr double ln2 = M_LN2;
 constexpr double lnpi = 2.0 * M_LN_SQRT_PI;
@@ -15,3 +17,5 @@ constexpr double ln2pi = 1.8378770664093453;
 constexpr double lnsqrt2pi = 0.9189385332046727;
 static_assert(ln2pi < M_LN_2PI && lnsqrt2pi < M_LN_SQRT_2PI && ln2pi == 2.0 * lnsqrt2pi,
               "log(2 pi) and log(sqrt(2 pi)) lie just below R's values");
+
+}  // namespace kv

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace kv {
+
 void checksweeps(const char* who, int n0, int m) {
     if (n0 < 0 || m < 1)
         throw std::invalid_argument(std::string(who) +
@@ -79,3 +81,5 @@ bool printifblockcloses(int n0, int i, int every) {
     printitem("this is g" + std::to_string(g));
     return true;
 }
+
+}  // namespace kv

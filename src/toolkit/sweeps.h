@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace kv {
+
 // Throws std::invalid_argument naming `who` unless n0 >= 0 and m >= 1.
 void checksweeps(const char* who, int n0, int m);
 
@@ -33,3 +35,5 @@ void checkdfpositive(const char* who, double nu);
 // sweeps closes a block of `every` sweeps, and returns whether it did. An
 // interval of 0 or less never closes a block.
 bool printifblockcloses(int n0, int i, int every);
+
+}  // namespace kv
