@@ -13,7 +13,7 @@ namespace {
 double half_logdet(const arma::mat& U) { return 0.5 * lndet1_(U); }
 
 // The t density's normalising constant in k dimensions, plus s.
-double t_const(double nu, double k, double s) { return tlognorm(nu, k) + s; }
+double t_const(double nu, double k, double s) { return kv::tlognorm(nu, k) + s; }
 
 double normal_log(const arma::vec& z, double s) {
     return (s - (z.n_elem * 0.5) * kv::ln2pi) - arma::dot(z, z) * 0.5;
@@ -102,10 +102,10 @@ double pdfmvt1_(double x, double mu, double h, double nu) {
 }
 
 double pdfmvt1_(const arma::vec& x, const arma::vec& mu, const arma::mat& P, double nu) {
-    return pdfmvt1chol(x, mu, arma::chol(P), nu);
+    return kv::pdfmvt1chol(x, mu, arma::chol(P), nu);
 }
 
-double pdfmvt1chol(const arma::vec& x, const arma::vec& mu, const arma::mat& U, double nu) {
+double kv::pdfmvt1chol(const arma::vec& x, const arma::vec& mu, const arma::mat& U, double nu) {
     const arma::vec d = x - mu;
     return t_log(U * d, half_logdet(U), nu);
 }

@@ -29,20 +29,20 @@ struct poisstarget {
     double lpost(const arma::vec& beta) const {
         return likpoiss(y, X, o, beta, lfact) + pdfmvn1a_(beta, b0, U0);
     }
-    double lq(const arma::vec& beta) const { return pdfmvt1chol(beta, betamode, U1, nu); }
+    double lq(const arma::vec& beta) const { return kv::pdfmvt1chol(beta, betamode, U1, nu); }
 
     // One Metropolis-Hastings step from beta (betapoissgen_).
     arma::vec step(const arma::vec& beta, double& lpostcur, double& lqcur, int& acc) const {
-        rngscope scope;
-        arma::vec prop = rndmvtchol(nu, betamode, F1);
+        kv::rngscope scope;
+        arma::vec prop = kv::rndmvtchol(nu, betamode, F1);
         const double lpprop = lpost(prop), lqprop = lq(prop);
         return mhstep_(prop, beta, lpprop, lpostcur, lqcur, lqprop, lpostcur, lqcur, acc);
     }
 
     // One term of the reduced run (rstpoiss_).
     double reduced(double lpostbar, double lqbar) const {
-        rngscope scope;
-        const arma::vec prop = rndmvtchol(nu, betamode, F1);
+        kv::rngscope scope;
+        const arma::vec prop = kv::rndmvtchol(nu, betamode, F1);
         return alphaq_(lpostbar, lpost(prop), lqbar, lq(prop));
     }
 };
@@ -93,7 +93,7 @@ vekreg poissreg_(const arma::vec& y, const arma::mat& X, const arma::vec& o, con
     arma::vec beta = betamode;
     double lpost = T.lpost(beta), lq = T.lq(beta), accepted = 0.0;
     int acc = 0;
-    rngscope scope;
+    kv::rngscope scope;
     for (int i = -n0; i < m; ++i) {
         beta = T.step(beta, lpost, lq, acc);
         accepted += acc;

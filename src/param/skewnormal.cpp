@@ -165,7 +165,7 @@ vekreg gaussregsn_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
     const arma::vec B0betainvb0 = B0betainv * b0beta;
     const arma::mat XX = X.t() * X;
 
-    rngscope scope;
+    kv::rngscope scope;
     snstate S = startstate(y, X);
     sndraws D(k, m);
     arma::rowvec omd(m, arma::fill::zeros);
@@ -240,7 +240,7 @@ vekreg gaussregsn0_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
     const arma::mat B0inv = arma::inv(B0);
     const arma::vec B0invb0 = B0inv * b0;
 
-    rngscope scope;
+    kv::rngscope scope;
     snstate S = startstate(y, X);
     sndraws D(k + 1, m);
     const arma::vec none;
@@ -269,7 +269,7 @@ vekreg gaussregsn00_(const arma::vec& y, const arma::mat& X, const arma::vec& b0
     const double d0 = paramig_(s2mean, s2sd, nu0);
     const double b0om = b0(k), c = B0(k, k);
 
-    rngscope scope;
+    kv::rngscope scope;
     snstate S = startstate(y, X);
     sndraws D(k + 1, m);
     const arma::vec none;

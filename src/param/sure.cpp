@@ -95,7 +95,7 @@ veksure suresampler(const surerun& a, arma::mat& R0) {
     out.omegam.zeros(q, mb);
     arma::mat Wd(q, mb, arma::fill::zeros), Sd(q, mb, arma::fill::zeros);
 
-    rngscope scope;
+    kv::rngscope scope;
     arma::mat W = rndw_(a.nu0, R0);
     arma::vec b1, s;
     arma::mat B1;
