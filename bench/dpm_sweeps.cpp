@@ -14,7 +14,7 @@
 // [[Rcpp::export]]
 Rcpp::NumericVector urntimes(arma::vec y, arma::vec m, double alpha, int reps) {
     const double tau = 1.0, nu0 = 6.0, d0 = 4.0;
-    rngscope scope;
+    kv::rngscope scope;
     arma::mat theta(y.n_elem, 2);
     theta.col(0).zeros();
     theta.col(1).ones();
@@ -36,7 +36,7 @@ Rcpp::NumericVector urntimes(arma::vec y, arma::vec m, double alpha, int reps) {
 // Seconds of the sequential likelihood estimate over R orderings.
 // [[Rcpp::export]]
 double liktime(arma::vec y, arma::vec m, double alpha, int R) {
-    rngscope scope;
+    kv::rngscope scope;
     const auto t0 = std::chrono::steady_clock::now();
     likdp3muis2i_(y, m, alpha, 1.0, 6.0, 4.0, R);
     return seconds_since(t0);
@@ -48,7 +48,7 @@ double samplertime(arma::vec y, arma::mat X, arma::mat Z, arma::Col<int> nknots,
                    int n0, int m) {
     const benchbasis b(X, Z, nknots, pmean);
     const vekreg& S = b.S;
-    rngscope scope;
+    kv::rngscope scope;
     const quietstdout quiet;
     const auto t0 = std::chrono::steady_clock::now();
     dpmmuis2ireglamk_(y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f, S.L0pf_,
@@ -60,7 +60,7 @@ double samplertime(arma::vec y, arma::mat X, arma::mat Z, arma::Col<int> nknots,
 // over R orderings.
 // [[Rcpp::export]]
 double scaleliktime(arma::vec y, arma::vec m, double alpha, int R) {
-    rngscope scope;
+    kv::rngscope scope;
     const auto t0 = std::chrono::steady_clock::now();
     likdp3_(y, m, 1.0, alpha, 5.0, R);
     return seconds_since(t0);
@@ -73,7 +73,7 @@ double scalesamplertime(arma::vec y, arma::mat X, arma::mat Z, arma::Col<int> nk
                         arma::vec pmean, int tau, int n0, int m) {
     const benchbasis b(X, Z, nknots, pmean);
     const vekreg& S = b.S;
-    rngscope scope;
+    kv::rngscope scope;
     const quietstdout quiet;
     const auto t0 = std::chrono::steady_clock::now();
     if (tau > 0)
@@ -98,7 +98,7 @@ Rcpp::NumericVector ownsamplertime(arma::vec y, arma::mat X, arma::mat Z, arma::
     const arma::uword k = makebasisdatorig_(X, Z, nknots, knottype).n_cols;
     const arma::vec b0(k, arma::fill::zeros);
     const arma::mat B0 = 100.0 * arma::eye(k, k);
-    rngscope scope;
+    kv::rngscope scope;
     const quietstdout quiet;
     auto t0 = std::chrono::steady_clock::now();
     const vekreg r =

@@ -18,7 +18,7 @@ template <class Run>
 double per_sweep(int seed, double sweeps, Run run) {
     Rcpp::Function setseed = Rcpp::Environment::base_env()["set.seed"];
     setseed(seed);
-    rngscope scope;
+    kv::rngscope scope;
     const auto t0 = std::chrono::steady_clock::now();
     run();
     return seconds_since(t0) / sweeps;

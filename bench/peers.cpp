@@ -38,7 +38,7 @@ SEXP est0quiet(Rcpp::List a) {
 double gaussregseconds(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                        const arma::mat& B0, double s2mean, double s2sd, int n0, int m) {
     quietstdout quiet;
-    rngscope scope;
+    kv::rngscope scope;
     const auto t0 = std::chrono::steady_clock::now();
     const vekreg r = gaussreg_(y, X, b0, B0, s2mean, s2sd, n0, m);
     return seconds_since(t0);
@@ -48,7 +48,7 @@ double gaussregseconds(const arma::vec& y, const arma::mat& X, const arma::vec& 
 double poissregseconds(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                        const arma::mat& B0, double nu, int n0, int m) {
     quietstdout quiet;
-    rngscope scope;
+    kv::rngscope scope;
     const arma::vec o(y.n_elem, arma::fill::zeros);
     const auto t0 = std::chrono::steady_clock::now();
     const vekreg r = poissreg_(y, X, o, b0, B0, nu, 0.0, n0, m);

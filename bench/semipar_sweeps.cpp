@@ -22,7 +22,7 @@ Rcpp::NumericVector sweeptimes(arma::vec y, arma::mat X, arma::mat Z, arma::Col<
     const benchbasis b(X, Z, nknots, pmean);
     const vekreg& S = b.S;
     const arma::vec &lm = b.ones, &lsd = b.ones, &c = b.ones;
-    rngscope scope;
+    kv::rngscope scope;
     const quietstdout quiet;
 
     auto t0 = std::chrono::steady_clock::now();

@@ -16,7 +16,7 @@ Rcpp::NumericVector suretimes(arma::mat Y, arma::mat X, arma::Col<int> k, int m)
     const int d = static_cast<int>(Y.n_cols), K = static_cast<int>(arma::accu(k));
     const arma::vec b0(K, arma::fill::zeros);
     const arma::mat B0 = 100.0 * arma::eye(K, K), Om0 = arma::eye(d, d);
-    rngscope scope;
+    kv::rngscope scope;
     const quietstdout quiet;
 
     auto t0 = std::chrono::steady_clock::now();

@@ -20,7 +20,7 @@ Rcpp::NumericVector floortimes(arma::vec y, arma::mat X, arma::mat Z, arma::Col<
     const vekreg& S = b.S;
     const arma::vec &lm = b.ones, &lsd = b.ones, &c = b.ones;
     const arma::uword n = y.n_elem, k = S.B.n_cols;
-    rngscope scope;
+    kv::rngscope scope;
     const quietstdout quiet;
 
     // per sweep from runs of m and 2m kept sweeps (2m + 1 and 4m + 1 sweeps),

@@ -13,6 +13,11 @@
 #include "param/param.h"
 #include "semipar/semipar.h"
 
+// The library's helpers (rngscope among them) live in namespace kv in newer
+// trees and are global in older ones; this file compiles against both.
+namespace kv {}
+using namespace kv;
+
 namespace {
 
 void add(Rcpp::List& out, const std::string& name, const arma::mat& x) {

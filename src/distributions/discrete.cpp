@@ -131,7 +131,7 @@ arma::vec discret3_(const arma::mat& V, const arma::mat& P) {
 }
 
 int discret1rcpp_(Rcpp::IntegerVector x, arma::vec p) {
-    rngscope scope;
+    kv::rngscope scope;
     const Rcpp::NumericVector prob(p.begin(), p.end());
     return Rcpp::sample(x, 1, true, prob)[0];
 }

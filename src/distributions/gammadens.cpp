@@ -2,11 +2,10 @@
 
 #include <cmath>
 
+#include "toolkit/constants.h"
 #include "toolkit/toolkit.h"
 
 namespace {
-
-const double lnpi = 1.1447298858494002;
 
 // a*log(b) - log Gamma(a), element-wise.
 template <class T>
@@ -56,7 +55,7 @@ double lngammap_(arma::vec x) { return arma::accu(lngamma_(x)); }
 double lnmgamma_(int p, double x) {
     if (p < 0) return R_NaN;
     const arma::vec v = seqav_(x, x - 0.5 * (p - 1), p);
-    return ((p * (p - 1)) * 0.25) * lnpi + lngammap_(v);
+    return ((p * (p - 1)) * 0.25) * kv::lnpi + lngammap_(v);
 }
 
 double pdfg1_(double x, double a, double b) {

@@ -23,7 +23,7 @@ double chisq_rule(double df) {
 template <class T>
 T gamma_fill(T out, double a) {
     if (a > 0.0 && std::isfinite(a))
-        return rngfill(std::move(out), [a] { return Rf_rgamma(a, 1.0); });
+        return kv::rngfill(std::move(out), [a] { return Rf_rgamma(a, 1.0); });
     out.fill(gamma_rule(a));
     return out;
 }
@@ -31,7 +31,7 @@ T gamma_fill(T out, double a) {
 template <class T>
 T chisq_fill(T out, double df) {
     if (df >= 0.0 && std::isfinite(df))
-        return rngfill(std::move(out), [df] { return Rf_rgamma(df * 0.5, 2.0); });
+        return kv::rngfill(std::move(out), [df] { return Rf_rgamma(df * 0.5, 2.0); });
     out.fill(R_NaN);
     return out;
 }
@@ -40,20 +40,20 @@ T chisq_fill(T out, double df) {
 template <class T, class Rule>
 T per_element(const T& p, Rule rule) {
     T out(arma::size(p));
-    rngscope scope;
+    kv::rngscope scope;
     for (arma::uword i = 0; i < p.n_elem; ++i) out(i) = rule(p(i));
     return out;
 }
 
 template <class T>
 T beta_fill(T out, double a, double b) {
-    return rngfill(std::move(out), [a, b] { return Rf_rbeta(a, b); });
+    return kv::rngfill(std::move(out), [a, b] { return Rf_rbeta(a, b); });
 }
 
 }  // namespace
 
 double rndg_(double a) {
-    rngscope scope;
+    kv::rngscope scope;
     return gamma_rule(a);
 }
 double rndg_(double a, double b) { return rndg_(a) / b; }
@@ -63,7 +63,7 @@ arma::mat rndg_(int r, int c, double a, double b) { return rndg_(r, c, a) / b; }
 
 arma::mat rndg_(arma::mat A) {
     arma::mat out(arma::size(A));
-    rngscope scope;
+    kv::rngscope scope;
     for (arma::uword j = 0; j < A.n_cols; ++j) out.col(j) = rndg_(arma::vec(A.col(j)));
     return out;
 }
@@ -73,7 +73,7 @@ arma::vec rndig_(int n, double a, double b) { return b / gamma_fill(arma::vec(n)
 arma::mat rndig_(int r, int c, double a, double b) { return b / rndg_(r, c, a); }
 
 double rndc_(double df) {
-    rngscope scope;
+    kv::rngscope scope;
     return chisq_rule(df);
 }
 arma::vec rndc_(int n, double df) { return chisq_fill(arma::vec(n), df); }
@@ -82,7 +82,7 @@ arma::vec rndc_(arma::vec df) { return per_element(df, chisq_rule); }
 
 arma::mat rndc_(arma::mat D) {
     arma::mat out(arma::size(D));
-    rngscope scope;
+    kv::rngscope scope;
     for (arma::uword j = 0; j < D.n_cols; ++j) out.col(j) = rndc_(arma::vec(D.col(j)));
     return out;
 }
@@ -91,7 +91,7 @@ double rchisqs(double df) { return rndc_(df); }
 arma::vec rchisqa(int n, double df) { return rndc_(n, df); }
 
 double rndb_(double a, double b) {
-    rngscope scope;
+    kv::rngscope scope;
     return Rf_rbeta(a, b);
 }
 double rndb_(double a, int b) { return rndb_(a, static_cast<double>(b)); }

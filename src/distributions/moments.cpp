@@ -40,11 +40,11 @@ double igammsd_(double nu, double delta, double& sd) {
     const double a = 0.5 * nu;
     double mean = R_NaN;
     if (a <= 1.0)
-        printitem("the mean does not exist for nu/2 <= 1");
+        kv::printitem("the mean does not exist for nu/2 <= 1");
     else
         mean = (0.5 * delta) / (a - 1.0);
     if (a <= 2.0) {
-        printitem("the std. dev does not exist for nu/2 <= 2");
+        kv::printitem("the std. dev does not exist for nu/2 <= 2");
         sd = R_NaN;
     } else {
         sd = std::sqrt(mean * mean / (a - 2.0));

@@ -4,26 +4,19 @@
 
 #include "distributions/gammadens.h"
 #include "distributions/tdens.h"
+#include "toolkit/constants.h"
 #include "toolkit/toolkit.h"
 
 namespace {
 
-const double log2pi = 1.8378770664093453;
-const double lnorm0 = -0.9189385332046727;  // -log(2 pi)/2
-const double pi = 3.141592653589793;
-const double ln2 = 0.6931471805599453;
-
 // s = sum log U_ii.
 double half_logdet(const arma::mat& U) { return 0.5 * lndet1_(U); }
 
-// log G((nu + k)/2) - log G(nu/2) - (k/2) log(pi nu), plus s.
-double t_const(double nu, double k, double s) {
-    const double a = (k + nu) * 0.5;
-    return ((lngamma_(a) - lngamma_(nu * 0.5)) - (k * 0.5) * std::log(pi * nu)) + s;
-}
+// The t density's normalising constant in k dimensions, plus s.
+double t_const(double nu, double k, double s) { return kv::tlognorm(nu, k) + s; }
 
 double normal_log(const arma::vec& z, double s) {
-    return (s - (z.n_elem * 0.5) * log2pi) - arma::dot(z, z) * 0.5;
+    return (s - (z.n_elem * 0.5) * kv::ln2pi) - arma::dot(z, z) * 0.5;
 }
 
 double t_log(const arma::vec& z, double s, double nu) {
@@ -48,7 +41,7 @@ arma::vec normal_components(double x, Mean mean, double c, const arma::rowvec& w
     for (arma::uword i = 0; i < w.n_elem; ++i) {
         const double sd = std::sqrt(v / w(i));
         const double t = (x - mean(i)) / sd;
-        out(i) = lnorm0 - std::log(sd) - t * (t * 0.5);
+        out(i) = -kv::lnsqrt2pi - std::log(sd) - t * (t * 0.5);
     }
     return out;
 }
@@ -98,7 +91,7 @@ arma::vec pdfmvn2_(const arma::vec& x, const arma::vec& mu, const arma::mat& P,
     const arma::vec d = x - mu;
     const arma::mat Z = (U * d) * r;
     const double L = lndet1_(U);
-    const arma::rowvec t = arma::sum(lnorm0 - (Z % Z) * 0.5, 0);
+    const arma::rowvec t = arma::sum(-kv::lnsqrt2pi - (Z % Z) * 0.5, 0);
     return ((x.n_elem * arma::log(r) + 0.5 * L) + t).t();
 }
 
@@ -109,10 +102,10 @@ double pdfmvt1_(double x, double mu, double h, double nu) {
 }
 
 double pdfmvt1_(const arma::vec& x, const arma::vec& mu, const arma::mat& P, double nu) {
-    return pdfmvt1chol(x, mu, arma::chol(P), nu);
+    return kv::pdfmvt1chol(x, mu, arma::chol(P), nu);
 }
 
-double pdfmvt1chol(const arma::vec& x, const arma::vec& mu, const arma::mat& U, double nu) {
+double kv::pdfmvt1chol(const arma::vec& x, const arma::vec& mu, const arma::mat& U, double nu) {
     const arma::vec d = x - mu;
     return t_log(U * d, half_logdet(U), nu);
 }
@@ -153,7 +146,7 @@ arma::vec pdfmvt2_(const arma::vec& x, const arma::vec& mu, const arma::mat& P,
     const double k = x.n_elem;
     const arma::rowvec r = arma::sqrt(lambda);
     const arma::vec a = (nu + k) * 0.5;
-    const arma::vec c = (lngammav_(a) - lngammav_(nu / 2.0)) - (0.5 * k) * arma::log(nu * pi);
+    const arma::vec c = (lngammav_(a) - lngammav_(nu / 2.0)) - (0.5 * k) * arma::log(nu * kv::pi);
     const arma::mat U = arma::chol(P);
     const double s = half_logdet(U);
     const arma::vec d = x - mu;
@@ -166,7 +159,7 @@ double pdfwish1_(const arma::mat& W, const arma::mat& R, double nu) {
     const arma::uword p = W.n_rows;
     if (p == 1) return pdfg1_(W(0, 0), nu * 0.5, R(0, 0) * 0.5);
     const double h = nu * 0.5;
-    return h * lndet1_(arma::chol(R)) + (-(p * h) * ln2 - lnmgamma_(p, h)) +
+    return h * lndet1_(arma::chol(R)) + (-(p * h) * kv::ln2 - lnmgamma_(p, h)) +
            ((nu - p - 1.0) * 0.5) * lndet1_(arma::chol(W)) - 0.5 * arma::trace(W * R);
 }
 
@@ -174,6 +167,6 @@ double pdfiwish1_(const arma::mat& W, const arma::mat& S, double nu) {
     const arma::uword p = W.n_rows;
     if (p == 1) return pdfig1_(W(0, 0), nu * 0.5, S(0, 0) * 0.5);
     const double h = nu * 0.5;
-    return ((-(p * h) * ln2 - lnmgamma_(p, h)) + h * lndet1_(arma::chol(S))) -
+    return ((-(p * h) * kv::ln2 - lnmgamma_(p, h)) + h * lndet1_(arma::chol(S))) -
            ((p + nu + 1.0) * 0.5) * lndet1_(arma::chol(W)) - 0.5 * arma::trace(arma::inv(W) * S);
 }

@@ -28,8 +28,10 @@ arma::vec pdfmvn2_(const arma::vec& x, const arma::vec& mu, const arma::mat& P,
 // Scalar x with precision h.
 double pdfmvt1_(double x, double mu, double h, double nu);
 double pdfmvt1_(const arma::vec& x, const arma::vec& mu, const arma::mat& P, double nu);
+namespace kv {
 // The same with the upper factor U of P supplied (U'U = P).
 double pdfmvt1chol(const arma::vec& x, const arma::vec& mu, const arma::mat& U, double nu);
+}  // namespace kv
 arma::vec pdfmvt1_(const arma::mat& X, const arma::mat& M, const arma::mat& P, double nu);
 // The values of pdfmvt1_(X, M, P, nu), formed for all columns at once.
 arma::vec pdfmvt1a_(const arma::mat& X, const arma::mat& M, const arma::mat& P, double nu);

@@ -29,10 +29,10 @@ arma::vec rndmvn_(const arma::vec& mu, const arma::mat& S) {
 }
 
 arma::vec rndmvt_(double nu, const arma::vec& mu, const arma::mat& S) {
-    return rndmvtchol(nu, mu, sym_factor(S));
+    return kv::rndmvtchol(nu, mu, sym_factor(S));
 }
 
-arma::vec rndmvtchol(double nu, const arma::vec& mu, const arma::mat& U) {
+arma::vec kv::rndmvtchol(double nu, const arma::vec& mu, const arma::mat& U) {
     const arma::vec y = U.t() * rndn_(len(mu));
     return mu + y / t_divisor(nu);
 }

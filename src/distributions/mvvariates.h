@@ -13,8 +13,10 @@
 
 arma::vec rndmvn_(const arma::vec& mu, const arma::mat& S);
 arma::vec rndmvt_(double nu, const arma::vec& mu, const arma::mat& S);
+namespace kv {
 // rndmvt_ with the upper factor U of (S + S')/2 supplied.
 arma::vec rndmvtchol(double nu, const arma::vec& mu, const arma::mat& U);
+}  // namespace kv
 arma::vec rmvta(double nu, const arma::vec& mu, const arma::mat& S);
 arma::vec rndmvn1_(const arma::vec& mu, const arma::mat& P);
 arma::vec rndmvt1_(double nu, const arma::vec& mu, const arma::mat& P);

@@ -2,27 +2,26 @@
 
 #include <cmath>
 
-namespace {
+#include "toolkit/constants.h"
 
-// -log(2*pi)/2 as the literal (the nearest double lies one ulp lower).
-const double lnorm0 = -0.9189385332046727;
+namespace {
 
 template <class T>
 T std_normal(const T& x) {
-    return lnorm0 - x % x * 0.5;
+    return -kv::lnsqrt2pi - x % x * 0.5;
 }
 
-// (lnorm0 - log(sd)) - z^2/2 with z = (x - m)/sd; sd an object or a scalar.
+// (-kv::lnsqrt2pi - log(sd)) - z^2/2 with z = (x - m)/sd; sd an object or a scalar.
 template <class T, class S>
 T normal_sd(const T& x, const T& m, const S& sd) {
     using std::log;
     const T z = (x - m) / sd;
-    return (lnorm0 - log(sd)) - 0.5 * z % z;
+    return (-kv::lnsqrt2pi - log(sd)) - 0.5 * z % z;
 }
 
 }  // namespace
 
-double pdfn1_(double x) { return lnorm0 - x * x * 0.5; }
+double pdfn1_(double x) { return -kv::lnsqrt2pi - x * x * 0.5; }
 arma::vec pdfn1_(arma::vec x) { return std_normal(x); }
 arma::rowvec pdfn1_(arma::rowvec x) { return std_normal(x); }
 arma::mat pdfn1_(arma::mat x) { return std_normal(x); }
@@ -30,7 +29,7 @@ arma::mat pdfn1_(arma::mat x) { return std_normal(x); }
 double pdfnor1_(double x, double m, double v) {
     const double sd = std::sqrt(v);
     const double z = (x - m) / sd;
-    return (lnorm0 - std::log(sd)) - 0.5 * z * z;
+    return (-kv::lnsqrt2pi - std::log(sd)) - 0.5 * z * z;
 }
 
 arma::vec pdfnor1_(const arma::vec& x, const arma::vec& m, const arma::vec& v) {
@@ -61,5 +60,5 @@ arma::mat pdfnor1_(arma::mat x, arma::vec m, double v) {
 arma::vec pdfnor11_(const arma::vec& x, const arma::vec& m, double h) {
     const double s = std::sqrt(h);
     const arma::vec z = (x - m) * s;
-    return (lnorm0 + std::log(s)) - 0.5 * z % z;
+    return (-kv::lnsqrt2pi + std::log(s)) - 0.5 * z % z;
 }

@@ -2,6 +2,8 @@
 
 #include <R_ext/Rdynload.h>
 
+namespace kv {
+
 namespace {
 
 struct scope_routines {
@@ -31,3 +33,5 @@ rngscope::rngscope() {
 rngscope::~rngscope() {
     if (--open_scopes == 0) routines().exit();
 }
+
+}  // namespace kv

@@ -25,6 +25,8 @@
 
 #include <RcppArmadillo.h>
 
+namespace kv {
+
 class rngscope {
 public:
     rngscope();
@@ -41,3 +43,5 @@ T rngfill(T out, Draw draw) {
     for (double& v : out) v = draw();
     return out;
 }
+
+}  // namespace kv

@@ -16,7 +16,7 @@ arma::vec rndgale1_(int n, double a) {
     const double e = 2.718281828459045, twoe = 0.7357588823428847;
     const double c = std::pow(a / e, 0.5 * a);  // the maximum of sqrt(h)
     const double bp = ((a + a) / e) / (e - a);
-    rngscope scope;
+    kv::rngscope scope;
     for (int i = 0; i < n;) {
         const double u1 = rndu_();
         const double u2 = rndu_();

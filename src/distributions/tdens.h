@@ -7,6 +7,13 @@
 
 #include <RcppArmadillo.h>
 
+namespace kv {
+// The log normalising constant of the k-variate Student-t density with nu
+// degrees of freedom and unit scale: (log Gamma((nu + k)/2) - log Gamma(nu/2))
+// - (k/2) log(pi nu).
+double tlognorm(double nu, double k);
+}  // namespace kv
+
 double pdft1_(double x, double mu, double s2, double nu);
 arma::vec pdft1_(const arma::vec& x, const arma::vec& mu, double s2, double nu);
 arma::vec pdft1v_(const arma::vec& x, double mu, double s2, double nu);

@@ -60,7 +60,7 @@ arma::mat filled(const arma::mat& M, double v) {
     return arma::mat(arma::size(M), arma::fill::value(v));
 }
 
-void not_smaller() { printitem("a is not smaller than b"); }
+void not_smaller() { kv::printitem("a is not smaller than b"); }
 
 }  // namespace
 

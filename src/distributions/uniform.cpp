@@ -18,18 +18,18 @@ double open_unif() {
 }  // namespace
 
 double rndu_() {
-    rngscope scope;
+    kv::rngscope scope;
     return open_unif();
 }
-arma::vec rndu_(int n) { return rngfill(arma::vec(n), open_unif); }
-arma::mat rndu_(int r, int c) { return rngfill(arma::mat(r, c), open_unif); }
+arma::vec rndu_(int n) { return kv::rngfill(arma::vec(n), open_unif); }
+arma::mat rndu_(int r, int c) { return kv::rngfill(arma::mat(r, c), open_unif); }
 
 double rndn_() {
-    rngscope scope;
+    kv::rngscope scope;
     return norm_rand();
 }
-arma::vec rndn_(int n) { return rngfill(arma::vec(n), norm_rand); }
-arma::mat rndn_(int r, int c) { return rngfill(arma::mat(r, c), norm_rand); }
+arma::vec rndn_(int n) { return kv::rngfill(arma::vec(n), norm_rand); }
+arma::mat rndn_(int r, int c) { return kv::rngfill(arma::mat(r, c), norm_rand); }
 
 double rnorma() { return rndn_(); }
 arma::vec rnorma(int n) { return rndn_(n); }

@@ -39,7 +39,7 @@ void checkknots(const arma::Col<int>& knots, arma::uword q);
 // The Student-t model's degrees of freedom nu (argument pos) must exceed 2:
 // the error variance tau2 nu / (nu - 2) that the result reports exists only
 // then.
-void checktdf(double nu, int pos);
+void checkdfabovetwo(int pos, double nu);
 
 // The data the basis and the samplers read, before the basis is built: y
 // with at least one observation, V0 and W with one row per observation and

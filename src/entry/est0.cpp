@@ -18,11 +18,11 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
         const double s2meanv = rtodouble_(s2mean), s2sdv = rtodouble_(s2sd);
         const std::string name = rtostring_(model);
         const int burnin = rtoint_(n0), kept = rtoint_(m);
-        checkvarprior({nullptr, "s2mean", "s2sd", 9}, s2meanv, s2sdv);
+        kv::checkvarprior({nullptr, "s2mean", "s2sd", 9}, s2meanv, s2sdv);
         const bool gaussian = name == "gaussian", student = name == "t";
         if (!gaussian && !student) {
-            checkpositive(argname("kappa", 13), kappa);
-            checkalphaprior({nullptr, "alphamean", "alphasd", 14}, alphamean, alphasd);
+            kv::checkpositive(kv::argname("kappa", 13), kappa);
+            kv::checkalphaprior({nullptr, "alphamean", "alphasd", 14}, alphamean, alphasd);
         }
 
         const vekreg S = additivebasis(d, burnin, kept, 16, 17);
@@ -35,24 +35,24 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
         double nuv = NA_REAL;
         vekreg R;
         if (gaussian) {
-            printitem(" fitting Gaussian model ...");
+            kv::printitem(" fitting Gaussian model ...");
             R = gaussregnclamk_(d.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
                                 S.L0pf_, S.bsizes, s2meanv, s2sdv, d.lamstmean, d.lamstsd, d.c,
                                 burnin, kept);
         } else if (student) {
-            printitem(" fitting student-tmodel ...");
+            kv::printitem(" fitting student-tmodel ...");
             nuv = rtodouble_(nu);
-            checktdf(nuv, 12);
+            checkdfabovetwo(12, nuv);
             R = tregnufixedlamk_(d.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
                                  S.L0pf_, S.bsizes, s2meanv, s2sdv, d.lamstmean, d.lamstsd, d.c,
                                  nuv, burnin, kept);
         } else {
-            printitem(" fitting DPM tmodel ...");
+            kv::printitem(" fitting DPM tmodel ...");
             R = dpmmuis2ireglamk_(d.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_,
                                   S.A0f, S.L0pf_, S.bsizes, kappa, s2meanv, s2sdv, d.lamstmean,
                                   d.lamstsd, d.c, alphamean, alphasd, burnin, kept);
         }
-        printitem(" processing sampled output...");
+        kv::printitem(" processing sampled output...");
 
         const Rcpp::List logmargls = scalarlist(
             {"nu", "logmarg", "loglik", "priors2", "priorbeta", "priorlamst", "pdfb", "pdfs2",

@@ -16,7 +16,7 @@ SEXP kelvorantisprobest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP 
         const additivedata d = additiveargs(y, V0, W, nknots, pmean, lamstmean, lamstsd, cvec);
         const std::string name = rtostring_(model);
         const int burnin = rtoint_(n0), kept = rtoint_(m);
-        checkbinary(argname("y", 1), d.y);
+        kv::checkbinary(kv::argname("y", 1), d.y);
         const vekreg S = additivebasis(d, burnin, kept, 11, 12);
         checkfitmemory(kept, 12, S.B.n_cols, 0, S.bsizes.n_elem);
         const Rcpp::List datls = datlist(y, d.V0, d.W, S, false);
@@ -25,18 +25,18 @@ SEXP kelvorantisprobest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP 
         double nuv = NA_REAL;
         vekreg R;
         if (name == "gaussian") {
-            printitem(" fitting probit non-parametric model ...");
+            kv::printitem(" fitting probit non-parametric model ...");
             R = binprobnufixedlamk_(d.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_,
                                     S.A0f, S.L0pf_, S.bsizes, d.lamstmean, d.lamstsd, d.c, burnin,
                                     kept);
         } else {
-            printitem(" fitting t-link probit non-parametric model ...");
+            kv::printitem(" fitting t-link probit non-parametric model ...");
             nuv = rtodouble_(nu);
             R = tbinprobnufixedlamk_(d.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_,
                                      S.A0f, S.L0pf_, S.bsizes, d.lamstmean, d.lamstsd, d.c, nuv,
                                      burnin, kept);
         }
-        printitem(" processing sampled output...");
+        kv::printitem(" processing sampled output...");
 
         const Rcpp::List logmargls = scalarlist(
             {"nu", "logmarg", "loglik", "priorbeta", "priorlamst", "pdfb", "pdflamst", "nse"},

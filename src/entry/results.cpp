@@ -34,7 +34,7 @@ Rcpp::List datintlist(int n, int n0, int m) {
 }
 
 Rcpp::List datglist(const arma::mat& W, const vekreg& S, const arma::mat& beta, int n) {
-    printitem(" calculating function estimates...");
+    kv::printitem(" calculating function estimates...");
     // a fit without smooth covariates (the linear block alone) has no
     // functions to estimate
     arma::mat ghat(n, 0), gsd(n, 0);

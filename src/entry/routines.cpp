@@ -15,7 +15,7 @@ SEXP inscope(const std::function<SEXP()>& call, rexit& kind) {
         [&]() -> SEXP {
             Rcpp::RObject result;
             {
-                rngscope scope;
+                kv::rngscope scope;
                 result = call();
             }
             return result;

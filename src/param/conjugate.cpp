@@ -9,11 +9,11 @@
 
 vekreg gaussregc_(const arma::vec& y, const arma::mat& X, const arma::vec& b0, const arma::mat&,
                   const arma::mat& A, double s2mean, double s2sd) {
-    checkfinite(argname("gaussregc_", "y", 1), y);
-    checkfinite(argname("gaussregc_", "X", 2), X);
-    checkfinite(argname("gaussregc_", "b0", 3), b0);
-    checkfinite(argname("gaussregc_", "A", 5), A);
-    checkvarprior({"gaussregc_", "s2mean", "s2sd", 6}, s2mean, s2sd);
+    kv::checkfinite(kv::argname("gaussregc_", "y", 1), y);
+    kv::checkfinite(kv::argname("gaussregc_", "X", 2), X);
+    kv::checkfinite(kv::argname("gaussregc_", "b0", 3), b0);
+    kv::checkfinite(kv::argname("gaussregc_", "A", 5), A);
+    kv::checkvarprior({"gaussregc_", "s2mean", "s2sd", 6}, s2mean, s2sd);
     const double n = static_cast<double>(y.n_elem);
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);
@@ -45,10 +45,10 @@ vekysim gaussregcpriorysim_(const arma::mat& X, const arma::vec& b0, const arma:
                             double s2mean, double s2sd, int R) {
     if (R < 1)
         throw std::invalid_argument("gaussregcpriorysim_(): needs R >= 1 replicates");
-    checkfinite(argname("gaussregcpriorysim_", "X", 1), X);
-    checkfinite(argname("gaussregcpriorysim_", "b0", 2), b0);
-    checkfinite(argname("gaussregcpriorysim_", "V", 3), V);
-    checkvarprior({"gaussregcpriorysim_", "s2mean", "s2sd", 4}, s2mean, s2sd);
+    kv::checkfinite(kv::argname("gaussregcpriorysim_", "X", 1), X);
+    kv::checkfinite(kv::argname("gaussregcpriorysim_", "b0", 2), b0);
+    kv::checkfinite(kv::argname("gaussregcpriorysim_", "V", 3), V);
+    kv::checkvarprior({"gaussregcpriorysim_", "s2mean", "s2sd", 4}, s2mean, s2sd);
     const int n = static_cast<int>(X.n_rows), k = static_cast<int>(X.n_cols);
     const arma::mat Lt = arma::chol(V).t();
     const double a = s2mean * s2mean / (s2sd * s2sd) + 2.0;

@@ -15,7 +15,7 @@ vekreg gaussregh_(const arma::vec& y, const arma::mat& X,
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(X.n_cols), m = nkeep;
     checkregression("gaussregh_", n, k, nburn, m);
     checkregdata("gaussregh_", y, X, b0, B0, 4);
-    checkvarprior({"gaussregh_", "s2mean", "s2sd", 6}, s2mean, s2sd);
+    kv::checkvarprior({"gaussregh_", "s2mean", "s2sd", 6}, s2mean, s2sd);
     const arma::Mat<int> I = grouplowupprowind(groups);
     const int G = static_cast<int>(I.n_rows);
     const arma::mat B0inv = arma::inv_sympd(B0);
@@ -53,12 +53,12 @@ vekreg gaussregh_(const arma::vec& y, const arma::mat& X,
             nu1(g) = a;
             d1(g) = b;
         }
-        if (printsweep(nburn, i, 1000)) {
-            printitem("this is beta1");
-            printitem(beta);
-            printitem("this is s2");
-            printitem(s2new);
-            printstars();
+        if (kv::printifblockcloses(nburn, i, 1000)) {
+            kv::printitem("this is beta1");
+            kv::printitem(beta);
+            kv::printitem("this is s2");
+            kv::printitem(s2new);
+            kv::printstars();
         }
         if (i >= 0) {
             betad.col(i) = beta;

@@ -43,12 +43,12 @@ vekreg gaussrun(const char* who, const arma::vec& y, const arma::mat& X, const a
         beta = betadrawcrosscov(Xy, XX, k, s2, B0invb0, B0inv, none, 0, lnord);
         const double sse = C.sse(beta);
         scale = precision ? tau2gensse(sse, n, nu0, d0, nu1, d1) : s2gensse(sse, n, nu0, d0, nu1, d1);
-        if (printsweep(nburn, i, 10000)) {
-            printitem(precision ? "this is beta2" : "this is beta1");
-            printitem(beta);
-            printitem(precision ? "this is om22inv" : "this is s2");
-            printitem(scale);
-            printstars();
+        if (kv::printifblockcloses(nburn, i, 10000)) {
+            kv::printitem(precision ? "this is beta2" : "this is beta1");
+            kv::printitem(beta);
+            kv::printitem(precision ? "this is om22inv" : "this is s2");
+            kv::printitem(scale);
+            kv::printstars();
         }
         if (i >= 0) {
             betad.col(i) = beta;
@@ -96,7 +96,7 @@ vekreg gaussrun(const char* who, const arma::vec& y, const arma::mat& X, const a
 
 vekreg gaussreg_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                  const arma::mat& B0, double s2mean, double s2sd, int nburn, int nkeep) {
-    checkvarprior({"gaussreg_", "s2mean", "s2sd", 5}, s2mean, s2sd);
+    kv::checkvarprior({"gaussreg_", "s2mean", "s2sd", 5}, s2mean, s2sd);
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);
     return gaussrun("gaussreg_", y, X, b0, B0, nu0, d0, nburn, nkeep, false);
@@ -104,7 +104,7 @@ vekreg gaussreg_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
 
 vekreg gaussreg1_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                   const arma::mat& B0, double nu0, double d0, int nburn, int nkeep) {
-    checkpositive(argname("gaussreg1_", "nu0", 5), nu0);
-    checkpositive(argname("gaussreg1_", "d0", 6), d0);
+    kv::checkpositive(kv::argname("gaussreg1_", "nu0", 5), nu0);
+    kv::checkpositive(kv::argname("gaussreg1_", "d0", 6), d0);
     return gaussrun("gaussreg1_", y, X, b0, B0, nu0, d0, nburn, nkeep, true);
 }

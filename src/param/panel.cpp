@@ -98,7 +98,7 @@ arma::mat bipanelgen_(const arma::vec& y, int n, const arma::mat& X, int /*k*/, 
     // the rows are written into a copy, so that a failure at a later unit
     // leaves the caller's Wb as it was
     arma::vec fitted = Wb;
-    rngscope scope;
+    kv::rngscope scope;
     each_unit(n, T, [&](arma::uword i, arma::uword a, arma::uword b) {
         const arma::vec ei = e.rows(a, b);
         const arma::mat Wi = W.rows(a, b);

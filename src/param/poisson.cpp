@@ -29,30 +29,31 @@ struct poisstarget {
     double lpost(const arma::vec& beta) const {
         return likpoiss(y, X, o, beta, lfact) + pdfmvn1a_(beta, b0, U0);
     }
-    double lq(const arma::vec& beta) const { return pdfmvt1chol(beta, betamode, U1, nu); }
+    double lq(const arma::vec& beta) const { return kv::pdfmvt1chol(beta, betamode, U1, nu); }
 
     // One Metropolis-Hastings step from beta (betapoissgen_).
     arma::vec step(const arma::vec& beta, double& lpostcur, double& lqcur, int& acc) const {
-        rngscope scope;
-        arma::vec prop = rndmvtchol(nu, betamode, F1);
+        kv::rngscope scope;
+        arma::vec prop = kv::rndmvtchol(nu, betamode, F1);
         const double lpprop = lpost(prop), lqprop = lq(prop);
         return mhstep_(prop, beta, lpprop, lpostcur, lqcur, lqprop, lpostcur, lqcur, acc);
     }
 
     // One term of the reduced run (rstpoiss_).
     double reduced(double lpostbar, double lqbar) const {
-        rngscope scope;
-        const arma::vec prop = rndmvtchol(nu, betamode, F1);
+        kv::rngscope scope;
+        const arma::vec prop = kv::rndmvtchol(nu, betamode, F1);
         return alphaq_(lpostbar, lpost(prop), lqbar, lq(prop));
     }
 };
 
-// Sweep t (1-based) opens a progress block when t/d is a whole number; an
-// interval of 0 never does (t/0 is infinite).
-bool printsweepevery(int t, double d) {
+// Prints the sweep line and returns true when sweep t (1-based) opens a
+// progress block, that is when t/d is a whole number; an interval of 0
+// never does (t/0 is infinite).
+bool printifblockclosesevery(int t, double d) {
     const double q = t / d;
     if (q - std::round(q) != 0.0) return false;
-    printitem("this is g" + std::to_string(t));
+    kv::printitem("this is g" + std::to_string(t));
     return true;
 }
 
@@ -75,10 +76,10 @@ double rstpoiss_(const arma::vec& y, const arma::mat& X, const arma::vec& o, dou
 
 vekreg poissreg_(const arma::vec& y, const arma::mat& X, const arma::vec& o, const arma::vec& b0,
                  const arma::mat& B0, double nu, double d, int n0, int m) {
-    checksweeps("poissreg_", n0, m);
+    kv::checksweeps("poissreg_", n0, m);
     checkregdata("poissreg_", y, X, b0, B0, 4);
-    checkfinite(argname("poissreg_", "o", 3), o);
-    checkpositive(argname("poissreg_", "nu", 6), nu);
+    kv::checkfinite(kv::argname("poissreg_", "o", 3), o);
+    kv::checkpositive(kv::argname("poissreg_", "nu", 6), nu);
     const int k = static_cast<int>(X.n_cols);
     const arma::mat B0inv = arma::inv(B0);
     arma::mat betad(k, m, arma::fill::zeros);
@@ -92,17 +93,17 @@ vekreg poissreg_(const arma::vec& y, const arma::mat& X, const arma::vec& o, con
     arma::vec beta = betamode;
     double lpost = T.lpost(beta), lq = T.lq(beta), accepted = 0.0;
     int acc = 0;
-    rngscope scope;
+    kv::rngscope scope;
     for (int i = -n0; i < m; ++i) {
         beta = T.step(beta, lpost, lq, acc);
         accepted += acc;
         const int t = i + n0 + 1;
-        if (printsweepevery(t, d)) {
-            printitem("this is beta1");
-            printitem(beta);
-            printitem("this is MH rate");
-            printitem(accepted / t);
-            printstars();
+        if (printifblockclosesevery(t, d)) {
+            kv::printitem("this is beta1");
+            kv::printitem(beta);
+            kv::printitem("this is MH rate");
+            kv::printitem(accepted / t);
+            kv::printstars();
         }
         if (i >= 0) {
             betad.col(i) = beta;

@@ -19,8 +19,8 @@ struct binrun {
            const arma::mat& B0, int n0, int m)
         : y(y), X(X), n(static_cast<int>(y.n_elem)), k(static_cast<int>(X.n_cols)),
           M(y.n_elem, X.n_cols) {
-        checknsesweeps(who, n0, m);
-        checkbinary(argname(who, "y", 1), y);
+        kv::checknsesweeps(who, n0, m);
+        kv::checkbinary(kv::argname(who, "y", 1), y);
         checkregdata(who, y, X, b0, B0, 3);
         priorprecision(b0, B0, B0inv, B0invb0);
         beta = arma::solve(X, y);
@@ -96,7 +96,7 @@ vekreg binprobit_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
 vekreg bintprobitnufixed_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                           const arma::mat& B0, double nu, int n0, int m) {
     binrun S("bintprobitnufixed_", y, X, b0, B0, n0, m);
-    checkdf("bintprobitnufixed_", nu);
+    kv::checkdfpositive("bintprobitnufixed_", nu);
     const int n = S.n, k = S.k;
     arma::mat betad(k, m, arma::fill::zeros), b1d(k, m, arma::fill::zeros),
         P1d(k * (k + 1) / 2, m, arma::fill::zeros);
@@ -133,8 +133,8 @@ vekreg bintprobit_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                    const arma::mat& B0, const arma::vec& nugrid, const arma::vec& nuprior, int n0,
                    int m) {
     binrun S("bintprobit_", y, X, b0, B0, n0, m);
-    checkpositive(argname("bintprobit_", "nugrid", 5), nugrid);
-    checkfinite(argname("bintprobit_", "nuprior", 6), nuprior);
+    kv::checkpositive(kv::argname("bintprobit_", "nugrid", 5), nugrid);
+    kv::checkfinite(kv::argname("bintprobit_", "nuprior", 6), nuprior);
     const int k = S.k, G = static_cast<int>(nugrid.n_elem);
     arma::mat betad(k, m, arma::fill::zeros), nud(1, m, arma::fill::zeros),
         pd(G, m, arma::fill::zeros);

@@ -94,13 +94,13 @@ struct sndraws {
 };
 
 void printsnblock(const arma::vec& coef, double s2t, double om) {
-    printitem("this is beta");
-    printitem(coef);
-    printitem("this is s2t");
-    printitem(s2t);
-    printitem("this is om");
-    printitem(om);
-    printstars();
+    kv::printitem("this is beta");
+    kv::printitem(coef);
+    kv::printitem("this is s2t");
+    kv::printitem(s2t);
+    kv::printitem("this is om");
+    kv::printitem(om);
+    kv::printstars();
 }
 
 // The Rao-Blackwellised ordinate of s2t at s2tbar, its scaled ordinates in
@@ -156,7 +156,7 @@ vekreg gaussregsn_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
     // the starting variance divides by n - k - 1: z is a regressor too
     checkregression("gaussregsn_", n, k + 1, n0, m);
     checkregdata("gaussregsn_", y, X, b0, B0, 3);
-    checkvarprior({"gaussregsn_", "s2mean", "s2sd", 5}, s2mean, s2sd);
+    kv::checkvarprior({"gaussregsn_", "s2mean", "s2sd", 5}, s2mean, s2sd);
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);
     const double b0om = b0(k), c = B0(k, k);
@@ -165,7 +165,7 @@ vekreg gaussregsn_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
     const arma::vec B0betainvb0 = B0betainv * b0beta;
     const arma::mat XX = X.t() * X;
 
-    rngscope scope;
+    kv::rngscope scope;
     snstate S = startstate(y, X);
     sndraws D(k, m);
     arma::rowvec omd(m, arma::fill::zeros);
@@ -179,7 +179,7 @@ vekreg gaussregsn_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
         residual(y, X, beta, S.e);
         S.om = drawom(S.e, S.z, s2t, b0om, c, 0.0, 0, lnord);
         S.omega2 = S.om * S.om + s2t;
-        if (printsweep(n0, i, 10000)) printsnblock(beta, s2t, S.om);
+        if (kv::printifblockcloses(n0, i, 10000)) printsnblock(beta, s2t, S.om);
         if (i >= 0) {
             D.keep(i, beta, s2t, nu1, d1);
             omd(i) = S.om;
@@ -234,13 +234,13 @@ vekreg gaussregsn0_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
     // the starting variance divides by n - k - 1: z is a regressor too
     checkregression("gaussregsn0_", n, k + 1, n0, m);
     checkregdata("gaussregsn0_", y, X, b0, B0, 3);
-    checkvarprior({"gaussregsn0_", "s2mean", "s2sd", 5}, s2mean, s2sd);
+    kv::checkvarprior({"gaussregsn0_", "s2mean", "s2sd", 5}, s2mean, s2sd);
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);
     const arma::mat B0inv = arma::inv(B0);
     const arma::vec B0invb0 = B0inv * b0;
 
-    rngscope scope;
+    kv::rngscope scope;
     snstate S = startstate(y, X);
     sndraws D(k + 1, m);
     const arma::vec none;
@@ -252,7 +252,7 @@ vekreg gaussregsn0_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
         residual(y, S.Xz, theta, ez);
         s2t = s2reggen_(ez, n, nu0, d0, nu1, d1);
         settheta(S, y, X, theta, s2t);
-        if (printsweep(n0, i, 10000)) printsnblock(theta, s2t, S.om);
+        if (kv::printifblockcloses(n0, i, 10000)) printsnblock(theta, s2t, S.om);
         if (i >= 0) D.keep(i, theta, s2t, nu1, d1);
     }
     return jointtail(S, D, y, X, b0, B0inv, nu0, d0, m);
@@ -264,12 +264,12 @@ vekreg gaussregsn00_(const arma::vec& y, const arma::mat& X, const arma::vec& b0
     // the starting variance divides by n - k - 1: z is a regressor too
     checkregression("gaussregsn00_", n, k + 1, n0, m);
     checkregdata("gaussregsn00_", y, X, b0, B0, 3);
-    checkvarprior({"gaussregsn00_", "s2mean", "s2sd", 5}, s2mean, s2sd);
+    kv::checkvarprior({"gaussregsn00_", "s2mean", "s2sd", 5}, s2mean, s2sd);
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);
     const double b0om = b0(k), c = B0(k, k);
 
-    rngscope scope;
+    kv::rngscope scope;
     snstate S = startstate(y, X);
     sndraws D(k + 1, m);
     const arma::vec none;
@@ -282,7 +282,7 @@ vekreg gaussregsn00_(const arma::vec& y, const arma::mat& X, const arma::vec& b0
         const arma::mat B0sinv = arma::inv(B0s);
         const arma::vec theta = drawtheta(S, y, k, s2t, B0sinv * b0, B0sinv, none, 0, lnord);
         settheta(S, y, X, theta, s2t);
-        if (printsweep(n0, i, 10000)) printsnblock(theta, s2t, S.om);
+        if (kv::printifblockcloses(n0, i, 10000)) printsnblock(theta, s2t, S.om);
         if (i >= 0) D.keep(i, theta, s2t, nu1, d1);
     }
     B0s(k, k) = c * arma::mean(D.s2t);

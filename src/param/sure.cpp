@@ -71,13 +71,13 @@ struct surerun {
     int burn, m, every;
 };
 
-// The progress block after printsweep's line.
+// The progress block after printifblockcloses's line.
 void printsuresweep(const arma::vec& beta, const arma::vec& omega) {
-    printitem("this is beta");
-    printitem(beta);
-    printitem("this is omega");
-    printitem(omega);
-    printstars();
+    kv::printitem("this is beta");
+    kv::printitem(beta);
+    kv::printitem("this is omega");
+    kv::printitem(omega);
+    kv::printstars();
 }
 
 veksure suresampler(const surerun& a, arma::mat& R0) {
@@ -95,7 +95,7 @@ veksure suresampler(const surerun& a, arma::mat& R0) {
     out.omegam.zeros(q, mb);
     arma::mat Wd(q, mb, arma::fill::zeros), Sd(q, mb, arma::fill::zeros);
 
-    rngscope scope;
+    kv::rngscope scope;
     arma::mat W = rndw_(a.nu0, R0);
     arma::vec b1, s;
     arma::mat B1;
@@ -107,7 +107,7 @@ veksure suresampler(const surerun& a, arma::mat& R0) {
         const arma::mat R1 = ominvsureupdate_(a.y, n, a.X, K, beta, d, a.nu0, R0inv, nu1, s);
         W = rndw_(nu1, R1);
         const arma::vec omega = vech_(invpd_(W));
-        if (printsweep(a.burn, j, a.every)) printsuresweep(beta, omega);
+        if (kv::printifblockcloses(a.burn, j, a.every)) printsuresweep(beta, omega);
         if (j >= 0) {
             const arma::uword t = static_cast<arma::uword>(j);
             out.betam.col(t) = beta;
@@ -145,12 +145,12 @@ veksure gausssure_(const arma::mat& Y, const arma::mat& X, const arma::Col<int>&
                    int burn, int m) {
     if (Y.n_rows < 1)
         throw std::invalid_argument("gausssure_(): needs n >= 1 observations");
-    checknsesweeps("gausssure_", burn, m);
-    checkfinite(argname("gausssure_", "Y", 1), Y);
-    checkfinite(argname("gausssure_", "X", 2), X);
-    checkfinite(argname("gausssure_", "b0", 4), b0);
-    checkfinite(argname("gausssure_", "B0", 5), B0);
-    checkfinite(argname("gausssure_", "Om0", 7), Om0);
+    kv::checknsesweeps("gausssure_", burn, m);
+    kv::checkfinite(kv::argname("gausssure_", "Y", 1), Y);
+    kv::checkfinite(kv::argname("gausssure_", "X", 2), X);
+    kv::checkfinite(kv::argname("gausssure_", "b0", 4), b0);
+    kv::checkfinite(kv::argname("gausssure_", "B0", 5), B0);
+    kv::checkfinite(kv::argname("gausssure_", "Om0", 7), Om0);
     const arma::vec y = vecr_(Y);
     const arma::mat Xs = suremat_(X, k);
     const surerun a{y,  static_cast<int>(Y.n_rows), static_cast<int>(Y.n_cols),
@@ -167,12 +167,12 @@ veksure gausssure1_(const arma::vec& y, int n, const arma::mat& X, int K, const 
         throw std::invalid_argument(
             "gausssure1_(): needs n >= 1 observations and n times the number of equations "
             "stacked responses");
-    checknsesweeps("gausssure1_", burn, m);
-    checkfinite(argname("gausssure1_", "y", 1), y);
-    checkfinite(argname("gausssure1_", "X", 3), X);
-    checkfinite(argname("gausssure1_", "b0", 5), b0);
-    checkfinite(argname("gausssure1_", "B0", 6), B0);
-    checkfinite(argname("gausssure1_", "Om0", 8), Om0);
+    kv::checknsesweeps("gausssure1_", burn, m);
+    kv::checkfinite(kv::argname("gausssure1_", "y", 1), y);
+    kv::checkfinite(kv::argname("gausssure1_", "X", 3), X);
+    kv::checkfinite(kv::argname("gausssure1_", "b0", 5), b0);
+    kv::checkfinite(kv::argname("gausssure1_", "B0", 6), B0);
+    kv::checkfinite(kv::argname("gausssure1_", "Om0", 8), Om0);
     const surerun a{y, n, static_cast<int>(y.n_elem / static_cast<arma::uword>(n)), K, X, b0, B0,
                     nu0, Om0, burn, m, 2000};
     arma::mat R0;

@@ -3,11 +3,10 @@
 #include <stdexcept>
 
 #include "distributions/distributions.h"
+#include "toolkit/constants.h"
 #include "toolkit/toolkit.h"
 
 namespace {
-
-constexpr double log2pi = 1.8378770664093453;
 
 // A = sum w_i X_i' W X_i and a = sum w_i X_i' W y_i over the observation
 // blocks, w_i = weight(i).
@@ -111,7 +110,7 @@ double liksure_(const arma::vec& y, int n, int d, const arma::mat& X, const arma
     const arma::mat E = vectomatbycol_(e, d);
     const double Q = arma::accu(E % (invpd_(Omega) * E));
     const double L = lndet_(Omega);
-    return -static_cast<double>(n * d) * 0.5 * log2pi - n * 0.5 * L - 0.5 * Q;
+    return -static_cast<double>(n * d) * 0.5 * kv::ln2pi - n * 0.5 * L - 0.5 * Q;
 }
 
 arma::mat betasuretupdate_(const arma::vec& y, int n, const arma::mat& X, int K,

@@ -22,7 +22,7 @@ struct trun {
           M(y.n_elem, X.n_cols) {
         checkregression(who, n, k, nburn, m);
         checkregdata(who, y, X, b0, B0, 3);
-        checkvarprior({who, "tau2mean", "tau2sd", 5}, tau2mean, tau2sd);
+        kv::checkvarprior({who, "tau2mean", "tau2sd", 5}, tau2mean, tau2sd);
         priorprecision(b0, B0, B0inv, B0invb0);
         d0 = paramig_(tau2mean, tau2sd, nu0);
     }
@@ -44,7 +44,7 @@ struct trun {
         beta = M.betadraw(tau2, B0invb0, B0inv, point, flag, lnord);
     }
     // tau2 given beta and the weights of the last coefficient draw.
-    double tau2draw(const arma::vec& beta, double& nu1, double& d1) {
+    double drawtau2(const arma::vec& beta, double& nu1, double& d1) {
         return M.drawtau2(beta, nu0, d0, nu1, d1);
     }
 
@@ -88,7 +88,7 @@ vekreg tregnufixed_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                     int printevery, int nburn, int nkeep) {
     const int m = nkeep;
     trun S("tregnufixed_", y, X, b0, B0, tau2mean, tau2sd, nburn, m);
-    checkdf("tregnufixed_", nu);
+    kv::checkdfpositive("tregnufixed_", nu);
     arma::mat betad(S.k, m, arma::fill::zeros), tau2d(1, m, arma::fill::zeros);
     arma::rowvec nu1d(m, arma::fill::zeros), d1d(m, arma::fill::zeros);
 
@@ -99,13 +99,13 @@ vekreg tregnufixed_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
     double nu1, d1, lnord;
     for (int i = -nburn; i < m; ++i) {
         S.betadraw(beta, tau2, nu, none, 0, lnord);
-        tau2 = S.tau2draw(beta, nu1, d1);
-        if (printsweep(nburn, i, printevery)) {
-            printitem("this is beta");
-            printitem(beta);
-            printitem("this is tau2");
-            printitem(tau2);
-            printstars();
+        tau2 = S.drawtau2(beta, nu1, d1);
+        if (kv::printifblockcloses(nburn, i, printevery)) {
+            kv::printitem("this is beta");
+            kv::printitem(beta);
+            kv::printitem("this is tau2");
+            kv::printitem(tau2);
+            kv::printstars();
         }
         if (i >= 0) {
             betad.col(i) = beta;
@@ -136,8 +136,8 @@ vekreg treg_(const arma::vec& y, const arma::mat& X, const arma::vec& b0, const 
              int nburn, int nkeep) {
     const int m = nkeep;
     trun S("treg_", y, X, b0, B0, tau2mean, tau2sd, nburn, m);
-    checkpositive(argname("treg_", "nugrid", 7), nugrid);
-    checkfinite(argname("treg_", "nuprior", 8), nuprior);
+    kv::checkpositive(kv::argname("treg_", "nugrid", 7), nugrid);
+    kv::checkfinite(kv::argname("treg_", "nuprior", 8), nuprior);
     const int G = static_cast<int>(nugrid.n_elem);
     arma::mat betad(S.k, m, arma::fill::zeros), tau2d(1, m, arma::fill::zeros),
         nud(1, m, arma::fill::zeros), pd(G, m, arma::fill::zeros);
@@ -150,7 +150,7 @@ vekreg treg_(const arma::vec& y, const arma::mat& X, const arma::vec& b0, const 
     for (int i = -nburn; i < m; ++i) {
         nu = nureggen_(y, X, beta, tau2, nugrid, nuprior, p);
         S.betadraw(beta, tau2, nu, none, 0, lnord);
-        tau2 = S.tau2draw(beta, nu1, d1);
+        tau2 = S.drawtau2(beta, nu1, d1);
         if (i >= 0) {
             betad.col(i) = beta;
             tau2d(0, i) = tau2;
@@ -173,7 +173,7 @@ vekreg treg_(const arma::vec& y, const arma::mat& X, const arma::vec& b0, const 
     // reduced run 1: nu at nustar, ordinate of tau2 at tau2bar
     for (int t = 0; t < m; ++t) {
         S.betadraw(beta, tau2, nustar, none, 0, lnord);
-        tau2 = S.tau2draw(beta, nu1, d1);
+        tau2 = S.drawtau2(beta, nu1, d1);
         ord(t) = pdfig1_(tau2bar, nu1 / 2.0, d1 / 2.0);
     }
     const double pdftau2 = pdfavg_(ord, w);

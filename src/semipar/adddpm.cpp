@@ -5,7 +5,7 @@
 #include "basis/basis.h"
 #include "distributions/distributions.h"
 #include "rdata/nse.h"
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 #include "semipar/dpchains.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
@@ -25,11 +25,11 @@ struct adddesign {
 adddesign setup(const char* who, const arma::vec& y, const arma::mat& X, const arma::mat& Z,
                 const arma::Col<int>& nknots, const arma::Col<int>& knottype,
                 const arma::vec& b0, const arma::mat& B0) {
-    checkfinite(argname(who, "y", 1), y);
-    checkfinite(argname(who, "X", 2), X);
-    checkfinite(argname(who, "Z", 3), Z);
-    checkfinite(argname(who, "b0", 7), b0);
-    checkfinite(argname(who, "B0", 8), B0);
+    kv::checkfinite(kv::argname(who, "y", 1), y);
+    kv::checkfinite(kv::argname(who, "X", 2), X);
+    kv::checkfinite(kv::argname(who, "Z", 3), Z);
+    kv::checkfinite(kv::argname(who, "b0", 7), b0);
+    kv::checkfinite(kv::argname(who, "B0", 8), B0);
     adddesign d;
     d.B = makebasisdatorig_(X, Z, nknots, knottype);
     d.n = static_cast<int>(y.n_elem);
@@ -47,10 +47,10 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
                              double, const arma::vec& b0, const arma::mat& B0, double kappa,
                              double s2mean, double s2sd, double alphamean, double alphasd, int n0,
                              int m) {
-    checknsesweeps("bayesadddpmmuis2ireg_", n0, m);
-    checkpositive(argname("bayesadddpmmuis2ireg_", "kappa", 9), kappa);
-    checkvarprior({"bayesadddpmmuis2ireg_", "s2mean", "s2sd", 10}, s2mean, s2sd);
-    checkalphaprior({"bayesadddpmmuis2ireg_", "alphamean", "alphasd", 12}, alphamean, alphasd);
+    kv::checknsesweeps("bayesadddpmmuis2ireg_", n0, m);
+    kv::checkpositive(kv::argname("bayesadddpmmuis2ireg_", "kappa", 9), kappa);
+    kv::checkvarprior({"bayesadddpmmuis2ireg_", "s2mean", "s2sd", 10}, s2mean, s2sd);
+    kv::checkalphaprior({"bayesadddpmmuis2ireg_", "alphamean", "alphasd", 12}, alphamean, alphasd);
     const dpprior D = dppriors(s2mean, s2sd, alphamean, alphasd);
     adddesign A = setup("bayesadddpmmuis2ireg_", y, X, Z, nknots, knottype, b0, B0);
     const int n = A.n, k = A.k;
@@ -68,9 +68,9 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
     for (int i = -n0; i < m; ++i) {
         C.step(0, 0.0);
         beta = betadrawcross(C.Xy, n, C.XX, k, 1.0, A.B0invb0, A.B0inv, none, 0, lnord);
-        if (printsweep(n0, i, 500)) {
-            printitem("this is beta1");
-            printitem(beta);
+        if (kv::printifblockcloses(n0, i, 500)) {
+            kv::printitem("this is beta1");
+            kv::printitem(beta);
             printclusters(C.alpha, C.sizes.n_elem);
         }
         if (i >= 0) {
@@ -94,7 +94,7 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
     arma::rowvec w, lw;
     const double joint = pdfavg_(ordbeta + ordalpha, w);
 
-    printitem("calculating log-likelihood ...");
+    kv::printitem("calculating log-likelihood ...");
     const arma::rowvec lik = likdp3muis2i_(y, B * betabar, alphabar, kappa, D.nu0, D.d0, m);
     printsummaries();
 
@@ -115,15 +115,15 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
                        const arma::Col<int>& nknots, const arma::Col<int>& knottype, double nu,
                        const arma::vec& b0, const arma::mat& B0, double s2mean, double s2sd,
                        double alphamean, double alphasd, int n0, int m) {
-    checknsesweeps("bayesadddpmreg_", n0, m);
-    checkdf("bayesadddpmreg_", nu);
-    checkvarprior({"bayesadddpmreg_", "s2mean", "s2sd", 9}, s2mean, s2sd);
-    checkalphaprior({"bayesadddpmreg_", "alphamean", "alphasd", 11}, alphamean, alphasd);
+    kv::checknsesweeps("bayesadddpmreg_", n0, m);
+    kv::checkdfpositive("bayesadddpmreg_", nu);
+    kv::checkvarprior({"bayesadddpmreg_", "s2mean", "s2sd", 9}, s2mean, s2sd);
+    kv::checkalphaprior({"bayesadddpmreg_", "alphamean", "alphasd", 11}, alphamean, alphasd);
     const dpprior D = dppriors(s2mean, s2sd, alphamean, alphasd);
     adddesign A = setup("bayesadddpmreg_", y, X, Z, nknots, knottype, b0, B0);
     const int n = A.n, k = A.k;
     const arma::mat& B = A.B;
-    checkobservations("bayesadddpmreg_", n, k);
+    kv::checkobservations("bayesadddpmreg_", n, k);
     arma::vec beta = std::move(A.beta);
     double s2 = startvariance(y - B * beta, B.n_cols);
 
@@ -137,11 +137,11 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
         C.step(s2, 0, 0.0);
         beta = betadrawcross(C.Xy, n, C.XX, k, s2, A.B0invb0, A.B0inv, none, 0, lnord);
         s2 = C.drawtau2(beta, D.nu0, D.d0, nu1, d1);
-        if (printsweep(n0, i, 500)) {
-            printitem("this is beta1");
-            printitem(beta);
-            printitem("this is s2");
-            printitem(s2);
+        if (kv::printifblockcloses(n0, i, 500)) {
+            kv::printitem("this is beta1");
+            kv::printitem(beta);
+            kv::printitem("this is s2");
+            kv::printitem(s2);
             printclusters(C.alpha, C.counts.n_elem);
         }
         if (i >= 0) {
@@ -174,7 +174,7 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
     const double joint = pdfavg_(ordbeta + ordalpha, w);
     O.row(1) = w;
 
-    printitem("calculating log-likelihood ...");
+    kv::printitem("calculating log-likelihood ...");
     const arma::rowvec lik = likdp3_(y, B * betabar, s2bar, alphabar, nu, 2500);
     printsummaries();
 

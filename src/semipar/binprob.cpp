@@ -1,7 +1,7 @@
 #include "semipar/binprob.h"
 
 #include "distributions/distributions.h"
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
@@ -66,10 +66,10 @@ vekreg binprobsampler(const arma::vec& y, const arma::mat& B, const blockprior& 
         scaledprior(P, L.lambda, B0inv, B0invb0);
         latentbetadraw(y, B, link, B0inv, B0invb0, none, 0, beta, C, lnord);
         lamchaindraw(beta, P, i, L);
-        if (printsweep(n0, i, 500)) {
-            printitem("this is lam1");
-            printitem(L.lambda);
-            printstars();
+        if (kv::printifblockcloses(n0, i, 500)) {
+            kv::printitem("this is lam1");
+            kv::printitem(L.lambda);
+            kv::printstars();
         }
         if (i >= 0) betad.col(i) = beta;
     }
@@ -103,8 +103,8 @@ vekreg binprobnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::v
                            const arma::field<arma::mat>&, const arma::field<arma::mat>& L0pf_,
                            const arma::Col<int>& bsizes, const arma::vec& lamstmean,
                            const arma::vec& lamstsd, const arma::vec& cvec, int n0, int m) {
-    checknsesweeps("binprobnufixedlamk_", n0, m);
-    checkbinary(argname("binprobnufixedlamk_", "y", 1), y);
+    kv::checknsesweeps("binprobnufixedlamk_", n0, m);
+    kv::checkbinary(kv::argname("binprobnufixedlamk_", "y", 1), y);
     checkadditive("binprobnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
                   cvec, 11);
     const blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
@@ -119,9 +119,9 @@ vekreg tbinprobnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::
                             const arma::Col<int>& bsizes, const arma::vec& lamstmean,
                             const arma::vec& lamstsd, const arma::vec& cvec, double nu, int n0,
                             int m) {
-    checknsesweeps("tbinprobnufixedlamk_", n0, m);
-    checkdf("tbinprobnufixedlamk_", nu);
-    checkbinary(argname("tbinprobnufixedlamk_", "y", 1), y);
+    kv::checknsesweeps("tbinprobnufixedlamk_", n0, m);
+    kv::checkdfpositive("tbinprobnufixedlamk_", nu);
+    kv::checkbinary(kv::argname("tbinprobnufixedlamk_", "y", 1), y);
     checkadditive("tbinprobnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean,
                   lamstsd, cvec, 11);
     const blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,

@@ -15,16 +15,16 @@ dpprior dppriors(double s2mean, double s2sd, double alphamean, double alphasd) {
 }
 
 void printclusters(double alpha, arma::uword clusters) {
-    printitem("this is alpha");
-    printitem(alpha);
-    printitem("this is number of clusters");
-    printitem(clusters);
-    printstars();
+    kv::printitem("this is alpha");
+    kv::printitem(alpha);
+    kv::printitem("this is number of clusters");
+    kv::printitem(clusters);
+    kv::printstars();
 }
 
 void printsummaries() {
-    printitem("done ");
-    printitem("calculating marginal likelihood and various summaries ");
+    kv::printitem("done ");
+    kv::printitem("calculating marginal likelihood and various summaries ");
 }
 
 dpchain::dpchain(const arma::vec& y_, const arma::mat& B_, const arma::vec& beta, double kappa_,

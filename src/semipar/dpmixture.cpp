@@ -4,9 +4,10 @@
 #include <utility>
 
 #include "distributions/distributions.h"
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 #include "semipar/dpchains.h"
 #include "toolkit/argchecks.h"
+#include "toolkit/constants.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
 
@@ -17,12 +18,12 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
                          const arma::Col<int>& bsizes, double kappa, double s2mean, double s2sd,
                          const arma::vec& lamstmean, const arma::vec& lamstsd,
                          const arma::vec& cvec, double alphamean, double alphasd, int n0, int m) {
-    checknsesweeps("dpmmuis2ireglamk_", n0, m);
+    kv::checknsesweeps("dpmmuis2ireglamk_", n0, m);
     checkadditive("dpmmuis2ireglamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
                   cvec, 14);
-    checkpositive(argname("dpmmuis2ireglamk_", "kappa", 11), kappa);
-    checkvarprior({"dpmmuis2ireglamk_", "s2mean", "s2sd", 12}, s2mean, s2sd);
-    checkalphaprior({"dpmmuis2ireglamk_", "alphamean", "alphasd", 17}, alphamean, alphasd);
+    kv::checkpositive(kv::argname("dpmmuis2ireglamk_", "kappa", 11), kappa);
+    kv::checkvarprior({"dpmmuis2ireglamk_", "s2mean", "s2sd", 12}, s2mean, s2sd);
+    kv::checkalphaprior({"dpmmuis2ireglamk_", "alphamean", "alphasd", 17}, alphamean, alphasd);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
@@ -49,7 +50,7 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
         scaledprior(P, L.lambda, B0inv, B0invb0);
         beta = betadrawcross(chain.Xy, n, chain.XX, k, 1.0, B0invb0, B0inv, none, 0, lnord);
         lamchaindraw(beta, P, i, L);
-        if (printsweep(n0, i, 500)) {
+        if (kv::printifblockcloses(n0, i, 500)) {
             printlamchain(L);
             printclusters(chain.alpha, chain.sizes.n_elem);
         }
@@ -80,7 +81,7 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
     const double pdfb = pdfavg_(ordalpha + ordbeta, w);
     T.O.row(1) = w;
 
-    printitem("calculating log-likelihood by Hyke and Tarv (2003)...");
+    kv::printitem("calculating log-likelihood by Hyke and Tarv (2003)...");
     const arma::rowvec lik = likdp3muis2i_(y, B * T.betabar, alphabar, kappa, D.nu0, D.d0, m);
     printsummaries();
 
@@ -97,7 +98,7 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
     // estimate above it comes from a reduced run that never came near betabar
     // (its average is carried by one sweep far out in the tails of the
     // ordinates): its error is unknown, and the nse says so.
-    const double bound = -0.5 * n * std::log(2.0 * arma::datum::pi * D.d0 / (D.nu0 + n - 1.0));
+    const double bound = -0.5 * n * std::log(2.0 * kv::pi * D.d0 / (D.nu0 + n - 1.0));
     if (r.logmarg > bound) r.nse = arma::datum::inf;
     return r;
 }

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "distributions/distributions.h"
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 #include "semipar/dpchains.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
@@ -31,12 +31,12 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
                           const arma::vec& lamstmean, const arma::vec& lamstsd,
                           const arma::vec& cvec, double alphamean, double alphasd, double nu,
                           int n0, int m) {
-    checknsesweeps("dpmregnufixedlamk_", n0, m);
-    checkdf("dpmregnufixedlamk_", nu);
+    kv::checknsesweeps("dpmregnufixedlamk_", n0, m);
+    kv::checkdfpositive("dpmregnufixedlamk_", nu);
     checkadditive("dpmregnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
                   cvec, 13);
-    checkvarprior({"dpmregnufixedlamk_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
-    checkalphaprior({"dpmregnufixedlamk_", "alphamean", "alphasd", 16}, alphamean, alphasd);
+    kv::checkvarprior({"dpmregnufixedlamk_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
+    kv::checkalphaprior({"dpmregnufixedlamk_", "alphamean", "alphasd", 16}, alphamean, alphasd);
     const dpprior D = dppriors(tau2mean, tau2sd, alphamean, alphasd);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
@@ -61,9 +61,9 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
         beta = betadrawcross(C.Xy, n, C.XX, k, tau2, B0invb0, B0inv, none, 0, lnord);
         tau2 = C.drawtau2(beta, D.nu0, D.d0, nu1, d1);
         lamchaindraw(beta, P, i, L);
-        if (printsweep(n0, i, 1000)) {
-            printitem("this is tau2");
-            printitem(tau2);
+        if (kv::printifblockcloses(n0, i, 1000)) {
+            kv::printitem("this is tau2");
+            kv::printitem(tau2);
             printlamchain(L);
             printclusters(C.alpha, C.counts.n_elem);
         }
@@ -108,7 +108,7 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
     const double pdfb = pdfavg_(ordalpha + ordbeta, ow);
     T.O.row(2) = ow;
 
-    printitem("calculating log-likelihood ...");
+    kv::printitem("calculating log-likelihood ...");
     const arma::rowvec lik = likdp3_(y, B * T.betabar, tau2bar, alphabar, nu, 2500);
     printsummaries();
 
@@ -133,12 +133,12 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
                            const arma::vec& lamstmean, const arma::vec& lamstsd,
                            const arma::vec& cvec, double alphamean, double alphasd, double nu,
                            int n0, int m) {
-    checknsesweeps("dpmregnufixedlamk1_", n0, m);
-    checkdf("dpmregnufixedlamk1_", nu);
+    kv::checknsesweeps("dpmregnufixedlamk1_", n0, m);
+    kv::checkdfpositive("dpmregnufixedlamk1_", nu);
     checkadditive("dpmregnufixedlamk1_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
                   cvec, 14);
-    checkvarprior({"dpmregnufixedlamk1_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
-    checkalphaprior({"dpmregnufixedlamk1_", "alphamean", "alphasd", 17}, alphamean, alphasd);
+    kv::checkvarprior({"dpmregnufixedlamk1_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
+    kv::checkalphaprior({"dpmregnufixedlamk1_", "alphamean", "alphasd", 17}, alphamean, alphasd);
     const dpprior D = dppriors(tau2mean, tau2sd, alphamean, alphasd);
     const int k = static_cast<int>(B.n_cols);
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
@@ -166,21 +166,21 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
         t0 = C0.drawtau2(beta, D.nu0, D.d0, nu1, d1);
         t1 = C1.drawtau2(beta, D.nu0, D.d0, nu1, d1);
         lamchaindraw(beta, P, i, L);
-        if (printsweep(n0, i, 1000)) {
-            printitem("this is tau20");
-            printitem(t0);
-            printitem("this is tau21");
-            printitem(t1);
+        if (kv::printifblockcloses(n0, i, 1000)) {
+            kv::printitem("this is tau20");
+            kv::printitem(t0);
+            kv::printitem("this is tau21");
+            kv::printitem(t1);
             printlamchain(L);
-            printitem("this is alpha0");
-            printitem(C0.alpha);
-            printitem("this is number of clusters to the left of tau");
-            printitem(C0.counts.n_elem);
-            printitem("this is alpha1");
-            printitem(C1.alpha);
-            printitem("this is number of clusters to the right of tau");
-            printitem(C1.counts.n_elem);
-            printstars();
+            kv::printitem("this is alpha0");
+            kv::printitem(C0.alpha);
+            kv::printitem("this is number of clusters to the left of tau");
+            kv::printitem(C0.counts.n_elem);
+            kv::printitem("this is alpha1");
+            kv::printitem(C1.alpha);
+            kv::printitem("this is number of clusters to the right of tau");
+            kv::printitem(C1.counts.n_elem);
+            kv::printstars();
         }
         if (i >= 0) {
             betad.col(i) = beta;
@@ -233,7 +233,7 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
     const double pdfb = pdfavg_(ordalpha + ordbeta, ow);
     T.O.row(2) = ow;
 
-    printitem("calculating log-likelihood ...");
+    kv::printitem("calculating log-likelihood ...");
     const arma::rowvec lik0 = likdp3_(R.ya, R.Xa * T.betabar, tau2bar(0), alphabar(0), nu, 2500);
     const arma::rowvec lik1 = likdp3_(R.yb, R.Xb * T.betabar, tau2bar(1), alphabar(1), nu, 2500);
     printsummaries();

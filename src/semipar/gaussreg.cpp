@@ -1,7 +1,7 @@
 #include "semipar/gaussreg.h"
 
 #include "distributions/distributions.h"
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
@@ -13,10 +13,10 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
                        const arma::Col<int>& bsizes, double s2mean, double s2sd,
                        const arma::vec& lamstmean, const arma::vec& lamstsd,
                        const arma::vec& cvec, int n0, int m) {
-    checknsesweeps("gaussregnclamk_", n0, m);
+    kv::checknsesweeps("gaussregnclamk_", n0, m);
     checkadditive("gaussregnclamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
                   cvec, 13);
-    checkvarprior({"gaussregnclamk_", "s2mean", "s2sd", 11}, s2mean, s2sd);
+    kv::checkvarprior({"gaussregnclamk_", "s2mean", "s2sd", 11}, s2mean, s2sd);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
     // the data enter every sweep only through these cross-products: the
@@ -31,7 +31,7 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
     lamchain L = lamchainstart(P, m);
     arma::mat betad(k, m, arma::fill::zeros), s2d(1, m, arma::fill::zeros);
 
-    const arma::vec zk(k, arma::fill::zeros);
+    const arma::vec none;
     arma::mat B0inv;
     arma::vec B0invb0;
     double s2 = conjugatestart(P, C.yy, Xy, XX, n, nu0, d0).s2draw;
@@ -40,16 +40,16 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
     double nu1, d1, lnord;
     for (int i = -n0; i < m; ++i) {
         scaledprior(P, L.lambda, B0inv, B0invb0);
-        beta = betadrawcross(Xy, n, XX, k, s2, B0invb0, B0inv, zk, 0, lnord);
+        beta = betadrawcross(Xy, n, XX, k, s2, B0invb0, B0inv, none, 0, lnord);
         s2 = s2gensse(C.sse(beta), n, nu0, d0, nu1, d1);
         lamchaindraw(beta, P, i, L);
-        if (printsweep(n0, i, 10000)) {
-            printitem("this is beta1");
-            printitem(beta);
-            printitem("this is s2");
-            printitem(s2);
+        if (kv::printifblockcloses(n0, i, 10000)) {
+            kv::printitem("this is beta1");
+            kv::printitem(beta);
+            kv::printitem("this is s2");
+            kv::printitem(s2);
             printlamchain(L);
-            printstars();
+            kv::printstars();
         }
         if (i >= 0) {
             betad.col(i) = beta;

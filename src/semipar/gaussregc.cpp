@@ -1,7 +1,7 @@
 #include "semipar/gaussregc.h"
 
 #include "distributions/distributions.h"
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
@@ -15,7 +15,7 @@ namespace {
 vekreg conjugaterun(const char* who, const arma::vec& y, const arma::mat& B,
                     const blockprior& P, double s2mean, double s2sd, int n0, int m,
                     runtail& T) {
-    checknsesweeps(who, n0, m);
+    kv::checknsesweeps(who, n0, m);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
     // the data enter every joint draw only through these
@@ -35,11 +35,11 @@ vekreg conjugaterun(const char* who, const arma::vec& y, const arma::mat& B,
         scaledprior(P, L.lambda, B0inv, B0invb0);
         const vekreg V = betas2drawcross(yy, Xy, n, XX, k, P.beta0r_, B0invb0, B0inv, nu0, d0);
         lamchaindraw(V.betadraw, P, i, L, V.s2draw);
-        if (printsweep(n0, i, 15000)) {
-            printitem("this is s2");
-            printitem(V.s2draw);
+        if (kv::printifblockcloses(n0, i, 15000)) {
+            kv::printitem("this is s2");
+            kv::printitem(V.s2draw);
             printlamchain(L);
-            printstars();
+            kv::printstars();
         }
         if (i >= 0) {
             betad.col(i) = V.betadraw;
@@ -79,7 +79,7 @@ vekreg gaussregclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& b
                       const arma::vec& cvec, int n0, int m) {
     checkadditive("gaussregclamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
                   cvec, 13);
-    checkvarprior({"gaussregclamk_", "s2mean", "s2sd", 11}, s2mean, s2sd);
+    kv::checkvarprior({"gaussregclamk_", "s2mean", "s2sd", 11}, s2mean, s2sd);
     const blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
                        lamstmean, lamstsd, cvec);
     runtail T;
@@ -95,14 +95,14 @@ vekreg gaussregclam2_(const arma::vec& y, const arma::mat& B, const arma::vec& b
                       const arma::vec& lamstmean, const arma::vec& lamstsd,
                       const arma::vec& cvec, int n0, int m) {
     const char* who = "gaussregclam2_";
-    checkfinite(argname(who, "y", 1), y);
-    checkfinite(argname(who, "B", 2), B);
-    checkfinite(argname(who, "b0", 3), b0);
-    checkfinite(argname(who, "A0inv", 4), A0inv);
-    checkfinite(argname(who, "P", 6), P);
-    checkgammaprior({who, "lamstmean", "lamstsd", 9}, lamstmean, lamstsd);
-    checkpositive(argname(who, "cvec", 11), cvec);
-    checkvarprior({who, "s2mean", "s2sd", 7}, s2mean, s2sd);
+    kv::checkfinite(kv::argname(who, "y", 1), y);
+    kv::checkfinite(kv::argname(who, "B", 2), B);
+    kv::checkfinite(kv::argname(who, "b0", 3), b0);
+    kv::checkfinite(kv::argname(who, "A0inv", 4), A0inv);
+    kv::checkfinite(kv::argname(who, "P", 6), P);
+    kv::checkgammaprior({who, "lamstmean", "lamstsd", 9}, lamstmean, lamstsd);
+    kv::checkpositive(kv::argname(who, "cvec", 11), cvec);
+    kv::checkvarprior({who, "s2mean", "s2sd", 7}, s2mean, s2sd);
     const twoblocks blocks(b0, P);
     const blockprior Q(static_cast<int>(B.n_cols), b0, blocks.beta0f, A0inv, blocks.L0pf_,
                        blocks.bsizes, lamstmean, lamstsd, cvec);

@@ -1,7 +1,7 @@
 // Semiparametric additive-model samplers: the public declarations of src/semipar/.
 #pragma once
 
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 #include "semipar/dpmixture.h"
 #include "semipar/dpmscale.h"
 #include "semipar/dpchains.h"

@@ -12,7 +12,7 @@ vekreg tgibbs(const arma::vec& y, const arma::mat& B, const blockprior& P, doubl
     arma::mat betad(k, m, arma::fill::zeros), tau2d(1, m, arma::fill::zeros),
         s2d(1, m, arma::fill::zeros);
 
-    const arma::vec zk(k, arma::fill::zeros);
+    const arma::vec none;
     arma::mat B0inv;
     arma::vec B0invb0;
     // the t step's workspace; its residual, one product per new beta, serves
@@ -24,14 +24,14 @@ vekreg tgibbs(const arma::vec& y, const arma::mat& B, const blockprior& P, doubl
     for (int i = -n0; i < m; ++i) {
         M.reweight(B, y, tau2, nu);
         scaledprior(P, L.lambda, B0inv, B0invb0);
-        beta = M.betadraw(tau2, B0invb0, B0inv, zk, 0, lnord);
+        beta = M.betadraw(tau2, B0invb0, B0inv, none, 0, lnord);
         tau2 = M.drawtau2(y, B, beta, nu0, d0, nu1, d1);
         lamchaindraw(beta, P, i, L);
-        if (form.progress && printsweep(n0, i, 15000)) {
-            printitem("this is tau2");
-            printitem(tau2);
+        if (form.progress && kv::printifblockcloses(n0, i, 15000)) {
+            kv::printitem("this is tau2");
+            kv::printitem(tau2);
             printlamchain(L);
-            printstars();
+            kv::printstars();
         }
         if (i >= 0) {
             betad.col(i) = beta;

@@ -7,14 +7,15 @@
 
 #include <RcppArmadillo.h>
 
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 #include "toolkit/vekreg.h"
 
-// What a sampler prints and which ordinates its standard error counts.
+// What a sampler prints and which ordinates its standard error counts; the
+// default is the full sampler's form, a caller clears what it leaves out.
 struct tgibbsform {
-    bool progress;   // the progress blocks and the posterior means
-    bool ordinates;  // the line that opens the ordinate runs
-    bool lamstnse;   // the lambda* ordinate in the standard error
+    bool progress = true;   // the progress blocks and the posterior means
+    bool ordinates = true;  // the line that opens the ordinate runs
+    bool lamstnse = true;   // the lambda* ordinate in the standard error
 };
 
 // From the start (beta, tau2) under the block prior P and the tau2 prior

@@ -1,7 +1,7 @@
 #include "semipar/treg.h"
 
 #include "distributions/distributions.h"
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 #include "semipar/tgibbs.h"
 #include "toolkit/argchecks.h"
 #include "updates/updates.h"
@@ -13,11 +13,11 @@ vekreg tregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec&
                         const arma::Col<int>& bsizes, double tau2mean, double tau2sd,
                         const arma::vec& lamstmean, const arma::vec& lamstsd,
                         const arma::vec& cvec, double nu, int n0, int m) {
-    checknsesweeps("tregnufixedlamk_", n0, m);
-    checkdf("tregnufixedlamk_", nu);
+    kv::checknsesweeps("tregnufixedlamk_", n0, m);
+    kv::checkdfpositive("tregnufixedlamk_", nu);
     checkadditive("tregnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
                   cvec, 13);
-    checkvarprior({"tregnufixedlamk_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
+    kv::checkvarprior({"tregnufixedlamk_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
     const int k = static_cast<int>(B.n_cols);
 
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
@@ -26,7 +26,7 @@ vekreg tregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec&
     vekreg V = conjugatestart(P, y, B, nu0, d0);
     arma::vec lamstbar;
     vekreg r = tgibbs(y, B, P, nu0, d0, nu, n0, m, std::move(V.betadraw), V.s2draw,
-                      {true, true, true}, lamstbar);
+                      tgibbsform(), lamstbar);
     r.logmarg = r.loglik + r.priorbeta + r.priorlamst + r.priortau2 -
                 (r.pdflamst + r.pdftau2 + r.pdfb);
     return r;

@@ -4,7 +4,7 @@
 
 #include "distributions/distributions.h"
 #include "rdata/nse.h"
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/linalg.h"
 #include "toolkit/progress.h"
@@ -34,11 +34,11 @@ vekreg tregnufixedlamkMH_(const arma::vec& y, const arma::mat& B, const arma::ve
                           const arma::Col<int>& bsizes, double s2mean, double s2sd,
                           const arma::vec& lamstmean, const arma::vec& lamstsd,
                           const arma::vec& cvec, double nu, int n0, int m) {
-    checknsesweeps("tregnufixedlamkMH_", n0, m);
-    checkdf("tregnufixedlamkMH_", nu);
+    kv::checknsesweeps("tregnufixedlamkMH_", n0, m);
+    kv::checkdfpositive("tregnufixedlamkMH_", nu);
     checkadditive("tregnufixedlamkMH_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
                   cvec, 13);
-    checkvarprior({"tregnufixedlamkMH_", "s2mean", "s2sd", 11}, s2mean, s2sd);
+    kv::checkvarprior({"tregnufixedlamkMH_", "s2mean", "s2sd", 11}, s2mean, s2sd);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
     double nu0;
@@ -55,7 +55,7 @@ vekreg tregnufixedlamkMH_(const arma::vec& y, const arma::mat& B, const arma::ve
     arma::vec beta = ols_(y, B, s2ols, se);
     double psi = 0.0, tau2 = 1.0;
 
-    const arma::vec zk(k, arma::fill::zeros);
+    const arma::vec none;
     arma::mat B0inv;
     arma::vec B0invb0;
     // the t step's workspace; its residual, one product per sweep, serves
@@ -72,13 +72,13 @@ vekreg tregnufixedlamkMH_(const arma::vec& y, const arma::mat& B, const arma::ve
         tau2 = std::exp(psi);
         M.reweight(B, y, tau2, nu);
         scaledprior(P, L.lambda, B0inv, B0invb0);
-        beta = M.betadraw(tau2, B0invb0, B0inv, zk, 0, lnord);
+        beta = M.betadraw(tau2, B0invb0, B0inv, none, 0, lnord);
         lamchaindraw(beta, P, i, L);
-        if (printsweep(n0, i, 15000)) {
-            printitem("this is tau2");
-            printitem(tau2);
+        if (kv::printifblockcloses(n0, i, 15000)) {
+            kv::printitem("this is tau2");
+            kv::printitem(tau2);
             printlamchain(L);
-            printstars();
+            kv::printstars();
         }
         if (i >= 0) {
             betad.col(i) = beta;
@@ -105,7 +105,7 @@ vekreg tregnufixedlamkMH_(const arma::vec& y, const arma::mat& B, const arma::ve
                         numt(t));
         tau2 = std::exp(psi);
         M.reweight(B, y, tau2, nu);
-        beta = M.betadraw(tau2, B0invb0, B0inv, zk, 0, lnord);
+        beta = M.betadraw(tau2, B0invb0, B0inv, none, 0, lnord);
     }
 
     // reduced run 2: psi at psistar as well, its denominator terms and the

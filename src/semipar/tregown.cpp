@@ -2,7 +2,7 @@
 
 #include "basis/basis.h"
 #include "distributions/distributions.h"
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 #include "semipar/tgibbs.h"
 #include "toolkit/argchecks.h"
 #include "updates/updates.h"
@@ -10,8 +10,8 @@
 namespace {
 
 void checkrun(const char* who, double nu, int n0, int m) {
-    checknsesweeps(who, n0, m);
-    checkdf(who, nu);
+    kv::checknsesweeps(who, n0, m);
+    kv::checkdfpositive(who, nu);
 }
 
 // The least-squares start (nothing drawn) and the run; the standard error
@@ -20,15 +20,18 @@ vekreg ownrun(const char* who, const arma::vec& y, const arma::mat& B, const blo
               double tau2mean, double tau2sd, double nu, int n0, int m, bool progress,
               arma::vec& lamstbar) {
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
-    checkobservations(who, n, k);
+    kv::checkobservations(who, n, k);
     // the least-squares fit, its residual formed in place
     arma::vec beta = arma::solve(B, y), e;
     residual(y, B, beta, e);
     const double tau2 = startvariance(e, B.n_cols);
     double nu0;
     const double d0 = paramig_(tau2mean, tau2sd, nu0);
-    return tgibbs(y, B, P, nu0, d0, nu, n0, m, std::move(beta), tau2, {progress, false, false},
-                  lamstbar);
+    tgibbsform form;
+    form.progress = progress;
+    form.ordinates = false;
+    form.lamstnse = false;
+    return tgibbs(y, B, P, nu0, d0, nu, n0, m, std::move(beta), tau2, form, lamstbar);
 }
 
 }  // namespace
@@ -40,13 +43,13 @@ vekreg tregnufixedlamk0_(const arma::vec& y, const arma::mat& V0, const arma::ma
                          const arma::vec& cvec, double nu, int n0, int m) {
     checkrun("tregnufixedlamk0_", nu, n0, m);
     const char* who = "tregnufixedlamk0_";
-    checkfinite(argname(who, "y", 1), y);
-    checkfinite(argname(who, "V0", 2), V0);
-    checkfinite(argname(who, "W", 3), W);
-    checkfinite(argname(who, "pmean", 6), pmean);
-    checkgammaprior({who, "lamstmean", "lamstsd", 9}, lamstmean, lamstsd);
-    checkpositive(argname(who, "cvec", 11), cvec);
-    checkvarprior({who, "tau2mean", "tau2sd", 7}, tau2mean, tau2sd);
+    kv::checkfinite(kv::argname(who, "y", 1), y);
+    kv::checkfinite(kv::argname(who, "V0", 2), V0);
+    kv::checkfinite(kv::argname(who, "W", 3), W);
+    kv::checkfinite(kv::argname(who, "pmean", 6), pmean);
+    kv::checkgammaprior({who, "lamstmean", "lamstsd", 9}, lamstmean, lamstsd);
+    kv::checkpositive(kv::argname(who, "cvec", 11), cvec);
+    kv::checkvarprior({who, "tau2mean", "tau2sd", 7}, tau2mean, tau2sd);
     const vekreg S = makebasisdatOU_(V0, W, nknots, knottype, pmean);
     const blockprior P(static_cast<int>(S.B.n_cols), S.beta0r_, S.beta0f, S.A0inv_, S.L0pf_,
                        S.bsizes, lamstmean, lamstsd, cvec);
@@ -65,14 +68,14 @@ vekreg tregnufixedlam2_(const arma::vec& y, const arma::mat& B, const arma::vec&
                         const arma::vec& cvec, double nu, int n0, int m) {
     checkrun("tregnufixedlam2_", nu, n0, m);
     const char* who = "tregnufixedlam2_";
-    checkfinite(argname(who, "y", 1), y);
-    checkfinite(argname(who, "B", 2), B);
-    checkfinite(argname(who, "beta0r_", 3), beta0r_);
-    checkfinite(argname(who, "A0inv_", 4), A0inv_);
-    checkfinite(argname(who, "A0invf", 6), A0invf);
-    checkgammaprior({who, "lamstmean", "lamstsd", 9}, lamstmean, lamstsd);
-    checkpositive(argname(who, "cvec", 11), cvec);
-    checkvarprior({who, "tau2mean", "tau2sd", 7}, tau2mean, tau2sd);
+    kv::checkfinite(kv::argname(who, "y", 1), y);
+    kv::checkfinite(kv::argname(who, "B", 2), B);
+    kv::checkfinite(kv::argname(who, "beta0r_", 3), beta0r_);
+    kv::checkfinite(kv::argname(who, "A0inv_", 4), A0inv_);
+    kv::checkfinite(kv::argname(who, "A0invf", 6), A0invf);
+    kv::checkgammaprior({who, "lamstmean", "lamstsd", 9}, lamstmean, lamstsd);
+    kv::checkpositive(kv::argname(who, "cvec", 11), cvec);
+    kv::checkvarprior({who, "tau2mean", "tau2sd", 7}, tau2mean, tau2sd);
     const twoblocks blocks(beta0r_, A0invf);
     const blockprior P(static_cast<int>(B.n_cols), beta0r_, blocks.beta0f, A0inv_,
                        blocks.L0pf_, blocks.bsizes, lamstmean, lamstsd, cvec);

@@ -1,7 +1,7 @@
 #include "semipar/tworegime.h"
 
 #include "distributions/distributions.h"
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
@@ -13,10 +13,10 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
                         const arma::Col<int>& bsizes, double s2mean, double s2sd, int tau,
                         const arma::vec& lamstmean, const arma::vec& lamstsd,
                         const arma::vec& cvec, int n0, int m) {
-    checknsesweeps("gaussregnclamk1_", n0, m);
+    kv::checknsesweeps("gaussregnclamk1_", n0, m);
     checkadditive("gaussregnclamk1_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
                   cvec, 14);
-    checkvarprior({"gaussregnclamk1_", "s2mean", "s2sd", 11}, s2mean, s2sd);
+    kv::checkvarprior({"gaussregnclamk1_", "s2mean", "s2sd", 11}, s2mean, s2sd);
     const int k = static_cast<int>(B.n_cols);
 
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
@@ -25,7 +25,7 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
     lamchain L = lamchainstart(P, m);
     arma::mat betad(k, m, arma::fill::zeros), s2d(2, m, arma::fill::zeros);
 
-    const arma::vec zk(k, arma::fill::zeros);
+    const arma::vec none;
     arma::mat B0inv;
     arma::vec B0invb0;
     const double s2 = conjugatestart(P, y, B, nu0, d0).s2draw;
@@ -50,18 +50,19 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
     double a0, a1;
     for (int i = -n0; i < m; ++i) {
         scaledprior(P, L.lambda, B0inv, B0invb0);
-        beta = betadrawcross(Ca.Xy, Ca.XX, s20, Cb.Xy, Cb.XX, s21, k, B0invb0, B0inv, zk, 0, lnord);
+        beta = betadrawcross(Ca.Xy, Ca.XX, s20, Cb.Xy, Cb.XX, s21, k, B0invb0, B0inv, none, 0,
+                             lnord);
         scaledraws(nullptr, a0, a1);
         lamchaindraw(beta, P, i, L);
-        if (printsweep(n0, i, 10000)) {
-            printitem("this is beta1");
-            printitem(beta);
-            printitem("this is s20");
-            printitem(s20);
-            printitem("this is s21");
-            printitem(s21);
+        if (kv::printifblockcloses(n0, i, 10000)) {
+            kv::printitem("this is beta1");
+            kv::printitem(beta);
+            kv::printitem("this is s20");
+            kv::printitem(s20);
+            kv::printitem("this is s21");
+            kv::printitem(s21);
             printlamchain(L);
-            printstars();
+            kv::printstars();
         }
         if (i >= 0) {
             betad.col(i) = beta;
@@ -110,11 +111,11 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
                          const arma::Col<int>& bsizes, double tau2mean, double tau2sd, int tau,
                          const arma::vec& lamstmean, const arma::vec& lamstsd,
                          const arma::vec& cvec, double nu, int n0, int m) {
-    checknsesweeps("tregnufixedlamk1_", n0, m);
-    checkdf("tregnufixedlamk1_", nu);
+    kv::checknsesweeps("tregnufixedlamk1_", n0, m);
+    kv::checkdfpositive("tregnufixedlamk1_", nu);
     checkadditive("tregnufixedlamk1_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
                   cvec, 14);
-    checkvarprior({"tregnufixedlamk1_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
+    kv::checkvarprior({"tregnufixedlamk1_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
     const int k = static_cast<int>(B.n_cols);
 
     const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
@@ -124,7 +125,7 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
     arma::mat betad(k, m, arma::fill::zeros), tau2d(2, m, arma::fill::zeros),
         s2d(2, m, arma::fill::zeros);
 
-    const arma::vec zk(k, arma::fill::zeros);
+    const arma::vec none;
     arma::mat B0inv;
     arma::vec B0invb0;
     vekreg V = conjugatestart(P, y, B, nu0, d0);
@@ -156,17 +157,17 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
     for (int i = -n0; i < m; ++i) {
         reweight(tau20, tau21);
         scaledprior(P, L.lambda, B0inv, B0invb0);
-        beta = betadrawcross(Ma.Xy, Ma.XX, tau20, Mb.Xy, Mb.XX, tau21, k, B0invb0, B0inv, zk, 0,
+        beta = betadrawcross(Ma.Xy, Ma.XX, tau20, Mb.Xy, Mb.XX, tau21, k, B0invb0, B0inv, none, 0,
                              lnord);
         scaledraws(nullptr, a0, a1);
         lamchaindraw(beta, P, i, L);
-        if (printsweep(n0, i, 15000)) {
-            printitem("this is tau20");
-            printitem(tau20);
-            printitem("this is tau21");
-            printitem(tau21);
+        if (kv::printifblockcloses(n0, i, 15000)) {
+            kv::printitem("this is tau20");
+            kv::printitem(tau20);
+            kv::printitem("this is tau21");
+            kv::printitem(tau21);
             printlamchain(L);
-            printstars();
+            kv::printstars();
         }
         if (i >= 0) {
             betad.col(i) = beta;

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace kv {
+
 namespace {
 
 std::string pos1(arma::uword i) { return std::to_string(i + 1); }
@@ -152,3 +154,5 @@ void checkrows(const std::string& what, arma::uword rows, arma::uword n) {
                                     " rows, one per observation of y; it has " +
                                     std::to_string(rows));
 }
+
+}  // namespace kv

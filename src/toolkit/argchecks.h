@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace kv {
+
 // "name (argument pos)".
 std::string argname(const char* name, int pos);
 // "who(): name (argument pos)".
@@ -64,3 +66,5 @@ void checkbinary(const std::string& what, const arma::vec& y);
 // The rows of a matrix argument: nrow must equal n, the observations of the
 // response ("must have n rows, as y has; it has r").
 void checkrows(const std::string& what, arma::uword rows, arma::uword n);
+
+}  // namespace kv

@@ -6,6 +6,8 @@
 #include <RcppArmadillo.h>
 #include <string>
 
+namespace kv {
+
 void printitem(const char* s);
 void printitem(const std::string& s);
 void printitem(double x);
@@ -13,3 +15,5 @@ void printitem(double x);
 void printitem(const arma::vec& v);
 // The closing line of sixteen stars.
 void printstars();
+
+}  // namespace kv

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace kv {
+
 // Throws std::invalid_argument naming `who` unless n0 >= 0 and m >= 1.
 void checksweeps(const char* who, int n0, int m);
 
@@ -26,10 +28,12 @@ void checkobservations(const char* who, int n, int k);
 // Throws std::invalid_argument naming `who` unless the degrees of freedom
 // nu of t errors, a t link or a scale mixture's base measure are finite and
 // > 0 (the chi-square(nu + 1) weights and the t densities need both).
-void checkdf(const char* who, double nu);
+void checkdfpositive(const char* who, double nu);
 
-// Whether sweep i of a run with n0 burn-in sweeps closes a block of `every`
-// sweeps; if so, prints the line "this is g" followed by the 1-based sweep
-// count, which opens the sampler's progress block. An interval of 0 or less
-// never closes a block.
-bool printsweep(int n0, int i, int every);
+// Prints the line "this is g" followed by the 1-based sweep count, which
+// opens the sampler's progress block, when sweep i of a run with n0 burn-in
+// sweeps closes a block of `every` sweeps, and returns whether it did. An
+// interval of 0 or less never closes a block.
+bool printifblockcloses(int n0, int i, int every);
+
+}  // namespace kv

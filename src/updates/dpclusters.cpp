@@ -24,7 +24,7 @@ void urnpass(Mix& mix, arma::uword n, double alpha, arma::vec& counts, arma::Col
     arma::vec w(room + 1);
     arma::Col<int> values = arma::regspace<arma::Col<int>>(0, static_cast<int>(room));
     const double denom = n - 1.0 + alpha;
-    rngscope scope;
+    kv::rngscope scope;
     for (arma::uword i = 0; i < n; ++i) {
         double& own = cnt(labels(i) - 1);
         if (own >= 1.0) own -= 1.0;
@@ -149,7 +149,7 @@ arma::rowvec regdplamgen_(const arma::vec& e, double s2, const arma::Col<int>& l
     const arma::uword K = clustersums(e % e / s2, labels, nk, S, unused);
     arma::rowvec lam(K);
     {
-        rngscope scope;
+        kv::rngscope scope;
         for (arma::uword k = 0; k < K; ++k)
             lam(k) = rndg_((nk(k) + nu) / 2.0) / ((S(k) + nu) / 2.0);
     }
@@ -168,7 +168,7 @@ arma::mat regdpmuis2ilamgen_(const arma::vec& e, const arma::Col<int>& labels, c
     theta.col(1);  // at least two columns, checked before any draw
     arma::mat out(2, K);
     {
-        rngscope scope;
+        kv::rngscope scope;
         for (arma::uword k = 0; k < K; ++k) {
             const double Q = see(k) - tau * se(k) * se(k) / (1.0 + tau * nk(k));
             const double s2 = rndig_((nu0 + nk(k)) / 2.0, (Q + d0) / 2.0);

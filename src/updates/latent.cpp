@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "distributions/distributions.h"
+#include "toolkit/constants.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -101,7 +102,7 @@ arma::mat zigenmvtobit_(const arma::vec& z, const arma::vec& cens, const arma::v
         work(k) = s * q + mean;
         if (flag == 1) {
             const double d = (zstar(k) - mean) / sd;
-            lnord += -0.9189385332046727 - std::log(sd) - 0.5 * d * d -
+            lnord += -kv::lnsqrt2pi - std::log(sd) - 0.5 * d * d -
                      R::pnorm(-mean / sd, 0.0, 1.0, 1, 1);
         }
     }

@@ -21,7 +21,7 @@ arma::rowvec sequential(const arma::vec& y, const arma::vec& m, double alpha, in
     const arma::uword n = y.n_elem;
     arma::vec w(n + 1), lw(n + 1);
     arma::Col<int> values = arma::regspace<arma::Col<int>>(0, static_cast<int>(n));
-    rngscope scope;
+    kv::rngscope scope;
     const arma::mat pairs = arma::join_rows(y, m);
     for (int r = 0; r < R; ++r) {
         const arma::mat P = rndper_(pairs);

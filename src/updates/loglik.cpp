@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "distributions/distributions.h"
+#include "toolkit/constants.h"
 
 namespace {
 
@@ -112,5 +113,5 @@ double likregsn_(const arma::vec& y, const arma::mat& X, const arma::vec& theta,
     // log Phi on the log scale, finite far in the lower tail
     double skew = 0.0;
     for (arma::uword i = 0; i < y.n_elem; ++i) skew += R::pnorm(c * (y[i] - m[i]), 0.0, 1.0, 1, 1);
-    return normal + y.n_elem * 0.6931471805599453 + skew;
+    return normal + y.n_elem * kv::ln2 + skew;
 }

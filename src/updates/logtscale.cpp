@@ -73,7 +73,7 @@ double psigenmh_(const arma::vec& e, double psi, double nu, double mu0, double V
                  double mhat, double s2hat, double /*unused*/, double psistar, int flag, int& acc,
                  double& ord) {
     const tstep T{e, nu, mu0, V0, df, mhat, s2hat};
-    rngscope scope;
+    kv::rngscope scope;
     const double psinew = T.draw();
     const double P1 = T.kernel(psinew), P0 = T.kernel(psi);
     const double Q0 = T.logq(psi), Q1 = T.logq(psinew);
@@ -92,7 +92,7 @@ double psigenmh_(const arma::vec& e, double psi, double nu, double mu0, double V
 double rst_(const arma::vec& e, double nu, double mu0, double V0, double df, double mhat,
             double s2hat, double /*unused*/, double psistar) {
     const tstep T{e, nu, mu0, V0, df, mhat, s2hat};
-    rngscope scope;
+    kv::rngscope scope;
     const double psi1 = T.draw();
     return upto1(T.kernel(psi1) - T.kernel(psistar) + T.logq(psistar) - T.logq(psi1));
 }

@@ -22,7 +22,7 @@ TEST(RngScope, InnerScopesOnlyCountAndTheOuterOneStores) {
     rtest::eval("set.seed(5); .seed0 <- .Random.seed");
     arma::vec got(6);
     {
-        rngscope outer;
+        kv::rngscope outer;
         // raw draws of the open scope and nested draw routines share one stream
         got(0) = unif_rand();
         got(1) = rndu_();
@@ -39,7 +39,7 @@ TEST(RngScope, LeftWhenAnExceptionPassesThrough) {
     // outermost: the scope is left, and the state stored, while unwinding
     rtest::eval("set.seed(12)");
     const auto stopped = [] {
-        rngscope scope;
+        kv::rngscope scope;
         rndu_();
         throw std::runtime_error("stop");
     };
@@ -52,7 +52,7 @@ TEST(RngScope, LeftWhenAnExceptionPassesThrough) {
     // scope open, and its close stores the state
     rtest::eval("set.seed(13); .seed0 <- .Random.seed");
     {
-        rngscope outer;
+        kv::rngscope outer;
         EXPECT_ERROR(rndint1_(arma::vec(), 2), std::out_of_range, "Mat::operator(): index out of bounds");
         EXPECT_TRUE(seed_unchanged());
         unif_rand();

@@ -14,6 +14,6 @@
 template <class Run>
 auto seeded(int seed, Run run) {
     rtest::eval("set.seed(" + std::to_string(seed) + ")");
-    rngscope scope;
+    kv::rngscope scope;
     return run();
 }

@@ -207,7 +207,7 @@ TEST(CrossDraws, PrecisionNotPositiveDefinite) {
     const arma::vec Xy(3, arma::fill::zeros), b0(3, arma::fill::zeros);
     double lnord;
     rtest::eval("set.seed(5)");
-    rngscope scope;
+    kv::rngscope scope;
     EXPECT_ERROR(betadrawcross(Xy, 10, XX, 3, 1.0, b0, notpd, b0, 1, lnord), std::runtime_error,
                  "inv_sympd(): matrix is singular or not positive definite");
     EXPECT_ERROR(betadrawcross(Xy, 10, XX, 3, NAN, b0, arma::eye(3, 3), b0, 1, lnord),
@@ -286,7 +286,7 @@ TEST(CrossDraws, OneFactorDrawsReplayTheExportedDraws) {
     const arma::mat Z(3, 3, arma::fill::zeros);
     const arma::vec zero(3, arma::fill::zeros);
     double lnord;
-    rngscope scope;
+    kv::rngscope scope;
     EXPECT_ERROR(betadrawcrosscov(zero, Z, 3, 1.0, zero, -arma::eye(3, 3), zero, 0, lnord),
                  std::runtime_error, "inv_sympd(): matrix is singular or not positive definite");
     EXPECT_ERROR(betas2drawcross(1.0, zero, 10, Z, 3, zero, zero, -arma::eye(3, 3), 3.0, 2.0),

@@ -168,7 +168,7 @@ TEST_F(DpClusters, PartitionsFollowExactPosterior) {
         arma::mat theta = arma::join_rows(zero, zero + 1.0);
         arma::Col<int> labels;
         {
-            rngscope scope;
+            kv::rngscope scope;
             for (int t = 0; t < sweeps; ++t) {
                 if (kind == 0) {
                     sregdpgen_(e, zero, 0.5, lam, 4.0, alpha, counts, labels);

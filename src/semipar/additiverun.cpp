@@ -1,4 +1,4 @@
-#include "semipar/chain.h"
+#include "semipar/additiverun.h"
 
 #include <string>
 
@@ -11,14 +11,14 @@
 
 void checkadditive(const char* who, const additivecall& a, const arma::vec& lamstmean,
                    const arma::vec& lamstsd, const arma::vec& cvec, int lampos) {
-    checkfinite(argname(who, "y", 1), a.y);
-    checkfinite(argname(who, "B", 2), a.B);
-    checkfinite(argname(who, "beta0r_", 3), a.beta0r_);
-    checkfinite(argname(who, "beta0f", 4), a.beta0f);
-    checkfinite(argname(who, "A0inv_", 5), a.A0inv_);
-    checkfinite(argname(who, "L0pf_", 9), a.L0pf_);
-    checkgammaprior({who, "lamstmean", "lamstsd", lampos}, lamstmean, lamstsd);
-    checkpositive(argname(who, "cvec", lampos + 2), cvec);
+    kv::checkfinite(kv::argname(who, "y", 1), a.y);
+    kv::checkfinite(kv::argname(who, "B", 2), a.B);
+    kv::checkfinite(kv::argname(who, "beta0r_", 3), a.beta0r_);
+    kv::checkfinite(kv::argname(who, "beta0f", 4), a.beta0f);
+    kv::checkfinite(kv::argname(who, "A0inv_", 5), a.A0inv_);
+    kv::checkfinite(kv::argname(who, "L0pf_", 9), a.L0pf_);
+    kv::checkgammaprior({who, "lamstmean", "lamstsd", lampos}, lamstmean, lamstsd);
+    kv::checkpositive(kv::argname(who, "cvec", lampos + 2), cvec);
 }
 
 blockprior::blockprior(int k, const arma::vec& beta0r_, const arma::field<arma::vec>& beta0f,
@@ -81,8 +81,8 @@ vekreg conjugatestart(const blockprior& P, double yy, const arma::vec& Xy, const
     arma::mat B0inv;
     arma::vec B0invb0;
     scaledprior(P, P.lamstmean / P.cvec, B0inv, B0invb0);
-    const arma::vec zk(static_cast<arma::uword>(P.k), arma::fill::zeros);
-    return betas2reggen1_(yy, Xy, n, XX, P.k, P.beta0r_, B0invb0, B0inv, nu0, d0, zk, 0.0, 0);
+    const arma::vec none;
+    return betas2reggen1_(yy, Xy, n, XX, P.k, P.beta0r_, B0invb0, B0inv, nu0, d0, none, 0.0, 0);
 }
 
 vekreg conjugatestart(const blockprior& P, const arma::vec& y, const arma::mat& B, double nu0,
@@ -172,38 +172,38 @@ double tvariance(double tau2, double nu) {
 }
 
 void printlamchain(const lamchain& L) {
-    printitem("this is lamst1");
-    printitem(L.lamst);
-    printitem("this is lam1");
-    printitem(L.lambda);
+    kv::printitem("this is lamst1");
+    kv::printitem(L.lamst);
+    kv::printitem("this is lam1");
+    kv::printitem(L.lambda);
 }
 
 void printposterior(std::initializer_list<labelled> before, const runtail& T,
                     std::initializer_list<labelled> after) {
-    printitem("POSTERIOR MEAN");
+    kv::printitem("POSTERIOR MEAN");
     for (const labelled& x : before) {
-        printitem(x.label);
-        printitem(x.value);
+        kv::printitem(x.label);
+        kv::printitem(x.value);
     }
-    printitem("lambast");
-    printitem(T.lamstbar);
-    printitem("lambda");
-    printitem(T.lambar);
+    kv::printitem("lambast");
+    kv::printitem(T.lamstbar);
+    kv::printitem("lambda");
+    kv::printitem(T.lambar);
     for (const labelled& x : after) {
-        printitem(x.label);
-        printitem(x.value);
+        kv::printitem(x.label);
+        kv::printitem(x.value);
     }
-    printstars();
+    kv::printstars();
 }
 
 void printreduced(const char* run, int t, int every, std::initializer_list<labelled> items) {
     if ((t + 1) % every != 0) return;
-    printitem(std::string("this is g in ") + run + std::to_string(t + 1));
+    kv::printitem(std::string("this is g in ") + run + std::to_string(t + 1));
     for (const labelled& x : items) {
-        printitem(x.label);
-        printitem(x.value);
+        kv::printitem(x.label);
+        kv::printitem(x.value);
     }
-    printstars();
+    kv::printstars();
 }
 
-void printordinates() { printitem("starting marginal likelihood calculation by Tarv (1995)"); }
+void printordinates() { kv::printitem("starting marginal likelihood calculation by Tarv (1995)"); }
