@@ -36,7 +36,7 @@ arma::Col<unsigned int> allpositions(const arma::vec& x) {
 
 // Forward differences of f at x along the coordinates pos, written to g in
 // order and divided by the steps actually taken.
-void forwardgradient(arma::rowvec& g, settingsobjective f, const arma::vec& x, const vekcsa& s,
+void forwardgradient(arma::rowvec& g, kv::settingsobjective f, const arma::vec& x, const vekcsa& s,
                      const arma::Col<unsigned int>& pos) {
     const double f0 = f(x, s);
     const arma::vec v = vecxtrct_(x, pos);
@@ -53,7 +53,7 @@ void forwardgradient(arma::rowvec& g, settingsobjective f, const arma::vec& x, c
     g = g / h;
 }
 
-void forwardhessian(arma::mat& H, settingsobjective f, const arma::vec& x, const vekcsa& s,
+void forwardhessian(arma::mat& H, kv::settingsobjective f, const arma::vec& x, const vekcsa& s,
                     const arma::Col<unsigned int>& pos) {
     const double f0 = f(x, s);
     const arma::vec v = vecxtrct_(x, pos);
@@ -84,31 +84,31 @@ arma::vec withfree(arma::vec c, const arma::vec& b, const arma::Col<unsigned int
 }
 }  // namespace
 
-arma::vec gradp_(settingsobjective f, const arma::vec& x, const vekcsa& s) {
+arma::vec gradp_(kv::settingsobjective f, const arma::vec& x, const vekcsa& s) {
     arma::rowvec g(x.n_elem);
     forwardgradient(g, f, x, s, allpositions(x));
     return g.t();
 }
 
-void gradp_(arma::rowvec& g, settingsobjective f, const arma::vec& x, const vekcsa& s) {
+void gradp_(arma::rowvec& g, kv::settingsobjective f, const arma::vec& x, const vekcsa& s) {
     forwardgradient(g, f, x, s, allpositions(x));
 }
 
-void gradp_(arma::rowvec& g, settingsobjective f, const arma::vec& x, const vekcsa& s,
+void gradp_(arma::rowvec& g, kv::settingsobjective f, const arma::vec& x, const vekcsa& s,
             const arma::Col<unsigned int>& idx) {
     forwardgradient(g, f, x, s, idx);
 }
 
-void hessp_(arma::mat& H, settingsobjective f, const arma::vec& x, const vekcsa& s) {
+void hessp_(arma::mat& H, kv::settingsobjective f, const arma::vec& x, const vekcsa& s) {
     forwardhessian(H, f, x, s, allpositions(x));
 }
 
-void hessp_(arma::mat& H, settingsobjective f, const arma::vec& x, const vekcsa& s,
+void hessp_(arma::mat& H, kv::settingsobjective f, const arma::vec& x, const vekcsa& s,
             const arma::Col<unsigned int>& idx) {
     forwardhessian(H, f, x, s, idx);
 }
 
-arma::rowvec gradpp_(partitionedobjective f, const arma::vec& b, const arma::vec& c,
+arma::rowvec gradpp_(kv::partitionedobjective f, const arma::vec& b, const arma::vec& c,
                      const arma::Col<unsigned int>& idx, const arma::mat& M) {
     const arma::vec cb = withfree(c, b, idx);
     const double f0 = f(b, cb, idx, M);
@@ -127,7 +127,7 @@ arma::rowvec gradpp_(partitionedobjective f, const arma::vec& b, const arma::vec
     return g;
 }
 
-arma::mat hesspp_(partitionedobjective f, const arma::vec& b, const arma::vec& c,
+arma::mat hesspp_(kv::partitionedobjective f, const arma::vec& b, const arma::vec& c,
                   const arma::Col<unsigned int>& idx, const arma::mat& M) {
     const arma::vec cb = withfree(c, b, idx);
     const double f0 = f(b, cb, idx, M);
@@ -157,7 +157,7 @@ arma::mat hesspp_(partitionedobjective f, const arma::vec& b, const arma::vec& c
     return H;
 }
 
-arma::mat jacobp_(vectorobjective f, arma::vec& y, arma::mat& X, arma::vec& theta) {
+arma::mat jacobp_(kv::vectorobjective f, arma::vec& y, arma::mat& X, arma::vec& theta) {
     const arma::vec F0 = f(y, X, theta);
     const arma::uword n = F0.n_elem, k = theta.n_elem;
     arma::mat J(n, k, arma::fill::zeros);

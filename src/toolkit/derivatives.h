@@ -29,6 +29,7 @@ struct vekcsa {
 // error.
 vekcsa makevekcsaoptfromlist_(const Rcpp::List& opts);
 
+namespace kv {
 // Objectives. Each evaluation receives its own copies of the arguments taken
 // by value.
 using settingsobjective = double (*)(arma::vec x, vekcsa s);
@@ -38,16 +39,17 @@ using partitionedobjective = double (*)(arma::vec b, arma::vec c, arma::Col<unsi
                                         arma::mat M);
 // One value per observation.
 using vectorobjective = arma::vec (*)(arma::vec& y, arma::mat& X, arma::vec& theta);
+}  // namespace kv
 
 // Gradient steps 1e-8 max(|x_i|, 0.01), divided by the step actually taken
 // (x_i + step) - x_i; 1 + n evaluations.
-arma::vec gradp_(settingsobjective f, const arma::vec& x, const vekcsa& s);
+arma::vec gradp_(kv::settingsobjective f, const arma::vec& x, const vekcsa& s);
 // The same into g, which must already hold exactly n entries (it is not
 // resized).
-void gradp_(arma::rowvec& g, settingsobjective f, const arma::vec& x, const vekcsa& s);
+void gradp_(arma::rowvec& g, kv::settingsobjective f, const arma::vec& x, const vekcsa& s);
 // The m derivatives for the coordinates x(idx(i)); g must hold exactly m
 // entries.
-void gradp_(arma::rowvec& g, settingsobjective f, const arma::vec& x, const vekcsa& s,
+void gradp_(arma::rowvec& g, kv::settingsobjective f, const arma::vec& x, const vekcsa& s,
             const arma::Col<unsigned int>& idx);
 
 // Hessian with steps h_i = 0.018227016243376828 max(|x_i|, 0.01) (the cube
@@ -55,20 +57,20 @@ void gradp_(arma::rowvec& g, settingsobjective f, const arma::vec& x, const vekc
 // H(i, j) = (f(x + h_i e_i + h_j e_j) - f(x + h_i e_i) - f(x + h_j e_j) + f(x)) / (h_i h_j),
 // exactly symmetric. Only the leading n x n block of H is written, so H must
 // be at least that large. 1 + n + n(n+1)/2 evaluations.
-void hessp_(arma::mat& H, settingsobjective f, const arma::vec& x, const vekcsa& s);
+void hessp_(arma::mat& H, kv::settingsobjective f, const arma::vec& x, const vekcsa& s);
 // The m x m Hessian over the coordinates x(idx(i)).
-void hessp_(arma::mat& H, settingsobjective f, const arma::vec& x, const vekcsa& s,
+void hessp_(arma::mat& H, kv::settingsobjective f, const arma::vec& x, const vekcsa& s,
             const arma::Col<unsigned int>& idx);
 
 // Gradient in b with steps 1e-8 |b_i| (1e-8 where that is 0), made exact;
 // every evaluation receives c with b written at the positions idx.
-arma::rowvec gradpp_(partitionedobjective f, const arma::vec& b, const arma::vec& c,
+arma::rowvec gradpp_(kv::partitionedobjective f, const arma::vec& b, const arma::vec& c,
                      const arma::Col<unsigned int>& idx, const arma::mat& M);
 // Hessian in b as hessp_, its steps made exact, c as in gradpp_.
-arma::mat hesspp_(partitionedobjective f, const arma::vec& b, const arma::vec& c,
+arma::mat hesspp_(kv::partitionedobjective f, const arma::vec& b, const arma::vec& c,
                   const arma::Col<unsigned int>& idx, const arma::mat& M);
 
 // n x k Jacobian, row j the derivatives of output j: steps 1e-8 theta_i where
 // |theta_i| >= 0.01, else 1e-10 with the sign of theta_i (+ for a zero), made
 // exact; 1 + k evaluations. y and X reach every evaluation unchanged.
-arma::mat jacobp_(vectorobjective f, arma::vec& y, arma::mat& X, arma::vec& theta);
+arma::mat jacobp_(kv::vectorobjective f, arma::vec& y, arma::mat& X, arma::vec& theta);

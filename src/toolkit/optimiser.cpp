@@ -9,7 +9,7 @@ const char* const roundoff = "Roundoff problem in linesearch";
 
 // The search over the coordinates pos (at least one).
 void backtrack(const arma::vec& x0, double f0, const arma::vec& g, arma::vec& p, arma::vec& x,
-               double& f, double maxstep, bool& stalled, lineobjective phi,
+               double& f, double maxstep, bool& stalled, kv::lineobjective phi,
                const arma::Col<unsigned int>& pos) {
     const arma::uword m = pos.n_elem;
     double len = 0;
@@ -74,22 +74,22 @@ const int maxhalvings = 52;
 }  // namespace
 
 void linesearch(const arma::vec& x0, double f0, const arma::vec& g, arma::vec& p, arma::vec& x,
-                double& f, double maxstep, bool& stalled, lineobjective phi) {
+                double& f, double maxstep, bool& stalled, kv::lineobjective phi) {
     stalled = false;
     if (x0.n_elem < 1) throw roundoff;
     backtrack(x0, f0, g, p, x, f, maxstep, stalled, phi, seqai_(0, 1, static_cast<int>(x0.n_elem)));
 }
 
 void linesearchp(const arma::vec& x0, double f0, const arma::vec& g, arma::vec& p, arma::vec& x,
-                 double& f, double maxstep, bool& stalled, lineobjective phi,
+                 double& f, double maxstep, bool& stalled, kv::lineobjective phi,
                  const arma::Col<unsigned int>& idx) {
     stalled = false;
     if (idx.n_elem < 1) throw roundoff;
     backtrack(x0, f0, g, p, x, f, maxstep, stalled, phi, idx);
 }
 
-void maximize_(vectorobjective fn, arma::vec& y, arma::mat& X, const arma::vec& theta0, int maxit,
-               arma::vec& grad, arma::vec& thetahat, arma::mat& invJJ, arma::mat& JJ) {
+void maximize_(kv::vectorobjective fn, arma::vec& y, arma::mat& X, const arma::vec& theta0,
+               int maxit, arma::vec& grad, arma::vec& thetahat, arma::mat& invJJ, arma::mat& JJ) {
     arma::vec v(theta0.n_elem, arma::fill::ones);
     arma::vec theta = theta0;
     for (int i = 1; arma::max(v) > 1e-4 && i <= maxit; ++i) {

@@ -5,7 +5,9 @@
 
 #include "toolkit/derivatives.h"
 
+namespace kv {
 using lineobjective = double (*)(arma::vec x);
+}  // namespace kv
 
 // Backtracking search for a lower value of phi from x0 (f0 = phi(x0), g its
 // gradient) along the descent direction p: p is first shortened in place to
@@ -19,11 +21,11 @@ using lineobjective = double (*)(arma::vec x);
 // throws the string "Roundoff problem in linesearch" (a const char*, not a
 // standard exception).
 void linesearch(const arma::vec& x0, double f0, const arma::vec& g, arma::vec& p, arma::vec& x,
-                double& f, double maxstep, bool& stalled, lineobjective phi);
+                double& f, double maxstep, bool& stalled, kv::lineobjective phi);
 // The same over the positions idx only: entries of x, p outside idx are never
 // written, and phi sees the whole x. An empty idx throws as above.
 void linesearchp(const arma::vec& x0, double f0, const arma::vec& g, arma::vec& p, arma::vec& x,
-                 double& f, double maxstep, bool& stalled, lineobjective phi,
+                 double& f, double maxstep, bool& stalled, kv::lineobjective phi,
                  const arma::Col<unsigned int>& idx);
 
 // BHHH maximisation of the sum of fn's contributions from theta0: each
@@ -36,5 +38,5 @@ void linesearchp(const arma::vec& x0, double f0, const arma::vec& g, arma::vec& 
 // the previous iteration is at most 1e-4 or after maxit iterations (none when
 // maxit < 1). grad = -s of the last iteration (untouched when none ran);
 // JJ = J'J and invJJ = inv(JJ) at thetahat. A singular J'J throws "inv(): matrix is singular".
-void maximize_(vectorobjective fn, arma::vec& y, arma::mat& X, const arma::vec& theta0, int maxit,
-               arma::vec& grad, arma::vec& thetahat, arma::mat& invJJ, arma::mat& JJ);
+void maximize_(kv::vectorobjective fn, arma::vec& y, arma::mat& X, const arma::vec& theta0,
+               int maxit, arma::vec& grad, arma::vec& thetahat, arma::mat& invJJ, arma::mat& JJ);
