@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+namespace kv {
+
 namespace {
 
 arma::mat symmetric(const arma::mat& A) { return 0.5 * (A + A.t()); }
@@ -152,3 +154,5 @@ void addsmoothblocks(vekreg& r, const arma::mat& Z, const arma::Col<int>& nknots
         }
     }
 }
+
+}  // namespace kv

@@ -7,6 +7,8 @@
 #include "basis/ouprior.h"
 #include "toolkit/vekreg.h"
 
+namespace kv {
+
 // Linear block: P = G'G / div, V = P^-1.
 void linearprior(const arma::mat& G, double div, arma::mat& V, arma::mat& P);
 // Prior of a spline block with design G (n x q, q >= 3) and O-U matrix D: the
@@ -52,3 +54,5 @@ struct smoothlayout {
 void addsmoothblocks(vekreg& r, const arma::mat& Z, const arma::Col<int>& nknots,
                      const arma::Col<int>& knottype, const arma::vec& pmean,
                      const smoothlayout& L);
+
+}  // namespace kv

@@ -20,8 +20,8 @@ arma::mat design(const arma::mat& X, const arma::mat& Z, const arma::Col<int>& n
             continue;
         }
         const int type = knottype(j);
-        const arma::vec t = type == 1 ? splineknots(z, S, type) : knots(z, S);
-        D = arma::join_rows(D, splinebasis(z, t, 1, 0, 1).B);
+        const arma::vec t = type == 1 ? kv::splineknots(z, S, type) : knots(z, S);
+        D = arma::join_rows(D, kv::splinebasis(z, t, 1, 0, 1).B);
     }
     return D;
 }
@@ -39,5 +39,5 @@ arma::mat makebasisdatorig_(arma::mat X, arma::mat Z, arma::Col<int> nknots,
 arma::mat makebasisdat_(arma::mat X, arma::mat Z, arma::Col<int> nknots,
                         arma::Col<int> knottype) {
     return design(X, Z, nknots, knottype,
-                  [](const arma::vec& z, int S) { return splineknots(z, S, 0); });
+                  [](const arma::vec& z, int S) { return kv::splineknots(z, S, 0); });
 }

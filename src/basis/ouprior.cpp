@@ -7,26 +7,26 @@ vekreg makebasisdatOU_(arma::mat X, arma::mat Z, arma::Col<int> nknots,
                        arma::Col<int> knottype, arma::vec pmean) {
     vekreg r;
     const double n = static_cast<double>(Z.n_rows);
-    setblockcount(r, Z.n_cols + 1);
+    kv::setblockcount(r, Z.n_cols + 1);
     r.Kf.set_size(Z.n_cols);
-    addlinearblock(r, 0, X, n, pmean.rows(0, X.n_cols - 1));
-    addsmoothblocks(r, Z, nknots, knottype, pmean, {1, X.n_cols, n});
+    kv::addlinearblock(r, 0, X, n, pmean.rows(0, X.n_cols - 1));
+    kv::addsmoothblocks(r, Z, nknots, knottype, pmean, {1, X.n_cols, n});
     return r;
 }
 
 vekreg makebasisdatOU_(arma::mat Z, arma::Col<int> nknots, arma::Col<int> knottype,
                        arma::vec pmean) {
     vekreg r;
-    setblockcount(r, Z.n_cols);
+    kv::setblockcount(r, Z.n_cols);
     r.Kf.set_size(Z.n_cols);
-    addsmoothblocks(r, Z, nknots, knottype, pmean, {0, 0, 1.0});
+    kv::addsmoothblocks(r, Z, nknots, knottype, pmean, {0, 0, 1.0});
     return r;
 }
 
 vekreg makebasisdatOU_(arma::mat G, arma::vec pmean) {
     vekreg r;
-    setblockcount(r, 1);
-    addlinearblock(r, 0, G, static_cast<double>(G.n_rows), pmean.rows(0, G.n_cols - 1));
+    kv::setblockcount(r, 1);
+    kv::addlinearblock(r, 0, G, static_cast<double>(G.n_rows), pmean.rows(0, G.n_cols - 1));
     return r;
 }
 
@@ -34,17 +34,17 @@ vekmakebasisdatOU_ makebasisdatOU_(arma::vec z, int S, int knottype, int c, arma
     vekmakebasisdatOU_ r;
     if (S <= 4) {
         r.B = z;
-        ouspline p;
-        linearprior(r.B, 1.0, p.V, p.P);
+        kv::ouspline p;
+        kv::linearprior(r.B, 1.0, p.V, p.P);
         p.m = {pmean(0)};
-        setprior(r, std::move(p), 1);
+        kv::setprior(r, std::move(p), 1);
         return r;
     }
-    r.K = splineknots(z, S, knottype);
-    veksplinemakedat s = splinebasis(z, r.K, c, 0, 1);
-    ouspline p = ousplineprior(s.B, s.OUf, pmean.rows(0, 1), static_cast<double>(z.n_elem));
+    r.K = kv::splineknots(z, S, knottype);
+    veksplinemakedat s = kv::splinebasis(z, r.K, c, 0, 1);
+    kv::ouspline p = kv::ousplineprior(s.B, s.OUf, pmean.rows(0, 1), static_cast<double>(z.n_elem));
     r.B = std::move(s.B);
-    setprior(r, std::move(p), r.B.n_cols);
+    kv::setprior(r, std::move(p), r.B.n_cols);
     return r;
 }
 
@@ -52,11 +52,11 @@ vekreg makebasisdatgivenknotsOU_(arma::mat X, arma::mat Z, arma::Col<int> nknots
                                  arma::Col<int> knottype, arma::field<arma::vec> knots,
                                  arma::vec pmean) {
     vekreg r;
-    setblockcount(r, Z.n_cols + 1);
-    addlinearblock(r, 0, X, static_cast<double>(Z.n_rows), pmean.rows(0, X.n_cols - 1));
-    smoothlayout L{1, X.n_cols, 1.0};
+    kv::setblockcount(r, Z.n_cols + 1);
+    kv::addlinearblock(r, 0, X, static_cast<double>(Z.n_rows), pmean.rows(0, X.n_cols - 1));
+    kv::smoothlayout L{1, X.n_cols, 1.0};
     L.knots = &knots;
-    addsmoothblocks(r, Z, nknots, knottype, pmean, L);
+    kv::addsmoothblocks(r, Z, nknots, knottype, pmean, L);
     return r;
 }
 

@@ -26,9 +26,9 @@ arma::vec runningknots(const arma::vec& zL, const arma::vec& zR, double c,
 void addrunningblock(vekreg& r, const arma::vec& zL, const arma::vec& zR, double c,
                      const arma::Col<int>& nknots0, const arma::vec& pmean, double n) {
     r.Kf(0) = runningknots(zL, zR, c, nknots0);
-    veksplinemakedat s = splinebasis(arma::join_cols(zL, zR), r.Kf(0), 0, 0, 0);
-    ouspline p = ousplineprior(s.B, s.OUf, pmean.rows(0, 1), n);
-    addblock(r, 0, std::move(s.B), std::move(p.V), std::move(p.P), std::move(p.m));
+    veksplinemakedat s = kv::splinebasis(arma::join_cols(zL, zR), r.Kf(0), 0, 0, 0);
+    kv::ouspline p = kv::ousplineprior(s.B, s.OUf, pmean.rows(0, 1), n);
+    kv::addblock(r, 0, std::move(s.B), std::move(p.V), std::move(p.P), std::move(p.m));
 }
 
 // The cells in stacking order and their positions in a 2 x 2 field.
@@ -75,13 +75,13 @@ vekreg makebasisdatOUrddna_(arma::vec zL, arma::vec zR, double c, arma::mat X, a
                             arma::Col<int> knottype, arma::vec pmean) {
     vekreg r;
     const double n = static_cast<double>(W.n_rows);
-    setblockcount(r, W.n_cols + 2);
+    kv::setblockcount(r, W.n_cols + 2);
     r.Kf.set_size(W.n_cols + 1);
     addrunningblock(r, zL, zR, c, nknots0, pmean, n);
-    addlinearblock(r, 1, X, n, pmean.rows(2, X.n_cols + 1));
-    smoothlayout L{2, X.n_cols + 2, n};
+    kv::addlinearblock(r, 1, X, n, pmean.rows(2, X.n_cols + 1));
+    kv::smoothlayout L{2, X.n_cols + 2, n};
     L.shift = 1;
-    addsmoothblocks(r, W, nknots, knottype, pmean, L);
+    kv::addsmoothblocks(r, W, nknots, knottype, pmean, L);
     return r;
 }
 
@@ -90,12 +90,12 @@ vekreg makebasisdatOUrddna_(arma::vec zL, arma::vec zR, double c, arma::mat W,
                             arma::Col<int> knottype, arma::vec pmean) {
     vekreg r;
     const double n = static_cast<double>(W.n_rows);
-    setblockcount(r, W.n_cols + 1);
+    kv::setblockcount(r, W.n_cols + 1);
     r.Kf.set_size(W.n_cols + 1);
     addrunningblock(r, zL, zR, c, nknots0, pmean, n);
-    smoothlayout L{1, 2, n};
+    kv::smoothlayout L{1, 2, n};
     L.shift = 1;
-    addsmoothblocks(r, W, nknots, knottype, pmean, L);
+    kv::addsmoothblocks(r, W, nknots, knottype, pmean, L);
     return r;
 }
 
@@ -103,17 +103,17 @@ vekreg makebasisdatOUrddna_(arma::vec zL, arma::vec zR, double c, arma::mat X,
                             arma::Col<int> nknots0, arma::vec pmean) {
     vekreg r;
     const double n = static_cast<double>(zL.n_elem + zR.n_elem);
-    setblockcount(r, 2);
+    kv::setblockcount(r, 2);
     r.Kf.set_size(1);
     addrunningblock(r, zL, zR, c, nknots0, pmean, n);
-    addlinearblock(r, 1, X, n, pmean);
+    kv::addlinearblock(r, 1, X, n, pmean);
     return r;
 }
 
 vekreg makebasisdatOUrddna_(arma::vec zL, arma::vec zR, double c, arma::Col<int> nknots0,
                             arma::vec pmean) {
     vekreg r;
-    setblockcount(r, 1);
+    kv::setblockcount(r, 1);
     r.Kf.set_size(1);
     addrunningblock(r, zL, zR, c, nknots0, pmean, static_cast<double>(zL.n_elem + zR.n_elem));
     return r;
@@ -131,22 +131,22 @@ vekreg makebasisdatgpriorrddcna_(arma::field<arma::mat> Xc, arma::field<arma::ma
     const double n = static_cast<double>(counts[0] + counts[1] + counts[2] + counts[3]);
 
     vekreg r;
-    setblockcount(r, 2);
+    kv::setblockcount(r, 2);
     arma::vec m4 = pmean.rows(0, 3);
     const arma::mat* first[4] = {&Xc(0, 0), &Wc(1, 0), &Wc(0, 1), &Xc(1, 1)};
     const arma::mat* second[4] = {&Wc(0, 0), &Wc(1, 0), &Wc(0, 1), &Wc(1, 1)};
     arma::mat D1 = stackcells(first);
     const arma::mat D2 = stackcells(second);
     arma::mat V0, P0;
-    linearprior(D1, n, V0, P0);
-    setblock(r, 0, D1, std::move(V0), std::move(P0), std::move(m4));
+    kv::linearprior(D1, n, V0, P0);
+    kv::setblock(r, 0, D1, std::move(V0), std::move(P0), std::move(m4));
 
     // the spline at the left points (0,0), (0,1) and the right ones (1,0),
     // (1,1), its rows restacked in cell order
     const arma::vec zL = arma::join_cols(*z[0], *z[2]), zR = arma::join_cols(*z[1], *z[3]);
     r.Kf.set_size(1);
     r.Kf(0) = runningknots(zL, zR, c, nknots0);
-    veksplinemakedat s = splinebasis(arma::join_cols(zL, zR), r.Kf(0), 1, 0, 1);
+    veksplinemakedat s = kv::splinebasis(arma::join_cols(zL, zR), r.Kf(0), 1, 0, 1);
     const arma::uword at01 = counts[0], at10 = at01 + counts[2], at11 = at10 + counts[1];
     arma::mat Bs = arma::join_cols(
         arma::join_cols(cellrows(s.B, 0, counts[0]), cellrows(s.B, at10, counts[1])),
@@ -155,8 +155,8 @@ vekreg makebasisdatgpriorrddcna_(arma::field<arma::mat> Xc, arma::field<arma::ma
     mu.head(2) = pmean.rows(4, 5);
     arma::vec m1 = arma::inv(arma::trimatl(s.OUf)) * mu;
     arma::mat V1, P1;
-    linearprior(Bs, n, V1, P1);
-    setblock(r, 1, Bs, std::move(V1), std::move(P1), std::move(m1));
+    kv::linearprior(Bs, n, V1, P1);
+    kv::setblock(r, 1, Bs, std::move(V1), std::move(P1), std::move(m1));
     r.bsizes(0) = 4;
 
     r.mat19 = arma::join_rows(D1, Bs);

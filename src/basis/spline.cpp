@@ -200,7 +200,7 @@ veksplinemakedat makesplinedat_(arma::vec x, arma::vec t, int c, int d, int e) {
     return s;
 }
 
-veksplinemakedat splinebasis(const arma::vec& x, const arma::vec& t, int c, int d, int e) {
+veksplinemakedat kv::splinebasis(const arma::vec& x, const arma::vec& t, int c, int d, int e) {
     veksplinemakedat s;
     build(x, t, c, d, e, 1, false, s);
     return s;

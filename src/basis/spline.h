@@ -26,6 +26,8 @@ struct veksplinemakedat {
 // [t(0), t(S-1)] or NaN give rows of zeros.
 veksplinemakedat makesplinedat_(arma::vec x, arma::vec t, int c, int d, int e);
 
+namespace kv {
 // The same record with only B, M, OUf, A, C, OUb and h: for the builders
 // that read the basis and the O-U matrices (dB, d2B, Psi and Phi stay empty).
 veksplinemakedat splinebasis(const arma::vec& x, const arma::vec& t, int c, int d, int e);
+}  // namespace kv

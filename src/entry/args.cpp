@@ -34,7 +34,7 @@ void checksmoothcolumn(const arma::vec& z, int S, arma::uword j) {
         throw std::invalid_argument(col + " is constant (" + kv::showvalue(z(0)) +
                                     "): a spline needs a range; give it at most 4 knots to "
                                     "enter linearly, or drop it");
-    const arma::uword knots = splineknots(z, S, 0).n_elem;
+    const arma::uword knots = kv::splineknots(z, S, 0).n_elem;
     if (knots < 4)
         throw std::invalid_argument(
             col + " has " + std::to_string(arma::vec(arma::unique(z)).n_elem) +

@@ -126,7 +126,7 @@ TEST(Spline, SumToZeroReduction) {
             EXPECT_CLOSE(got, want, 1e-10);
         }
         // the builders' basis-only record holds the same B and O-U matrices
-        const veksplinemakedat b = splinebasis(x, knots, 1, k.d, k.e);
+        const veksplinemakedat b = kv::splinebasis(x, knots, 1, k.d, k.e);
         EXPECT_TRUE(arma::all(arma::vectorise(b.B == r.B)) && b.B.n_cols == r.B.n_cols);
         EXPECT_TRUE(arma::all(arma::vectorise(b.OUf == r.OUf)));
         EXPECT_TRUE(arma::all(arma::vectorise(b.OUb == r.OUb)));
