@@ -35,7 +35,7 @@ arma::mat gauss_uncached(const arma::vec& y, const arma::mat& X, const arma::mat
     for (int i = 0; i < m; ++i) {
         const arma::vec beta = betareggen1_(X.t() * y, n, X.t() * X, k, s2, B0invb0, B0inv,
                                             arma::vec(), 0, b1, B1, B1inv, lnord);
-        residual(y, X, beta, e);
+        kv::residual(y, X, beta, e);
         s2 = s2reggen_(e, n, nu0, d0, nu1, d1);
         betad.col(i) = beta;
     }
@@ -83,7 +83,7 @@ Rcpp::NumericVector sweeptimes(int n, int k, int m) {
     const arma::vec B0invb0 = B0inv * b0, grid{4, 30}, prior{0.5, 0.5};
     double nu0, s2;
     const double d0 = paramig_(1.0, 1.0, nu0);
-    lsstart(y, X, s2);
+    kv::lsstart(y, X, s2);
     arma::field<arma::Col<unsigned int>> two(2, 1);
     two(0).set_size(n / 2);
     two(1).set_size(n - n / 2);

@@ -88,7 +88,7 @@ Rcpp::NumericVector sweeptimes(arma::vec y, arma::mat X, arma::mat Z, arma::Col<
     arma::vec Xy;
     const arma::vec w = arma::randu(S.B.n_rows);
     t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < reps; ++i) weightedcross(S.B, y, w, Wk, XX, Xy);
+    for (int i = 0; i < reps; ++i) kv::weightedcross(S.B, y, w, Wk, XX, Xy);
     const double wcross = seconds_since(t0) / reps;
 
     return Rcpp::NumericVector::create(Rcpp::_["k"] = static_cast<double>(S.B.n_cols),

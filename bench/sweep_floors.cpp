@@ -66,7 +66,7 @@ Rcpp::NumericVector floortimes(arma::vec y, arma::mat X, arma::mat Z, arma::Col<
         const arma::vec w = arma::sqrt(rndc_(static_cast<int>(n), 6.0) / 5.0);
         const int wreps = 10;
         t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < wreps; ++i) weightedcross(S.B, y, w, W, XX, Xy);
+        for (int i = 0; i < wreps; ++i) kv::weightedcross(S.B, y, w, W, XX, Xy);
         wcross = seconds_since(t0) / wreps;
     }
     return Rcpp::NumericVector::create(

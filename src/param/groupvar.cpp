@@ -13,8 +13,8 @@ vekreg gaussregh_(const arma::vec& y, const arma::mat& X,
                   const arma::field<arma::Col<unsigned int>>& groups, const arma::vec& b0,
                   const arma::mat& B0, double s2mean, double s2sd, int nburn, int nkeep) {
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(X.n_cols), m = nkeep;
-    checkregression("gaussregh_", n, k, nburn, m);
-    checkregdata("gaussregh_", y, X, b0, B0, 4);
+    kv::checkregression("gaussregh_", n, k, nburn, m);
+    kv::checkregdata("gaussregh_", y, X, b0, B0, 4);
     kv::checkvarprior({"gaussregh_", "s2mean", "s2sd", 6}, s2mean, s2sd);
     const arma::Mat<int> I = grouplowupprowind(groups);
     const int G = static_cast<int>(I.n_rows);
@@ -24,7 +24,7 @@ vekreg gaussregh_(const arma::vec& y, const arma::mat& X,
     const double d0 = paramig_(s2mean, s2sd, nu0);
 
     double s2start;
-    lsstart(y, X, s2start);
+    kv::lsstart(y, X, s2start);
     arma::vec s2(G), s2new(G), nu1(G), d1(G);
     s2.fill(s2start);
     arma::vec sv = xpnd_(s2, I);
@@ -37,8 +37,8 @@ vekreg gaussregh_(const arma::vec& y, const arma::mat& X,
     arma::mat W(n, k + 1), XX;
     arma::vec Xy, e;
     auto betadraw = [&](const arma::vec& v, const arma::vec& point, int flag, double& lnord) {
-        weightedcross(X, y, 1.0 / arma::sqrt(v), W, XX, Xy);
-        return betadrawcross(Xy, n, XX, k, 1.0, B0invb0, B0inv, point, flag, lnord);
+        kv::weightedcross(X, y, 1.0 / arma::sqrt(v), W, XX, Xy);
+        return kv::betadrawcross(Xy, n, XX, k, 1.0, B0invb0, B0inv, point, flag, lnord);
     };
 
     const arma::vec none;
@@ -46,7 +46,7 @@ vekreg gaussregh_(const arma::vec& y, const arma::mat& X,
     double lnord, a, b;
     for (int i = -nburn; i < m; ++i) {
         beta = betadraw(sv, none, 0, lnord);
-        residual(y, X, beta, e);
+        kv::residual(y, X, beta, e);
         for (int g = 0; g < G; ++g) {
             const int lo = I(g, 0), up = I(g, 1);
             s2new(g) = s2reggen_(e.rows(lo, up), up - lo + 1, nu0, d0, a, b);

@@ -14,17 +14,17 @@ namespace {
 vekreg gaussrun(const char* who, const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                 const arma::mat& B0, double nu0, double d0, int nburn, int m, bool precision) {
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(X.n_cols);
-    checkregression(who, n, k, nburn, m);
-    checkregdata(who, y, X, b0, B0, 3);
+    kv::checkregression(who, n, k, nburn, m);
+    kv::checkregdata(who, y, X, b0, B0, 3);
 
     // the data enter the sweeps only through these cross-products: the
     // coefficient draws and the error sums of squares alike
-    const regcross C(X, y);
+    const kv::regcross C(X, y);
     const arma::vec& Xy = C.Xy;
     const arma::mat& XX = C.XX;
     arma::mat B0inv;
     arma::vec B0invb0;
-    priorprecision(b0, B0, B0inv, B0invb0);
+    kv::priorprecision(b0, B0, B0inv, B0invb0);
 
     arma::mat betad(k, m, arma::fill::zeros), s2d(1, m, arma::fill::zeros),
         hd(precision ? 1 : 0, m, arma::fill::zeros);
@@ -32,7 +32,7 @@ vekreg gaussrun(const char* who, const arma::vec& y, const arma::mat& X, const a
 
     // scale is s2, or h; beta is drawn first, from the least-squares s2
     double s2;
-    lsstart(y, X, s2);
+    kv::lsstart(y, X, s2);
     double scale = precision ? 1.0 / s2 : s2;
 
     const arma::vec none;
@@ -40,9 +40,10 @@ vekreg gaussrun(const char* who, const arma::vec& y, const arma::mat& X, const a
     double nu1, d1, lnord;
     for (int i = -nburn; i < m; ++i) {
         s2 = precision ? 1.0 / scale : scale;
-        beta = betadrawcrosscov(Xy, XX, k, s2, B0invb0, B0inv, none, 0, lnord);
+        beta = kv::betadrawcrosscov(Xy, XX, k, s2, B0invb0, B0inv, none, 0, lnord);
         const double sse = C.sse(beta);
-        scale = precision ? tau2gensse(sse, n, nu0, d0, nu1, d1) : s2gensse(sse, n, nu0, d0, nu1, d1);
+        scale = precision ? kv::tau2gensse(sse, n, nu0, d0, nu1, d1)
+                          : kv::s2gensse(sse, n, nu0, d0, nu1, d1);
         if (kv::printifblockcloses(nburn, i, 10000)) {
             kv::printitem(precision ? "this is beta2" : "this is beta1");
             kv::printitem(beta);
@@ -70,7 +71,7 @@ vekreg gaussrun(const char* who, const arma::vec& y, const arma::mat& X, const a
     // exact ordinate of beta given the mean scale; the draw is discarded
     const double s2bar = precision ? 1.0 / sbar : sbar;
     double pdfb;
-    betadrawcrosscov(Xy, XX, k, s2bar, B0invb0, B0inv, betabar, 1, pdfb);
+    kv::betadrawcrosscov(Xy, XX, k, s2bar, B0invb0, B0inv, betabar, 1, pdfb);
 
     vekreg r;
     r.beta = std::move(betad);

@@ -23,11 +23,11 @@ struct poisstarget {
     poisstarget(const arma::vec& y, const arma::vec& o, const arma::vec& b0,
                 const arma::vec& betamode, const arma::mat& X, const arma::mat& B0inv,
                 const arma::mat& B1, const arma::mat& B1inv, double nu)
-        : y(y), o(o), b0(b0), betamode(betamode), X(X), nu(nu), lfact(lfactsum(y)),
+        : y(y), o(o), b0(b0), betamode(betamode), X(X), nu(nu), lfact(kv::lfactsum(y)),
           U0(arma::chol(B0inv)), U1(arma::chol(B1inv)), F1(arma::chol((B1 + B1.t()) / 2.0)) {}
 
     double lpost(const arma::vec& beta) const {
-        return likpoiss(y, X, o, beta, lfact) + pdfmvn1a_(beta, b0, U0);
+        return kv::likpoiss(y, X, o, beta, lfact) + pdfmvn1a_(beta, b0, U0);
     }
     double lq(const arma::vec& beta) const { return kv::pdfmvt1chol(beta, betamode, U1, nu); }
 
@@ -77,7 +77,7 @@ double rstpoiss_(const arma::vec& y, const arma::mat& X, const arma::vec& o, dou
 vekreg poissreg_(const arma::vec& y, const arma::mat& X, const arma::vec& o, const arma::vec& b0,
                  const arma::mat& B0, double nu, double d, int n0, int m) {
     kv::checksweeps("poissreg_", n0, m);
-    checkregdata("poissreg_", y, X, b0, B0, 4);
+    kv::checkregdata("poissreg_", y, X, b0, B0, 4);
     kv::checkfinite(kv::argname("poissreg_", "o", 3), o);
     kv::checkpositive(kv::argname("poissreg_", "nu", 6), nu);
     const int k = static_cast<int>(X.n_cols);

@@ -21,14 +21,14 @@ struct binrun {
           M(y.n_elem, X.n_cols) {
         kv::checknsesweeps(who, n0, m);
         kv::checkbinary(kv::argname(who, "y", 1), y);
-        checkregdata(who, y, X, b0, B0, 3);
-        priorprecision(b0, B0, B0inv, B0invb0);
+        kv::checkregdata(who, y, X, b0, B0, 3);
+        kv::priorprecision(b0, B0, B0inv, B0invb0);
         beta = arma::solve(X, y);
     }
     const arma::vec& y;
     const arma::mat& X;
     int n, k;
-    tmixture M;
+    kv::tmixture M;
     arma::mat B0inv;
     arma::vec B0invb0, beta, z;
 
@@ -108,7 +108,7 @@ vekreg bintprobitnufixed_(const arma::vec& y, const arma::mat& X, const arma::ve
     for (int i = -n0; i < m; ++i) {
         S.tutilities(nu);
         P1 = S.M.XX + S.B0inv;
-        S.beta = precisiondraw(P1, S.M.Xy + S.B0invb0, k, b1, U);
+        S.beta = kv::precisiondraw(P1, S.M.Xy + S.B0invb0, k, b1, U);
         if (i >= 0) {
             betad.col(i) = S.beta;
             b1d.col(i) = b1;

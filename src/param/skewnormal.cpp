@@ -33,11 +33,11 @@ snstate startstate(const arma::vec& y, const arma::mat& X) {
     S.ones.ones(n);
     S.z = zgenbinprobit_(S.ones, n, arma::vec(n, arma::fill::zeros), S.ones);
     S.Xz = arma::join_rows(X, S.z);
-    const arma::vec theta = lsstart(y, S.Xz, S.s2);
+    const arma::vec theta = kv::lsstart(y, S.Xz, S.s2);
     S.beta = theta.rows(0, k - 1);
     S.om = theta(k);
     S.omega2 = S.s2 + S.om * S.om;
-    residual(y, X, S.beta, S.e);
+    kv::residual(y, X, S.beta, S.e);
     return S;
 }
 
@@ -52,8 +52,8 @@ void redrawlatent(snstate& S, int k) {
 arma::vec drawtheta(const snstate& S, const arma::vec& y, int k, double s2t,
                     const arma::vec& B0invb0, const arma::mat& B0inv, const arma::vec& point,
                     int flag, double& lnord) {
-    return betadrawcrosscov(S.Xz.t() * y, S.Xz.t() * S.Xz, k + 1, s2t, B0invb0, B0inv, point,
-                            flag, lnord);
+    return kv::betadrawcrosscov(S.Xz.t() * y, S.Xz.t() * S.Xz, k + 1, s2t, B0invb0, B0inv, point,
+                                flag, lnord);
 }
 
 // beta and om of theta into S, with omega2 for variance s2t and e.
@@ -63,7 +63,7 @@ void settheta(snstate& S, const arma::vec& y, const arma::mat& X, const arma::ve
     S.beta = theta.rows(0, k - 1);
     S.om = theta(k);
     S.omega2 = S.om * S.om + s2t;
-    residual(y, X, S.beta, S.e);
+    kv::residual(y, X, S.beta, S.e);
 }
 
 // om from N(b0om, c s2t) updated by the regression of e on z.
@@ -154,8 +154,8 @@ vekreg gaussregsn_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                    const arma::mat& B0, double s2mean, double s2sd, int n0, int m) {
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(X.n_cols);
     // the starting variance divides by n - k - 1: z is a regressor too
-    checkregression("gaussregsn_", n, k + 1, n0, m);
-    checkregdata("gaussregsn_", y, X, b0, B0, 3);
+    kv::checkregression("gaussregsn_", n, k + 1, n0, m);
+    kv::checkregdata("gaussregsn_", y, X, b0, B0, 3);
     kv::checkvarprior({"gaussregsn_", "s2mean", "s2sd", 5}, s2mean, s2sd);
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);
@@ -175,8 +175,8 @@ vekreg gaussregsn_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
         S.z = drawlatent(S.ones, S.e, S.om, S.omega2);
         s2t = s2treggensn_(y, n, X, S.beta, S.z, b0om, c, nu0, d0, nu1, d1);
         const arma::vec beta =
-            betadrawsn(y, X, k, XX, S.z, b0om, c, s2t, B0betainvb0, B0betainv, none, 0, lnord);
-        residual(y, X, beta, S.e);
+            kv::betadrawsn(y, X, k, XX, S.z, b0om, c, s2t, B0betainvb0, B0betainv, none, 0, lnord);
+        kv::residual(y, X, beta, S.e);
         S.om = drawom(S.e, S.z, s2t, b0om, c, 0.0, 0, lnord);
         S.omega2 = S.om * S.om + s2t;
         if (kv::printifblockcloses(n0, i, 10000)) printsnblock(beta, s2t, S.om);
@@ -196,16 +196,16 @@ vekreg gaussregsn_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
     arma::rowvec ordb(m), ordom(m), w;
     for (int g = 0; g < m; ++g) {
         S.z = drawlatent(S.ones, S.e, S.om, S.om * S.om + s2tbar);
-        const arma::vec beta = betadrawsn(y, X, k, XX, S.z, b0om, c, s2tbar, B0betainvb0,
-                                          B0betainv, betabar, 1, ordb(g));
-        residual(y, X, beta, S.e);
+        const arma::vec beta = kv::betadrawsn(y, X, k, XX, S.z, b0om, c, s2tbar, B0betainvb0,
+                                              B0betainv, betabar, 1, ordb(g));
+        kv::residual(y, X, beta, S.e);
         S.om = drawom(S.e, S.z, s2tbar, b0om, c, 0.0, 0, lnord);
     }
     const double pdfb = pdfavg_(ordb, w);
     O.row(1) = w;
 
     // s2t and beta at their means: the ordinate of om at ombar
-    residual(y, X, betabar, S.e);
+    kv::residual(y, X, betabar, S.e);
     for (int g = 0; g < m; ++g) {
         S.z = drawlatent(S.ones, S.e, S.om, S.om * S.om + s2tbar);
         S.om = drawom(S.e, S.z, s2tbar, b0om, c, ombar, 1, ordom(g));
@@ -232,8 +232,8 @@ vekreg gaussregsn0_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                     const arma::mat& B0, double s2mean, double s2sd, int n0, int m) {
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(X.n_cols);
     // the starting variance divides by n - k - 1: z is a regressor too
-    checkregression("gaussregsn0_", n, k + 1, n0, m);
-    checkregdata("gaussregsn0_", y, X, b0, B0, 3);
+    kv::checkregression("gaussregsn0_", n, k + 1, n0, m);
+    kv::checkregdata("gaussregsn0_", y, X, b0, B0, 3);
     kv::checkvarprior({"gaussregsn0_", "s2mean", "s2sd", 5}, s2mean, s2sd);
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);
@@ -249,7 +249,7 @@ vekreg gaussregsn0_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
     for (int i = -n0; i < m; ++i) {
         redrawlatent(S, k);
         const arma::vec theta = drawtheta(S, y, k, s2t, B0invb0, B0inv, none, 0, lnord);
-        residual(y, S.Xz, theta, ez);
+        kv::residual(y, S.Xz, theta, ez);
         s2t = s2reggen_(ez, n, nu0, d0, nu1, d1);
         settheta(S, y, X, theta, s2t);
         if (kv::printifblockcloses(n0, i, 10000)) printsnblock(theta, s2t, S.om);
@@ -262,8 +262,8 @@ vekreg gaussregsn00_(const arma::vec& y, const arma::mat& X, const arma::vec& b0
                      const arma::mat& B0, double s2mean, double s2sd, int n0, int m) {
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(X.n_cols);
     // the starting variance divides by n - k - 1: z is a regressor too
-    checkregression("gaussregsn00_", n, k + 1, n0, m);
-    checkregdata("gaussregsn00_", y, X, b0, B0, 3);
+    kv::checkregression("gaussregsn00_", n, k + 1, n0, m);
+    kv::checkregdata("gaussregsn00_", y, X, b0, B0, 3);
     kv::checkvarprior({"gaussregsn00_", "s2mean", "s2sd", 5}, s2mean, s2sd);
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);

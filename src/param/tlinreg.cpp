@@ -20,17 +20,17 @@ struct trun {
          const arma::mat& B0, double tau2mean, double tau2sd, int nburn, int m)
         : y(y), X(X), b0(b0), n(static_cast<int>(y.n_elem)), k(static_cast<int>(X.n_cols)),
           M(y.n_elem, X.n_cols) {
-        checkregression(who, n, k, nburn, m);
-        checkregdata(who, y, X, b0, B0, 3);
+        kv::checkregression(who, n, k, nburn, m);
+        kv::checkregdata(who, y, X, b0, B0, 3);
         kv::checkvarprior({who, "tau2mean", "tau2sd", 5}, tau2mean, tau2sd);
-        priorprecision(b0, B0, B0inv, B0invb0);
+        kv::priorprecision(b0, B0, B0inv, B0invb0);
         d0 = paramig_(tau2mean, tau2sd, nu0);
     }
     const arma::vec& y;
     const arma::mat& X;
     const arma::vec& b0;
     int n, k;
-    tmixture M;
+    kv::tmixture M;
     arma::mat B0inv;
     arma::vec B0invb0;
     double nu0, d0;
@@ -93,7 +93,7 @@ vekreg tregnufixed_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
     arma::rowvec nu1d(m, arma::fill::zeros), d1d(m, arma::fill::zeros);
 
     double tau2;
-    arma::vec beta = lsstart(y, X, tau2);
+    arma::vec beta = kv::lsstart(y, X, tau2);
 
     const arma::vec none;
     double nu1, d1, lnord;
@@ -143,7 +143,7 @@ vekreg treg_(const arma::vec& y, const arma::mat& X, const arma::vec& b0, const 
         nud(1, m, arma::fill::zeros), pd(G, m, arma::fill::zeros);
 
     double tau2;
-    arma::vec beta = lsstart(y, X, tau2), p;
+    arma::vec beta = kv::lsstart(y, X, tau2), p;
 
     const arma::vec none;
     double nu, nu1, d1, lnord;

@@ -67,7 +67,7 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
     double lnord;
     for (int i = -n0; i < m; ++i) {
         C.step(0, 0.0);
-        beta = betadrawcross(C.Xy, n, C.XX, k, 1.0, A.B0invb0, A.B0inv, none, 0, lnord);
+        beta = kv::betadrawcross(C.Xy, n, C.XX, k, 1.0, A.B0invb0, A.B0inv, none, 0, lnord);
         if (kv::printifblockcloses(n0, i, 500)) {
             kv::printitem("this is beta1");
             kv::printitem(beta);
@@ -86,7 +86,7 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
     arma::rowvec ordalpha(m, arma::fill::none), ordbeta(m, arma::fill::none);
     for (int j = 0; j < m; ++j) {
         ordalpha(j) = C.step(1, alphabar);
-        beta = betadrawcross(C.Xy, n, C.XX, k, 1.0, A.B0invb0, A.B0inv, betabar, 1, ordbeta(j));
+        beta = kv::betadrawcross(C.Xy, n, C.XX, k, 1.0, A.B0invb0, A.B0inv, betabar, 1, ordbeta(j));
         printreduced("reduced run", j, 500,
                      {{"this is pdfb", ordbeta(j)}, {"this is pdfa", ordalpha(j)}});
         C.advance(beta);
@@ -125,7 +125,7 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
     const arma::mat& B = A.B;
     kv::checkobservations("bayesadddpmreg_", n, k);
     arma::vec beta = std::move(A.beta);
-    double s2 = startvariance(y - B * beta, B.n_cols);
+    double s2 = kv::startvariance(y - B * beta, B.n_cols);
 
     scalechain C(y, B, beta, nu, D.a_alpha, D.b_alpha);
     arma::mat betad(k, m, arma::fill::zeros);
@@ -135,7 +135,7 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
     double nu1, d1, lnord;
     for (int i = -n0; i < m; ++i) {
         C.step(s2, 0, 0.0);
-        beta = betadrawcross(C.Xy, n, C.XX, k, s2, A.B0invb0, A.B0inv, none, 0, lnord);
+        beta = kv::betadrawcross(C.Xy, n, C.XX, k, s2, A.B0invb0, A.B0inv, none, 0, lnord);
         s2 = C.drawtau2(beta, D.nu0, D.d0, nu1, d1);
         if (kv::printifblockcloses(n0, i, 500)) {
             kv::printitem("this is beta1");
@@ -165,8 +165,8 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
     arma::rowvec ordalpha(m, arma::fill::none), ordbeta(m, arma::fill::none);
     for (int j = 0; j < m; ++j) {
         ordalpha(j) = C.step(s2bar, 1, alphabar);
-        beta = betadrawcross(C.Xy, n, C.XX, k, s2bar, A.B0invb0, A.B0inv, betabar, 1,
-                             ordbeta(j));
+        beta =
+            kv::betadrawcross(C.Xy, n, C.XX, k, s2bar, A.B0invb0, A.B0inv, betabar, 1, ordbeta(j));
         printreduced("reduced run", j, 500,
                      {{"this is pdfb", ordbeta(j)}, {"this is pdfa", ordalpha(j)}});
         C.advance(beta);

@@ -153,7 +153,7 @@ vekreg runresult(const runtail& T, arma::mat betad, arma::mat lamd, arma::mat B0
     r.d0 = d0;
     r.lamstnu0 = P.lamstnu0;
     r.lamstd0 = P.lamstd0;
-    r.priorbeta = pdfblockprior(T.betabar, P.beta0r_, P.L0pf_, P.bsizes, T.lambar);
+    r.priorbeta = kv::pdfblockprior(T.betabar, P.beta0r_, P.L0pf_, P.bsizes, T.lambar);
     // coefficients past the smoothed blocks keep the unscaled precision of A0inv_
     const arma::uword kb = static_cast<arma::uword>(arma::accu(P.bsizes));
     if (kb < T.betabar.n_elem) {

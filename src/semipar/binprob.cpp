@@ -21,7 +21,7 @@ struct binlink {
 // 1; the t link's step redraws them and reweights [B, z] in M each sweep.
 struct bincross {
     arma::mat BtB;
-    tmixture M;
+    kv::tmixture M;
     arma::vec Xy;
 };
 
@@ -42,7 +42,7 @@ void latentbetadraw(const arma::vec& y, const arma::mat& B, const binlink& link,
         beta = C.M.betadraw(1.0, B0invb0, B0inv, point, flag, lnord);
     } else {
         C.Xy = B.t() * z;
-        beta = betadrawcross(C.Xy, n, C.BtB, k, 1.0, B0invb0, B0inv, point, flag, lnord);
+        beta = kv::betadrawcross(C.Xy, n, C.BtB, k, 1.0, B0invb0, B0inv, point, flag, lnord);
     }
 }
 
@@ -53,7 +53,7 @@ vekreg binprobsampler(const arma::vec& y, const arma::mat& B, const blockprior& 
     lamchain L = lamchainstart(P, m);
     arma::mat betad(k, m, arma::fill::zeros);
 
-    bincross C{B.t() * B, tmixture(link.t ? y.n_elem : 0, B.n_cols), {}};
+    bincross C{B.t() * B, kv::tmixture(link.t ? y.n_elem : 0, B.n_cols), {}};
     C.M.w.ones(n);
     arma::mat B0inv;
     arma::vec B0invb0;

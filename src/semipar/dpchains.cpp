@@ -39,7 +39,7 @@ double dpchain::step(int flag, double alphastar) {
     const double eta = rndb_(alpha + 1.0, static_cast<int>(y.n_elem));
     double ord = 0.0;
     alpha = alphadpmgen_(thetanew, clusters, eta, a_alpha, b_alpha, flag, alphastar, ord);
-    weightedcross(B, y - thetanew.col(0), w, W, XX, Xy);
+    kv::weightedcross(B, y - thetanew.col(0), w, W, XX, Xy);
     return ord;
 }
 
@@ -50,7 +50,7 @@ void dpchain::advance(const arma::vec& beta) {
 
 scalechain::scalechain(const arma::vec& y_, const arma::mat& X_, const arma::vec& beta,
                        double nu_, double a, double b)
-    : tmixture(y_.n_elem, X_.n_cols), y(y_), X(X_), nu(nu_), a_alpha(a), b_alpha(b), alpha(5.0),
+    : kv::tmixture(y_.n_elem, X_.n_cols), y(y_), X(X_), nu(nu_), a_alpha(a), b_alpha(b), alpha(5.0),
       xb(X_ * beta), omega(y_.n_elem, arma::fill::ones) {}
 
 double scalechain::step(double tau2, int flag, double alphastar) {

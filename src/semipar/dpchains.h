@@ -57,7 +57,7 @@ struct dpchain {
 // and alpha = 5. Its t step workspace holds the root weights sqrt(omega_i),
 // the reweighted data and their cross-products; tau2 given beta is drawn
 // from the reweighted data (drawtau2(beta, ...)).
-struct scalechain : tmixture {
+struct scalechain : kv::tmixture {
     const arma::vec& y;
     const arma::mat& X;
     double nu, a_alpha, b_alpha;

@@ -48,7 +48,7 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
     for (int i = -n0; i < m; ++i) {
         chain.step(0, 0.0);
         scaledprior(P, L.lambda, B0inv, B0invb0);
-        beta = betadrawcross(chain.Xy, n, chain.XX, k, 1.0, B0invb0, B0inv, none, 0, lnord);
+        beta = kv::betadrawcross(chain.Xy, n, chain.XX, k, 1.0, B0invb0, B0inv, none, 0, lnord);
         lamchaindraw(beta, P, i, L);
         if (kv::printifblockcloses(n0, i, 500)) {
             printlamchain(L);
@@ -72,8 +72,8 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
     arma::rowvec ordalpha(m), ordbeta(m), w;
     for (int j = 0; j < m; ++j) {
         ordalpha(j) = chain.step(1, alphabar);
-        beta = betadrawcross(chain.Xy, n, chain.XX, k, 1.0, B0invb0, B0inv, T.betabar, 1,
-                             ordbeta(j));
+        beta = kv::betadrawcross(chain.Xy, n, chain.XX, k, 1.0, B0invb0, B0inv, T.betabar, 1,
+                                 ordbeta(j));
         printreduced("second reduced run", j, 1000,
                      {{"this is pdfalph", ordalpha(j)}, {"this is pdfb", ordbeta(j)}});
         chain.advance(beta);

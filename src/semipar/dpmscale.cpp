@@ -17,8 +17,8 @@ arma::vec betadrawtwo(const scalechain& c0, const scalechain& c1, double t0, dou
                       const arma::vec& B0invb0, const arma::mat& B0inv,
                       const arma::vec& betastar, int flag, double& lnord) {
     const int k = static_cast<int>(c0.X.n_cols);
-    return betadrawcrosscov(c0.Xy / t0 + c1.Xy / t1, c0.XX / t0 + c1.XX / t1, k, 1.0, B0invb0,
-                            B0inv, betastar, flag, lnord);
+    return kv::betadrawcrosscov(c0.Xy / t0 + c1.Xy / t1, c0.XX / t0 + c1.XX / t1, k, 1.0, B0invb0,
+                                B0inv, betastar, flag, lnord);
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
     for (int i = -n0; i < m; ++i) {
         C.step(tau2, 0, 0.0);
         scaledprior(P, L.lambda, B0inv, B0invb0);
-        beta = betadrawcross(C.Xy, n, C.XX, k, tau2, B0invb0, B0inv, none, 0, lnord);
+        beta = kv::betadrawcross(C.Xy, n, C.XX, k, tau2, B0invb0, B0inv, none, 0, lnord);
         tau2 = C.drawtau2(beta, D.nu0, D.d0, nu1, d1);
         lamchaindraw(beta, P, i, L);
         if (kv::printifblockcloses(n0, i, 1000)) {
@@ -86,7 +86,7 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
     // reduced run 1: lambda at lambar, ordinate of tau2 at tau2bar
     for (int t = 0; t < m; ++t) {
         C.step(tau2, 0, alphabar);
-        beta = betadrawcross(C.Xy, n, C.XX, k, tau2, B0invb0, B0inv, T.betabar, 0, lnord);
+        beta = kv::betadrawcross(C.Xy, n, C.XX, k, tau2, B0invb0, B0inv, T.betabar, 0, lnord);
         tau2 = C.drawtau2(beta, D.nu0, D.d0, nu1, d1);
         ordtau2(t) = pdfig1_(tau2bar, nu1 / 2.0, d1 / 2.0);
         C.advance(beta);
@@ -99,8 +99,8 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
     // averaged as one product)
     for (int t = 0; t < m; ++t) {
         ordalpha(t) = C.step(tau2bar, 1, alphabar);
-        beta = betadrawcross(C.Xy, n, C.XX, k, tau2bar, B0invb0, B0inv, T.betabar, 1,
-                             ordbeta(t));
+        beta =
+            kv::betadrawcross(C.Xy, n, C.XX, k, tau2bar, B0invb0, B0inv, T.betabar, 1, ordbeta(t));
         printreduced("second reduced run", t, 1000,
                      {{"this is pdfalph", ordalpha(t)}, {"this is pdfb", ordbeta(t)}});
         C.advance(beta);

@@ -21,7 +21,7 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
 
     // the data enter every sweep only through these cross-products: the
     // coefficient draws and the error sums of squares alike
-    const regcross C(B, y);
+    const kv::regcross C(B, y);
     const arma::vec& Xy = C.Xy;
     const arma::mat& XX = C.XX;
 
@@ -40,8 +40,8 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
     double nu1, d1, lnord;
     for (int i = -n0; i < m; ++i) {
         scaledprior(P, L.lambda, B0inv, B0invb0);
-        beta = betadrawcross(Xy, n, XX, k, s2, B0invb0, B0inv, none, 0, lnord);
-        s2 = s2gensse(C.sse(beta), n, nu0, d0, nu1, d1);
+        beta = kv::betadrawcross(Xy, n, XX, k, s2, B0invb0, B0inv, none, 0, lnord);
+        s2 = kv::s2gensse(C.sse(beta), n, nu0, d0, nu1, d1);
         lamchaindraw(beta, P, i, L);
         if (kv::printifblockcloses(n0, i, 10000)) {
             kv::printitem("this is beta1");
@@ -66,8 +66,8 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
     scaledprior(P, T.lambar, B0inv, B0invb0);
     arma::rowvec ord(m), w;
     for (int i = 0; i < m; ++i) {
-        beta = betadrawcross(Xy, n, XX, k, s2, B0invb0, B0inv, T.betabar, 0, lnord);
-        s2 = s2gensse(C.sse(beta), n, nu0, d0, nu1, d1);
+        beta = kv::betadrawcross(Xy, n, XX, k, s2, B0invb0, B0inv, T.betabar, 0, lnord);
+        s2 = kv::s2gensse(C.sse(beta), n, nu0, d0, nu1, d1);
         ord(i) = pdfig1_(s2bar, 0.5 * nu1, 0.5 * d1);
     }
     const double pdfs2 = pdfavg_(ord, w);
@@ -75,7 +75,7 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
 
     // exact ordinate of beta given s2bar and lambar
     double pdfb;
-    betadrawcross(Xy, n, XX, k, s2bar, B0invb0, B0inv, T.betabar, 1, pdfb);
+    kv::betadrawcross(Xy, n, XX, k, s2bar, B0invb0, B0inv, T.betabar, 1, pdfb);
 
     vekreg r = runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, nu0, d0);
     r.s2 = std::move(s2d);

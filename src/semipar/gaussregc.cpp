@@ -19,7 +19,7 @@ vekreg conjugaterun(const char* who, const arma::vec& y, const arma::mat& B,
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
     // the data enter every joint draw only through these
-    const regcross C(B, y);
+    const kv::regcross C(B, y);
     const arma::vec& Xy = C.Xy;
     const arma::mat& XX = C.XX;
     const double yy = C.yy;
@@ -33,7 +33,7 @@ vekreg conjugaterun(const char* who, const arma::vec& y, const arma::mat& B,
     arma::vec B0invb0;
     for (int i = -n0; i < m; ++i) {
         scaledprior(P, L.lambda, B0inv, B0invb0);
-        const vekreg V = betas2drawcross(yy, Xy, n, XX, k, P.beta0r_, B0invb0, B0inv, nu0, d0);
+        const vekreg V = kv::betas2drawcross(yy, Xy, n, XX, k, P.beta0r_, B0invb0, B0inv, nu0, d0);
         lamchaindraw(V.betadraw, P, i, L, V.s2draw);
         if (kv::printifblockcloses(n0, i, 15000)) {
             kv::printitem("this is s2");

@@ -17,7 +17,7 @@ vekreg tgibbs(const arma::vec& y, const arma::mat& B, const blockprior& P, doubl
     arma::vec B0invb0;
     // the t step's workspace; its residual, one product per new beta, serves
     // both the squared-scale draw (weighted) and the next weights
-    tmixture M(n, k);
+    kv::tmixture M(n, k);
     M.residual(y, B, beta);
     double nu1, d1, lnord;
 

@@ -60,7 +60,7 @@ vekreg tregnufixedlamkMH_(const arma::vec& y, const arma::mat& B, const arma::ve
     arma::vec B0invb0;
     // the t step's workspace; its residual, one product per sweep, serves
     // the Newton steps, the psi step and the weights
-    tmixture M(n, k);
+    kv::tmixture M(n, k);
     const arma::vec& e = M.e;
     double v, lnord, num;
     int acc;

@@ -23,8 +23,8 @@ vekreg ownrun(const char* who, const arma::vec& y, const arma::mat& B, const blo
     kv::checkobservations(who, n, k);
     // the least-squares fit, its residual formed in place
     arma::vec beta = arma::solve(B, y), e;
-    residual(y, B, beta, e);
-    const double tau2 = startvariance(e, B.n_cols);
+    kv::residual(y, B, beta, e);
+    const double tau2 = kv::startvariance(e, B.n_cols);
     double nu0;
     const double d0 = paramig_(tau2mean, tau2sd, nu0);
     tgibbsform form;

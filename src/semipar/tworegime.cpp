@@ -34,24 +34,24 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
     // each regime enters every sweep only through its cross-products: the
     // coefficient draws and the error sums of squares alike
     const regimes R = split(y, B, tau);
-    const regcross Ca(R.Xa, R.ya), Cb(R.Xb, R.yb);
+    const kv::regcross Ca(R.Xa, R.ya), Cb(R.Xb, R.yb);
 
     arma::vec beta;
     double nu1, d1, lnord;
     // both variances given beta, regime 0 first; a0 and a1 get the log
     // ordinates of the means when bar is set
     auto scaledraws = [&](const double* bar, double& a0, double& a1) {
-        s20 = s2gensse(Ca.sse(beta), R.na, nu0, d0, nu1, d1);
+        s20 = kv::s2gensse(Ca.sse(beta), R.na, nu0, d0, nu1, d1);
         if (bar) a0 = pdfig1_(bar[0], nu1 / 2.0, d1 / 2.0);
-        s21 = s2gensse(Cb.sse(beta), R.nb, nu0, d0, nu1, d1);
+        s21 = kv::s2gensse(Cb.sse(beta), R.nb, nu0, d0, nu1, d1);
         if (bar) a1 = pdfig1_(bar[1], nu1 / 2.0, d1 / 2.0);
     };
 
     double a0, a1;
     for (int i = -n0; i < m; ++i) {
         scaledprior(P, L.lambda, B0inv, B0invb0);
-        beta = betadrawcross(Ca.Xy, Ca.XX, s20, Cb.Xy, Cb.XX, s21, k, B0invb0, B0inv, none, 0,
-                             lnord);
+        beta = kv::betadrawcross(Ca.Xy, Ca.XX, s20, Cb.Xy, Cb.XX, s21, k, B0invb0, B0inv, none, 0,
+                                 lnord);
         scaledraws(nullptr, a0, a1);
         lamchaindraw(beta, P, i, L);
         if (kv::printifblockcloses(n0, i, 10000)) {
@@ -80,8 +80,8 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
     scaledprior(P, T.lambar, B0inv, B0invb0);
     arma::rowvec ord(m), w;
     for (int i = 0; i < m; ++i) {
-        beta = betadrawcross(Ca.Xy, Ca.XX, s20, Cb.Xy, Cb.XX, s21, k, B0invb0, B0inv,
-                             T.betabar, 0, lnord);
+        beta = kv::betadrawcross(Ca.Xy, Ca.XX, s20, Cb.Xy, Cb.XX, s21, k, B0invb0, B0inv, T.betabar,
+                                 0, lnord);
         scaledraws(s2bar, a0, a1);
         ord(i) = a0 + a1;
     }
@@ -90,8 +90,8 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
 
     // exact ordinate of beta given both variances at their means and lambar
     double pdfb;
-    betadrawcross(Ca.Xy, Ca.XX, s2bar[0], Cb.Xy, Cb.XX, s2bar[1], k, B0invb0, B0inv,
-                  T.betabar, 1, pdfb);
+    kv::betadrawcross(Ca.Xy, Ca.XX, s2bar[0], Cb.Xy, Cb.XX, s2bar[1], k, B0invb0, B0inv, T.betabar,
+                      1, pdfb);
 
     vekreg r = runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, nu0, d0);
     r.s2 = std::move(s2d);
@@ -135,7 +135,7 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
     const regimes R = split(y, B, tau);
     // each regime's t step; its residual, one product per regime and new
     // beta, serves both the squared-scale draw (weighted) and the next weights
-    tmixture Ma(R.na, k), Mb(R.nb, k);
+    kv::tmixture Ma(R.na, k), Mb(R.nb, k);
     Ma.residual(R.ya, R.Xa, beta);
     Mb.residual(R.yb, R.Xb, beta);
     double nu1, d1, lnord;
@@ -157,8 +157,8 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
     for (int i = -n0; i < m; ++i) {
         reweight(tau20, tau21);
         scaledprior(P, L.lambda, B0inv, B0invb0);
-        beta = betadrawcross(Ma.Xy, Ma.XX, tau20, Mb.Xy, Mb.XX, tau21, k, B0invb0, B0inv, none, 0,
-                             lnord);
+        beta = kv::betadrawcross(Ma.Xy, Ma.XX, tau20, Mb.Xy, Mb.XX, tau21, k, B0invb0, B0inv, none,
+                                 0, lnord);
         scaledraws(nullptr, a0, a1);
         lamchaindraw(beta, P, i, L);
         if (kv::printifblockcloses(n0, i, 15000)) {
@@ -188,8 +188,8 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
     // reduced run 1: lambda at lambar, joint ordinate of the squared scales
     for (int t = 0; t < m; ++t) {
         reweight(tau20, tau21);
-        beta = betadrawcross(Ma.Xy, Ma.XX, tau20, Mb.Xy, Mb.XX, tau21, k, B0invb0, B0inv,
-                             T.betabar, 0, lnord);
+        beta = kv::betadrawcross(Ma.Xy, Ma.XX, tau20, Mb.Xy, Mb.XX, tau21, k, B0invb0, B0inv,
+                                 T.betabar, 0, lnord);
         scaledraws(tau2bar, a0, a1);
         ord(t) = a0 + a1;
     }
@@ -200,8 +200,8 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
     // beta at betabar
     for (int t = 0; t < m; ++t) {
         reweight(tau2bar[0], tau2bar[1]);
-        beta = betadrawcross(Ma.Xy, Ma.XX, tau2bar[0], Mb.Xy, Mb.XX, tau2bar[1], k, B0invb0,
-                             B0inv, T.betabar, 1, lnord);
+        beta = kv::betadrawcross(Ma.Xy, Ma.XX, tau2bar[0], Mb.Xy, Mb.XX, tau2bar[1], k, B0invb0,
+                                 B0inv, T.betabar, 1, lnord);
         Ma.residual(R.ya, R.Xa, beta);
         Mb.residual(R.yb, R.Xb, beta);
         ord(t) = lnord;

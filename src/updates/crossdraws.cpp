@@ -7,6 +7,8 @@
 #include "updates/betadraws.h"
 #include "updates/scaledraws.h"
 
+namespace kv {
+
 namespace {
 
 // A factor that the Cholesky accepted is solved without a condition estimate.
@@ -201,7 +203,7 @@ void weightedcross(const arma::mat& X, const arma::vec& y, const arma::vec& w, a
 tmixture::tmixture(arma::uword n, arma::uword k) : W(n, k + 1) {}
 
 void tmixture::residual(const arma::vec& y, const arma::mat& X, const arma::vec& beta) {
-    ::residual(y, X, beta, e);
+    kv::residual(y, X, beta, e);
 }
 
 void tmixture::reweight(const arma::mat& X, const arma::vec& y, double s2, double nu) {
@@ -227,6 +229,8 @@ double tmixture::drawtau2(const arma::vec& y, const arma::mat& X, const arma::ve
 double tmixture::drawtau2(const arma::vec& beta, double nu0, double d0, double& nu1,
                           double& d1) {
     const arma::uword k = W.n_cols - 1;
-    ::residual(W.col(k), W.head_cols(k), beta, e);
+    kv::residual(W.col(k), W.head_cols(k), beta, e);
     return s2reggen_(e, static_cast<int>(W.n_rows), nu0, d0, nu1, d1);
 }
+
+}  // namespace kv

@@ -8,6 +8,8 @@
 
 #include "toolkit/vekreg.h"
 
+namespace kv {
+
 // Coefficient draw from the normal full conditional given the cross-products
 // Xy = X'y and XX = X'X: the same posterior as the draw from the data, drawn
 // in the precision form b1 + solve(chol(B1inv), z). With flag 1, lnord is
@@ -127,3 +129,5 @@ struct regcross {
     // exact fit).
     double sse(const arma::vec& beta) const;
 };
+
+}  // namespace kv

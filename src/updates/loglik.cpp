@@ -91,16 +91,16 @@ double likpoissnc_(const arma::vec& y, const arma::mat& X, const arma::vec& o,
     return arma::accu(y % eta - arma::exp(eta));
 }
 
-double lfactsum(const arma::vec& y) { return arma::accu(lngammav_(y + 1.0)); }
+double kv::lfactsum(const arma::vec& y) { return arma::accu(lngammav_(y + 1.0)); }
 
-double likpoiss(const arma::vec& y, const arma::mat& X, const arma::vec& o, const arma::vec& beta,
-                double lfact) {
+double kv::likpoiss(const arma::vec& y, const arma::mat& X, const arma::vec& o,
+                    const arma::vec& beta, double lfact) {
     return likpoissnc_(y, X, o, beta) - lfact;
 }
 
 double likpoiss_(const arma::vec& y, const arma::mat& X, const arma::vec& o,
                  const arma::vec& beta) {
-    return likpoiss(y, X, o, beta, lfactsum(y));
+    return kv::likpoiss(y, X, o, beta, kv::lfactsum(y));
 }
 
 double likregsn_(const arma::vec& y, const arma::mat& X, const arma::vec& theta, double s2) {

@@ -35,11 +35,13 @@ double likbinprobl_(const arma::vec& y, const arma::mat& X, const arma::vec& bet
 double likpoiss_(const arma::vec& y, const arma::mat& X, const arma::vec& o, const arma::vec& beta);
 double likpoissnc_(const arma::vec& y, const arma::mat& X, const arma::vec& o,
                    const arma::vec& beta);
+namespace kv {
 // The sum of lgamma(y_i + 1), the constant of likpoiss_, and likpoiss_ with
 // that sum given (formed once per run): the same value bit for bit.
 double lfactsum(const arma::vec& y);
 double likpoiss(const arma::vec& y, const arma::mat& X, const arma::vec& o, const arma::vec& beta,
                 double lfact);
+}  // namespace kv
 
 // Skew-normal errors, theta = (beta, delta) with beta the first k = cols(X)
 // elements (further elements are ignored): with e = y - X beta and

@@ -4,6 +4,8 @@
 
 #include "distributions/distributions.h"
 
+namespace kv {
+
 double pdfblockprior(const arma::vec& beta, const arma::vec& b0,
                      const arma::field<arma::mat>& L0pf_, const arma::Col<int>& bsizes,
                      const arma::vec& lambda) {
@@ -17,3 +19,5 @@ double pdfblockprior(const arma::vec& beta, const arma::vec& b0,
     }
     return s;
 }
+
+}  // namespace kv

@@ -3,6 +3,8 @@
 
 #include <RcppArmadillo.h>
 
+namespace kv {
+
 // Sum over blocks j of the normal log density of beta's block j (bsizes(j)
 // entries, in order) with mean b0's block j and precision lambda_j R_j'R_j,
 // R_j = L0pf_(j) the upper Cholesky factor of the block's unscaled precision.
@@ -13,3 +15,5 @@
 double pdfblockprior(const arma::vec& beta, const arma::vec& b0,
                      const arma::field<arma::mat>& L0pf_, const arma::Col<int>& bsizes,
                      const arma::vec& lambda);
+
+}  // namespace kv

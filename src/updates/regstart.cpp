@@ -3,17 +3,19 @@
 #include "toolkit/argchecks.h"
 #include "toolkit/sweeps.h"
 
+namespace kv {
+
 void checkregression(const char* who, int n, int k, int nburn, int nkeep) {
-    kv::checknsesweeps(who, nburn, nkeep);
-    kv::checkobservations(who, n, k);
+    checknsesweeps(who, nburn, nkeep);
+    checkobservations(who, n, k);
 }
 
 void checkregdata(const char* who, const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                   const arma::mat& B0, int b0pos) {
-    kv::checkfinite(kv::argname(who, "y", 1), y);
-    kv::checkfinite(kv::argname(who, "X", 2), X);
-    kv::checkfinite(kv::argname(who, "b0", b0pos), b0);
-    kv::checkfinite(kv::argname(who, "B0", b0pos + 1), B0);
+    checkfinite(argname(who, "y", 1), y);
+    checkfinite(argname(who, "X", 2), X);
+    checkfinite(argname(who, "b0", b0pos), b0);
+    checkfinite(argname(who, "B0", b0pos + 1), B0);
 }
 
 void priorprecision(const arma::vec& b0, const arma::mat& B0, arma::mat& B0inv,
@@ -32,3 +34,5 @@ arma::vec lsstart(const arma::vec& y, const arma::mat& X, double& s2) {
 double startvariance(const arma::vec& e, arma::uword k) {
     return arma::dot(e, e) / static_cast<double>(e.n_elem - k);
 }
+
+}  // namespace kv

@@ -7,6 +7,8 @@
 
 #include "toolkit/argchecks.h"
 
+namespace kv {
+
 // Throws std::invalid_argument naming `who` unless nburn >= 0, nkeep > 20
 // and n > k: the starting variance divides the least-squares residual sum
 // of squares by n - k.
@@ -28,3 +30,5 @@ arma::vec lsstart(const arma::vec& y, const arma::mat& X, double& s2);
 // The starting variance e'e / (n - k) of the n residuals e of a fit with k
 // regressors (the caller has checked n > k).
 double startvariance(const arma::vec& e, arma::uword k);
+
+}  // namespace kv

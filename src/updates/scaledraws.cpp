@@ -22,19 +22,19 @@ double s2regupdate_(const arma::vec& e, int n, double nu0, double d0, double& nu
 }
 
 double s2reggen_(const arma::vec& e, int n, double nu0, double d0, double& nu1, double& d1) {
-    return s2gensse(arma::dot(e, e), n, nu0, d0, nu1, d1);
+    return kv::s2gensse(arma::dot(e, e), n, nu0, d0, nu1, d1);
 }
 
-double s2gensse(double sse, int n, double nu0, double d0, double& nu1, double& d1) {
+double kv::s2gensse(double sse, int n, double nu0, double d0, double& nu1, double& d1) {
     const double g = posterior_gamma(sse, n, nu0, d0, nu1, d1);
     return (d1 * 0.5) / g;
 }
 
 double tau2reggen_(const arma::vec& e, int n, double nu0, double d0, double& nu1, double& d1) {
-    return tau2gensse(arma::dot(e, e), n, nu0, d0, nu1, d1);
+    return kv::tau2gensse(arma::dot(e, e), n, nu0, d0, nu1, d1);
 }
 
-double tau2gensse(double sse, int n, double nu0, double d0, double& nu1, double& d1) {
+double kv::tau2gensse(double sse, int n, double nu0, double d0, double& nu1, double& d1) {
     const double g = posterior_gamma(sse, n, nu0, d0, nu1, d1);
     return g / (d1 * 0.5);
 }
@@ -63,10 +63,10 @@ arma::vec lamstgen_(const arma::vec& beta, const arma::field<arma::vec>& beta0f,
 
 arma::vec lamreggen_(const arma::vec& y, int n, const arma::mat& X, const arma::vec& beta,
                      double s2, double nu) {
-    return lamresgen(y - X * beta, n, s2, nu);
+    return kv::lamresgen(y - X * beta, n, s2, nu);
 }
 
-arma::vec lamresgen(const arma::vec& e, int n, double s2, double nu) {
+arma::vec kv::lamresgen(const arma::vec& e, int n, double s2, double nu) {
     const arma::vec q = e % e / s2 + nu;
     const arma::vec chi = rndc_(n, nu + 1.0);
     return arma::sqrt(chi / q);

@@ -18,10 +18,12 @@ double s2reggen_(const arma::vec& e, int n, double nu0, double d0, double& nu1, 
 // variate as s2reggen_ from the same generator state.
 double tau2reggen_(const arma::vec& e, int n, double nu0, double d0, double& nu1, double& d1);
 
+namespace kv {
 // s2reggen_ and tau2reggen_ given the error sum of squares sse = e'e
 // instead of e.
 double s2gensse(double sse, int n, double nu0, double d0, double& nu1, double& d1);
 double tau2gensse(double sse, int n, double nu0, double d0, double& nu1, double& d1);
+}  // namespace kv
 
 // Smoothing precisions of the first K coefficient blocks, in block order.
 // Block j (bsizes(j) rows of beta, stacked in order) has the prior
@@ -41,8 +43,10 @@ arma::vec lamstgen_(const arma::vec& beta, const arma::field<arma::vec>& beta0f,
 // chi-square(nu + 1) draws, so that w_i^2 ~ Gamma((nu + 1)/2, rate q_i/2).
 arma::vec lamreggen_(const arma::vec& y, int n, const arma::mat& X, const arma::vec& beta,
                      double s2, double nu);
+namespace kv {
 // lamreggen_ given the residuals e = y - X beta.
 arma::vec lamresgen(const arma::vec& e, int n, double s2, double nu);
+}  // namespace kv
 // The same for n observations of an m-equation system: y and mu hold the
 // n*m responses and means observation by observation; with e_i the m
 // residuals of observation i, q_i = e_i' Om e_i + nu and chi_i ~

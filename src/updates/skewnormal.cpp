@@ -46,10 +46,11 @@ arma::vec betareggensn_(const arma::vec& y, int /*n*/, const arma::mat& X, int k
     return beta;
 }
 
-arma::vec betadrawsn(const arma::vec& y, const arma::mat& X, int k, const arma::mat& P,
-                     const arma::vec& z, double lam0, double g, double s2, const arma::vec& B0b0,
-                     const arma::mat& B0inv, const arma::vec& point, int flag, double& lnord) {
+arma::vec kv::betadrawsn(const arma::vec& y, const arma::mat& X, int k, const arma::mat& P,
+                         const arma::vec& z, double lam0, double g, double s2,
+                         const arma::vec& B0b0, const arma::mat& B0inv, const arma::vec& point,
+                         int flag, double& lnord) {
     arma::vec rhs;
     const arma::mat B1inv = snprecision(y, X, P, z, lam0, g, s2, B0b0, B0inv, rhs);
-    return covariancedraw(B1inv, rhs, k, point, flag, lnord);
+    return kv::covariancedraw(B1inv, rhs, k, point, flag, lnord);
 }

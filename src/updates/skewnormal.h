@@ -27,8 +27,10 @@ arma::vec betareggensn_(const arma::vec& y, int n, const arma::mat& X, int k, co
                         const arma::vec& B0b0, const arma::mat& B0inv, const arma::vec& point,
                         int flag, arma::vec& b1, arma::mat& B1, arma::mat& B1inv, double& lnord);
 
+namespace kv {
 // The same draw to rounding from one factorisation of B1inv (no inverse),
 // for a sweep: b1, B1 and B1inv are not returned.
 arma::vec betadrawsn(const arma::vec& y, const arma::mat& X, int k, const arma::mat& P,
                      const arma::vec& z, double lam0, double g, double s2, const arma::vec& B0b0,
                      const arma::mat& B0inv, const arma::vec& point, int flag, double& lnord);
+}  // namespace kv

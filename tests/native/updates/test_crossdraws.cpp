@@ -24,7 +24,7 @@ TEST(CrossDraws, CrossProductDrawMatchesDrawFromData) {
 
     arma::mat W(200, 6), XX;
     arma::vec Xy;
-    weightedcross(X, y, w, W, XX, Xy);
+    kv::weightedcross(X, y, w, W, XX, Xy);
     const arma::mat Xt = X.each_col() % w;
     const arma::vec yt = y % w;
     EXPECT_CLOSE(XX, Xt.t() * Xt, 1e-11);
@@ -35,7 +35,7 @@ TEST(CrossDraws, CrossProductDrawMatchesDrawFromData) {
         SCOPED_TRACE("flag " + std::to_string(flag));
         double lncross, lndata;
         const arma::vec a = seeded(9, [&] {
-            return betadrawcross(Xy, 200, XX, 5, 0.7, B0invb0, B0inv, star, flag, lncross);
+            return kv::betadrawcross(Xy, 200, XX, 5, 0.7, B0invb0, B0inv, star, flag, lncross);
         });
         const arma::vec b = seeded(9, [&] {
             arma::vec b1;
@@ -73,8 +73,8 @@ TEST(CrossDraws, TwoSampleCrossProductDrawMatchesDrawFromData) {
         for (const int flag : {0, 1}) {
             double lncross, lndata;
             const arma::vec a = seeded(9, [&] {
-                return betadrawcross(Xa.t() * ya, Xa.t() * Xa, 0.6, Xb.t() * yb, Xb.t() * Xb,
-                                     2.5, 4, B0invb0, B0inv, star, flag, lncross);
+                return kv::betadrawcross(Xa.t() * ya, Xa.t() * Xa, 0.6, Xb.t() * yb, Xb.t() * Xb,
+                                         2.5, 4, B0invb0, B0inv, star, flag, lncross);
             });
             const arma::vec b = seeded(9, [&] {
                 arma::vec b1;
@@ -90,7 +90,7 @@ TEST(CrossDraws, TwoSampleCrossProductDrawMatchesDrawFromData) {
     double lnord;
     const arma::mat Z(3, 3, arma::fill::zeros);
     const arma::vec z(3, arma::fill::zeros);
-    EXPECT_ERROR(betadrawcross(z, Z, 1.0, z, Z, 1.0, 3, z, -arma::eye(3, 3), z, 0, lnord),
+    EXPECT_ERROR(kv::betadrawcross(z, Z, 1.0, z, Z, 1.0, 3, z, -arma::eye(3, 3), z, 0, lnord),
                  std::runtime_error, "inv_sympd(): matrix is singular or not positive definite");
 }
 
@@ -120,7 +120,7 @@ TEST(CrossDraws, SumOfSquaresFromCrossProductsIsTheResiduals) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const regcross C(c.X, c.y);
+        const kv::regcross C(c.X, c.y);
         EXPECT_CLOSE(C.XX, c.X.t() * c.X, 0.0);
         EXPECT_CLOSE(C.Xy, c.X.t() * c.y, 0.0);
         const arma::vec e = c.y - c.X * c.beta;
@@ -153,7 +153,7 @@ TEST(CrossDraws, SumOfSquaresKeepsItsDigitsWithCovariatesInTheMillions) {
                     "V <- solve(crossprod(X)); d <- drop(t(chol(V)) %*% rnorm(ncol(X)))");
         const arma::mat X = rtest::mat("X");
         const arma::vec y = rtest::vec("y"), b = rtest::vec("b"), d = rtest::vec("d");
-        const regcross C(X, y);
+        const kv::regcross C(X, y);
         for (const double step : {0.0, 1.0, 3.0}) {
             const arma::vec beta = b + step * d;
             const arma::vec e = y - X * beta;
@@ -179,7 +179,7 @@ TEST(CrossDraws, StudentStepReplaysInR) {
     const double s2 = 0.7, nu = 3.5, nu0 = 4.0, d0 = 2.5;
 
     rtest::eval("set.seed(21)");
-    tmixture M(40, 3);
+    kv::tmixture M(40, 3);
     M.residual(y, X, beta);
     M.reweight(X, y, s2, nu);
     double nu1, d1;
@@ -208,11 +208,11 @@ TEST(CrossDraws, PrecisionNotPositiveDefinite) {
     double lnord;
     rtest::eval("set.seed(5)");
     kv::rngscope scope;
-    EXPECT_ERROR(betadrawcross(Xy, 10, XX, 3, 1.0, b0, notpd, b0, 1, lnord), std::runtime_error,
+    EXPECT_ERROR(kv::betadrawcross(Xy, 10, XX, 3, 1.0, b0, notpd, b0, 1, lnord), std::runtime_error,
                  "inv_sympd(): matrix is singular or not positive definite");
-    EXPECT_ERROR(betadrawcross(Xy, 10, XX, 3, NAN, b0, arma::eye(3, 3), b0, 1, lnord),
+    EXPECT_ERROR(kv::betadrawcross(Xy, 10, XX, 3, NAN, b0, arma::eye(3, 3), b0, 1, lnord),
                  std::runtime_error, "inv_sympd(): matrix is singular or not positive definite");
-    EXPECT_ERROR(betadrawcross(Xy, 10, XX, 3, 1.0, b0, arma::eye(2, 2), b0, 1, lnord),
+    EXPECT_ERROR(kv::betadrawcross(Xy, 10, XX, 3, 1.0, b0, arma::eye(2, 2), b0, 1, lnord),
                  std::logic_error, "addition: incompatible matrix dimensions: 3x3 and 2x2");
 }
 
@@ -239,7 +239,7 @@ TEST(CrossDraws, OneFactorDrawsReplayTheExportedDraws) {
             SCOPED_TRACE("flag " + std::to_string(flag));
             double la, lb;
             arma::vec a = seeded(4, [&] {
-                return betadrawcrosscov(Xy, XX, 5, 0.8, B0invb0, B0inv, star, flag, la);
+                return kv::betadrawcrosscov(Xy, XX, 5, 0.8, B0invb0, B0inv, star, flag, la);
             });
             arma::vec b = seeded(4, [&] {
                 return betareggen1_(Xy, 120, XX, 5, 0.8, B0invb0, B0inv, star, flag, b1, B1, B1inv,
@@ -249,7 +249,8 @@ TEST(CrossDraws, OneFactorDrawsReplayTheExportedDraws) {
             EXPECT_NEAR(la, lb, 1e-8);
 
             a = seeded(4, [&] {
-                return betadrawsn(y, X, 5, XX, z, 0.3, 2.0, 0.8, B0invb0, B0inv, star, flag, la);
+                return kv::betadrawsn(y, X, 5, XX, z, 0.3, 2.0, 0.8, B0invb0, B0inv, star, flag,
+                                      la);
             });
             b = seeded(4, [&] {
                 return betareggensn_(y, 120, X, 5, XX, z, 0.3, 2.0, 0.8, B0invb0, B0inv, star,
@@ -260,7 +261,7 @@ TEST(CrossDraws, OneFactorDrawsReplayTheExportedDraws) {
         }
         arma::vec m;
         const arma::vec a = seeded(4, [&] {
-            return precisiondraw(XX / 0.8 + B0inv, Xy / 0.8 + B0invb0, 5, m, U);
+            return kv::precisiondraw(XX / 0.8 + B0inv, Xy / 0.8 + B0invb0, 5, m, U);
         });
         const arma::vec b = seeded(4, [&] {
             betaregupdate1_(Xy, 120, XX, 5, 0.8, B0invb0, B0inv, b1, B1);
@@ -272,7 +273,7 @@ TEST(CrossDraws, OneFactorDrawsReplayTheExportedDraws) {
 
         vekreg ja, jb;
         seeded(4, [&] {
-            ja = betas2drawcross(arma::dot(y, y), Xy, 120, XX, 5, b0, B0invb0, B0inv, 3.0, 2.0);
+            ja = kv::betas2drawcross(arma::dot(y, y), Xy, 120, XX, 5, b0, B0invb0, B0inv, 3.0, 2.0);
             return 0;
         });
         seeded(4, [&] {
@@ -287,12 +288,12 @@ TEST(CrossDraws, OneFactorDrawsReplayTheExportedDraws) {
     const arma::vec zero(3, arma::fill::zeros);
     double lnord;
     kv::rngscope scope;
-    EXPECT_ERROR(betadrawcrosscov(zero, Z, 3, 1.0, zero, -arma::eye(3, 3), zero, 0, lnord),
+    EXPECT_ERROR(kv::betadrawcrosscov(zero, Z, 3, 1.0, zero, -arma::eye(3, 3), zero, 0, lnord),
                  std::runtime_error, "inv_sympd(): matrix is singular or not positive definite");
-    EXPECT_ERROR(betas2drawcross(1.0, zero, 10, Z, 3, zero, zero, -arma::eye(3, 3), 3.0, 2.0),
+    EXPECT_ERROR(kv::betas2drawcross(1.0, zero, 10, Z, 3, zero, zero, -arma::eye(3, 3), 3.0, 2.0),
                  std::runtime_error, "chol(): decomposition failed");
-    EXPECT_ERROR(betas2drawcross(1.0, zero, 10, Z, 3, zero, zero, Z, 3.0, 2.0), std::runtime_error,
-                 "inv(): matrix is singular");
+    EXPECT_ERROR(kv::betas2drawcross(1.0, zero, 10, Z, 3, zero, zero, Z, 3.0, 2.0),
+                 std::runtime_error, "inv(): matrix is singular");
 }
 
 }  // namespace

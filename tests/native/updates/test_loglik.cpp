@@ -110,7 +110,7 @@ TEST(LogLik, PoissonMatchesR) {
     expect_rel(full, "sum(dpois(cnt, exp(m + o), log = TRUE))");
     expect_rel(likpoissnc_(d.counts, d.X, d.o, d.beta) - full, "sum(lgamma(cnt + 1))");
     // with the constant formed once, the same value bit for bit
-    EXPECT_EQ(likpoiss(d.counts, d.X, d.o, d.beta, lfactsum(d.counts)), full);
+    EXPECT_EQ(kv::likpoiss(d.counts, d.X, d.o, d.beta, kv::lfactsum(d.counts)), full);
     const arma::vec binary{0, 1, 1, 0, 0, 1};
     EXPECT_NEAR(likpoiss_(binary, d.X, d.o, d.beta), likpoissnc_(binary, d.X, d.o, d.beta), 1e-13);
 }

@@ -41,7 +41,7 @@ TEST(BlockPrior, LogDensityFromTheBlockFactorsMatchesTheWholePrecision) {
             rtest::eval("set.seed(" + std::to_string(40 + t) + ")");
             const arma::vec lambda = rtest::vec("exp(rnorm(" + std::to_string(J) + ", 0, 2))");
             const arma::vec beta = S.beta0r_ + rtest::vec("rnorm(" + std::to_string(k) + ")");
-            const double v = pdfblockprior(beta, S.beta0r_, S.L0pf_, S.bsizes, lambda);
+            const double v = kv::pdfblockprior(beta, S.beta0r_, S.L0pf_, S.bsizes, lambda);
             ASSERT_TRUE(std::isfinite(v));
 
             // R: block j has covariance A0f(j) / lambda_j, which the basis
@@ -87,5 +87,5 @@ TEST(BlockPrior, BlocksMustCoverTheCoefficients) {
     const vekreg S = rangebasis("rbind(c(0, 1), c(0, 1), c(0, 1))");
     const arma::vec lambda(S.bsizes.n_elem, arma::fill::ones);
     const arma::vec shorter = S.beta0r_.head(S.beta0r_.n_elem - 1);
-    EXPECT_THROW(pdfblockprior(shorter, shorter, S.L0pf_, S.bsizes, lambda), std::logic_error);
+    EXPECT_THROW(kv::pdfblockprior(shorter, shorter, S.L0pf_, S.bsizes, lambda), std::logic_error);
 }

@@ -36,7 +36,7 @@ TEST(ScaleDraws, VarianceAndPrecisionReplayOneGammaInR) {
         // the same draw from the sum of squares alone
         double nu1s = -1, d1s = -1;
         rtest::eval("set.seed(31)");
-        EXPECT_EQ(s2gensse(arma::dot(c.e, c.e), c.n, c.nu0, c.d0, nu1s, d1s), s2);
+        EXPECT_EQ(kv::s2gensse(arma::dot(c.e, c.e), c.n, c.nu0, c.d0, nu1s, d1s), s2);
         EXPECT_EQ(nu1s, nu1);
         EXPECT_EQ(d1s, d1);
         const double d1u = s2regupdate_(c.e, c.n, c.nu0, c.d0, nu1u);
@@ -167,7 +167,7 @@ TEST(ScaleDraws, StudentWeightsReplayChiSquaresInR) {
     EXPECT_TRUE(arma::all(w >= 0.0));
     // the same weights from the residuals
     rtest::eval("set.seed(17)");
-    EXPECT_SAME(lamresgen(y - X * beta, 5, 0.8, 4.5), w);
+    EXPECT_SAME(kv::lamresgen(y - X * beta, 5, 0.8, 4.5), w);
 
     EXPECT_ERROR(lamreggen_(y.head(4), 4, X, beta, 0.8, 4.5), std::logic_error,
                  "subtraction: incompatible matrix dimensions: 4x1 and 5x1");
