@@ -6,6 +6,8 @@
 #include "toolkit/progress.h"
 #include "updates/updates.h"
 
+namespace kv {
+
 dpprior dppriors(double s2mean, double s2sd, double alphamean, double alphasd) {
     dpprior p;
     p.d0 = paramig_(s2mean, s2sd, p.nu0);
@@ -15,16 +17,16 @@ dpprior dppriors(double s2mean, double s2sd, double alphamean, double alphasd) {
 }
 
 void printclusters(double alpha, arma::uword clusters) {
-    kv::printitem("this is alpha");
-    kv::printitem(alpha);
-    kv::printitem("this is number of clusters");
-    kv::printitem(clusters);
-    kv::printstars();
+    printitem("this is alpha");
+    printitem(alpha);
+    printitem("this is number of clusters");
+    printitem(clusters);
+    printstars();
 }
 
 void printsummaries() {
-    kv::printitem("done ");
-    kv::printitem("calculating marginal likelihood and various summaries ");
+    printitem("done ");
+    printitem("calculating marginal likelihood and various summaries ");
 }
 
 dpchain::dpchain(const arma::vec& y_, const arma::mat& B_, const arma::vec& beta, double kappa_,
@@ -64,3 +66,5 @@ double scalechain::step(double tau2, int flag, double alphastar) {
 }
 
 void scalechain::advance(const arma::vec& beta) { xb = X * beta; }
+
+}  // namespace kv

@@ -8,6 +8,8 @@
 
 #include "updates/crossdraws.h"
 
+namespace kv {
+
 // The prior pairs of a Dirichlet-process run: IG(nu0/2, d0/2) of the
 // (cluster) variances and Gamma(a_alpha, rate b_alpha) of alpha, each from
 // its mean and standard deviation.
@@ -76,3 +78,5 @@ struct scalechain : tmixture {
     // xb = X beta, for the next step.
     void advance(const arma::vec& beta);
 };
+
+}  // namespace kv
