@@ -9,11 +9,13 @@
 #include <stdexcept>
 #include <string>
 
+namespace kv {
+
 namespace {
 
 void checklength(const arma::vec& v, const char* name, int pos, arma::uword J) {
     if (v.n_elem != J)
-        throw std::invalid_argument(kv::argname(name, pos) +
+        throw std::invalid_argument(argname(name, pos) +
                                     " must have one element per prior block, " +
                                     std::to_string(J) + " (1 + ncol(W)), not " +
                                     std::to_string(v.n_elem));
@@ -23,7 +25,7 @@ void checklength(const arma::vec& v, const char* name, int pos, arma::uword J) {
 // be all zero (its prior precision is z'z / n); a spline column needs a
 // range and a knot grid of at least 4 knots.
 void checksmoothcolumn(const arma::vec& z, int S, arma::uword j) {
-    const std::string col = kv::argname("W", 3) + " column " + std::to_string(j + 1);
+    const std::string col = argname("W", 3) + " column " + std::to_string(j + 1);
     if (S <= 4) {
         if (!arma::any(z != 0.0))
             throw std::invalid_argument(col + " enters linearly (at most 4 knots) and is all "
@@ -31,10 +33,10 @@ void checksmoothcolumn(const arma::vec& z, int S, arma::uword j) {
         return;
     }
     if (z.min() == z.max())
-        throw std::invalid_argument(col + " is constant (" + kv::showvalue(z(0)) +
+        throw std::invalid_argument(col + " is constant (" + showvalue(z(0)) +
                                     "): a spline needs a range; give it at most 4 knots to "
                                     "enter linearly, or drop it");
-    const arma::uword knots = kv::splineknots(z, S, 0).n_elem;
+    const arma::uword knots = splineknots(z, S, 0).n_elem;
     if (knots < 4)
         throw std::invalid_argument(
             col + " has " + std::to_string(arma::vec(arma::unique(z)).n_elem) +
@@ -61,13 +63,13 @@ additivedata additiveargs(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP
 
 void checkfitsweeps(int n0, int m, int n0pos, int mpos) {
     const std::string range = " must be a finite number within the integer range";
-    if (n0 == NA_INTEGER) throw std::invalid_argument(kv::argname("n0", n0pos) + range);
-    if (m == NA_INTEGER) throw std::invalid_argument(kv::argname("m", mpos) + range);
+    if (n0 == NA_INTEGER) throw std::invalid_argument(argname("n0", n0pos) + range);
+    if (m == NA_INTEGER) throw std::invalid_argument(argname("m", mpos) + range);
     if (n0 < 0)
-        throw std::invalid_argument(kv::argname("n0", n0pos) + " must not be negative, not " +
+        throw std::invalid_argument(argname("n0", n0pos) + " must not be negative, not " +
                                     std::to_string(n0));
     if (m <= 20)
-        throw std::invalid_argument(kv::argname("m", mpos) +
+        throw std::invalid_argument(argname("m", mpos) +
                                     " must exceed 20, the lag window of the numerical standard "
                                     "error, not " + std::to_string(m));
 }
@@ -83,7 +85,7 @@ void checkknots(const arma::Col<int>& knots, arma::uword q) {
     const int most = 1000000;
     for (arma::uword j = 0; j < q && j < knots.n_elem; ++j)
         if (knots(j) > most)
-            throw std::invalid_argument(kv::argname("nknots", 4) + " asks for " +
+            throw std::invalid_argument(argname("nknots", 4) + " asks for " +
                                         std::to_string(knots(j)) + " knots for covariate " +
                                         std::to_string(j + 1) + "; at most " +
                                         std::to_string(most) + " are allowed");
@@ -91,39 +93,39 @@ void checkknots(const arma::Col<int>& knots, arma::uword q) {
 
 void checkdfabovetwo(int pos, double nu) {
     if (!(nu > 2.0))
-        throw std::invalid_argument(kv::argname("nu", pos) +
+        throw std::invalid_argument(argname("nu", pos) +
                                     " must exceed 2 for the t model: the error variance "
                                     "tau2 nu / (nu - 2) exists only then; not " +
-                                    kv::showvalue(nu));
+                                    showvalue(nu));
 }
 
 void checkadditivedata(const additivedata& d) {
     const arma::uword n = d.y.n_elem, p = d.V0.n_cols, q = d.W.n_cols;
-    if (n == 0) throw std::invalid_argument(kv::argname("y", 1) + " has no observations");
-    kv::checkfinite(kv::argname("y", 1), d.y);
-    kv::checkrows(kv::argname("V0", 2), d.V0.n_rows, n);
+    if (n == 0) throw std::invalid_argument(argname("y", 1) + " has no observations");
+    checkfinite(argname("y", 1), d.y);
+    checkrows(argname("V0", 2), d.V0.n_rows, n);
     if (p == 0)
-        throw std::invalid_argument(kv::argname("V0", 2) +
+        throw std::invalid_argument(argname("V0", 2) +
                                     " must have at least one column: the linear block");
-    kv::checkfinite(kv::argname("V0", 2), d.V0);
-    kv::checkrows(kv::argname("W", 3), d.W.n_rows, n);
-    kv::checkfinite(kv::argname("W", 3), d.W);
+    checkfinite(argname("V0", 2), d.V0);
+    checkrows(argname("W", 3), d.W.n_rows, n);
+    checkfinite(argname("W", 3), d.W);
     if (d.knots.n_elem < q)
-        throw std::invalid_argument(kv::argname("nknots", 4) +
+        throw std::invalid_argument(argname("nknots", 4) +
                                     " must have one knot count per column of W, " +
                                     std::to_string(q) + ", not " + std::to_string(d.knots.n_elem));
     arma::uword means = p;
     for (arma::uword j = 0; j < q; ++j) means += d.knots(j) <= 4 ? 1 : 2;
     if (d.pmean.n_elem < means)
         throw std::invalid_argument(
-            kv::argname("pmean", 5) + " must hold " + std::to_string(means) +
+            argname("pmean", 5) + " must hold " + std::to_string(means) +
             " prior means (one per column of V0, one per linear and two per spline column of W), "
             "not " + std::to_string(d.pmean.n_elem));
-    kv::checkfinite(kv::argname("pmean", 5), d.pmean);
+    checkfinite(argname("pmean", 5), d.pmean);
     for (arma::uword j = 0; j < q; ++j) checksmoothcolumn(d.W.col(j), d.knots(j), j);
     const arma::uword r = arma::rank(d.V0);
     if (r < p)
-        throw std::invalid_argument(kv::argname("V0", 2) +
+        throw std::invalid_argument(argname("V0", 2) +
                                     " must have linearly independent columns (none all zero): "
                                     "its rank is " + std::to_string(r) + " for " +
                                     std::to_string(p) + " columns");
@@ -131,13 +133,13 @@ void checkadditivedata(const additivedata& d) {
 
 void checkfitmemory(int m, int mpos, arma::uword k, arma::uword s2rows, arma::uword J) {
     const double draws = static_cast<double>(k + s2rows + J);
-    kv::checkdrawmemory(kv::argname("m", mpos), m, 8.0 * 3.0 * draws * static_cast<double>(m),
+    checkdrawmemory(argname("m", mpos), m, 8.0 * 3.0 * draws * static_cast<double>(m),
                     static_cast<double>(std::max(k, J)));
 }
 
 void checklamprior(const arma::vec& lamstmean, const arma::vec& lamstsd, const arma::vec& cvec) {
-    kv::checkgammaprior({nullptr, "lamstmean", "lamstsd", 6}, lamstmean, lamstsd);
-    kv::checkpositive(kv::argname("cvec", 8), cvec);
+    checkgammaprior({nullptr, "lamstmean", "lamstsd", 6}, lamstmean, lamstsd);
+    checkpositive(argname("cvec", 8), cvec);
     // lambda_j = lambda*_j / c_j scales block j of the prior precision; its
     // draws are squared in the summaries
     const double lo = 1e-150, hi = 1e150;
@@ -145,10 +147,10 @@ void checklamprior(const arma::vec& lamstmean, const arma::vec& lamstsd, const a
         for (double v : {lamstmean(j) / cvec(j), lamstsd(j) / cvec(j)})
             if (!(v >= lo && v <= hi))
                 throw std::invalid_argument(
-                    kv::argname("cvec", 8) + ": element " + std::to_string(j + 1) + " (" +
-                    kv::showvalue(cvec(j)) +
+                    argname("cvec", 8) + ": element " + std::to_string(j + 1) + " (" +
+                    showvalue(cvec(j)) +
                     ") puts the prior mean or sd of lambda = lambda* / c at " +
-                    kv::showvalue(v) +
+                    showvalue(v) +
                     ", outside [1e-150, 1e150] where the draws and their squares "
                     "are represented; rescale lamstmean, lamstsd and cvec together");
 }
@@ -162,3 +164,5 @@ vekreg additivebasis(const additivedata& d, int n0, int m, int n0pos, int mpos) 
     const arma::Col<int> knottype(d.W.n_cols, arma::fill::zeros);
     return makebasisdatOU_(d.V0, d.W, d.knots, knottype, d.pmean);
 }
+
+}  // namespace kv

@@ -6,6 +6,8 @@
 
 #include "toolkit/vekreg.h"
 
+namespace kv {
+
 // The drivers' arguments 1 to 8 as converted: the response, the linear
 // covariates V0, the smooth covariates W, the knot counts (a one-column
 // matrix), the coefficient prior means and the per-block lambda* prior
@@ -67,3 +69,5 @@ void checklamprior(const arma::vec& lamstmean, const arma::vec& lamstsd, const a
 // mpos), checkblocklengths, checklamprior, checkknots and
 // checkadditivedata.
 vekreg additivebasis(const additivedata& d, int n0, int m, int n0pos, int mpos);
+
+}  // namespace kv

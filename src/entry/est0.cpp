@@ -13,8 +13,9 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
                      SEXP lamstsd, SEXP cvec, SEXP s2mean, SEXP s2sd, SEXP model, SEXP nu,
                      double kappa, double alphamean, double alphasd, SEXP n0, SEXP m) {
     static SEXP stopsym = Rf_install("stop");
-    return rframe(stopsym, [&]() -> SEXP {
-        const additivedata d = additiveargs(y, V0, W, nknots, pmean, lamstmean, lamstsd, cvec);
+    return kv::rframe(stopsym, [&]() -> SEXP {
+        const kv::additivedata d =
+            kv::additiveargs(y, V0, W, nknots, pmean, lamstmean, lamstsd, cvec);
         const double s2meanv = rtodouble_(s2mean), s2sdv = rtodouble_(s2sd);
         const std::string name = rtostring_(model);
         const int burnin = rtoint_(n0), kept = rtoint_(m);
@@ -25,10 +26,10 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
             kv::checkalphaprior({nullptr, "alphamean", "alphasd", 14}, alphamean, alphasd);
         }
 
-        const vekreg S = additivebasis(d, burnin, kept, 16, 17);
-        checkfitmemory(kept, 17, S.B.n_cols, gaussian || student ? 1 : S.B.n_cols,
-                       S.bsizes.n_elem);
-        const Rcpp::List datls = datlist(y, d.V0, d.W, S, true);
+        const vekreg S = kv::additivebasis(d, burnin, kept, 16, 17);
+        kv::checkfitmemory(kept, 17, S.B.n_cols, gaussian || student ? 1 : S.B.n_cols,
+                           S.bsizes.n_elem);
+        const Rcpp::List datls = kv::datlist(y, d.V0, d.W, S, true);
 
         // Only the Gaussian sampler has the error variance's prior and
         // ordinate terms, and only "t" degrees of freedom.
@@ -42,7 +43,7 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
         } else if (student) {
             kv::printitem(" fitting student-tmodel ...");
             nuv = rtodouble_(nu);
-            checkdfabovetwo(12, nuv);
+            kv::checkdfabovetwo(12, nuv);
             R = tregnufixedlamk_(d.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
                                  S.L0pf_, S.bsizes, s2meanv, s2sdv, d.lamstmean, d.lamstsd, d.c,
                                  nuv, burnin, kept);
@@ -54,7 +55,7 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
         }
         kv::printitem(" processing sampled output...");
 
-        const Rcpp::List logmargls = scalarlist(
+        const Rcpp::List logmargls = kv::scalarlist(
             {"nu", "logmarg", "loglik", "priors2", "priorbeta", "priorlamst", "pdfb", "pdfs2",
              "pdflamst", "nse"},
             {nuv, R.logmarg, R.loglik, gaussian ? R.priors2 : NA_REAL, R.priorbeta,
@@ -63,7 +64,7 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
         draws(0) = R.beta;
         draws(1) = R.s2;
         draws(2) = R.lam;
-        return fitlist(datls, logmargls, {"beta", "s2", "lam"}, draws, d.W, S, R, d.c,
+        return kv::fitlist(datls, logmargls, {"beta", "s2", "lam"}, draws, d.W, S, R, d.c,
                       cbind_(s2meanv, s2sdv), static_cast<int>(d.y.n_rows), burnin, kept);
     });
 }

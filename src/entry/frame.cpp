@@ -1,5 +1,7 @@
 #include "entry/frame.h"
 
+namespace kv {
+
 namespace {
 
 // Frames open on the R thread.
@@ -71,3 +73,5 @@ SEXP rframe(SEXP stopsym, const std::function<SEXP()>& body) {
     SEXP x = rcatch(body, kind);
     return rraise(stopsym, x, kind);
 }
+
+}  // namespace kv

@@ -4,6 +4,8 @@
 #include <RcppArmadillo.h>
 #include <functional>
 
+namespace kv {
+
 // How a frame's body ended: with its result, or with what the frame hands to
 // R instead.
 enum class rexit { value, interrupt, longjump, condition };
@@ -32,3 +34,5 @@ SEXP rraise(SEXP stopsym, SEXP x, rexit kind);
 // rcatch, then rraise, for frames that are themselves run inside an outer
 // frame (the drivers inside their routines).
 SEXP rframe(SEXP stopsym, const std::function<SEXP()>& body);
+
+}  // namespace kv

@@ -12,14 +12,15 @@
 SEXP kelvorantisprobest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lamstmean,
                          SEXP lamstsd, SEXP cvec, SEXP model, SEXP nu, SEXP n0, SEXP m) {
     static SEXP stopsym = Rf_install("stop");
-    return rframe(stopsym, [&]() -> SEXP {
-        const additivedata d = additiveargs(y, V0, W, nknots, pmean, lamstmean, lamstsd, cvec);
+    return kv::rframe(stopsym, [&]() -> SEXP {
+        const kv::additivedata d =
+            kv::additiveargs(y, V0, W, nknots, pmean, lamstmean, lamstsd, cvec);
         const std::string name = rtostring_(model);
         const int burnin = rtoint_(n0), kept = rtoint_(m);
         kv::checkbinary(kv::argname("y", 1), d.y);
-        const vekreg S = additivebasis(d, burnin, kept, 11, 12);
-        checkfitmemory(kept, 12, S.B.n_cols, 0, S.bsizes.n_elem);
-        const Rcpp::List datls = datlist(y, d.V0, d.W, S, false);
+        const vekreg S = kv::additivebasis(d, burnin, kept, 11, 12);
+        kv::checkfitmemory(kept, 12, S.B.n_cols, 0, S.bsizes.n_elem);
+        const Rcpp::List datls = kv::datlist(y, d.V0, d.W, S, false);
 
         // the probit has no degrees of freedom
         double nuv = NA_REAL;
@@ -38,13 +39,13 @@ SEXP kelvorantisprobest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP 
         }
         kv::printitem(" processing sampled output...");
 
-        const Rcpp::List logmargls = scalarlist(
+        const Rcpp::List logmargls = kv::scalarlist(
             {"nu", "logmarg", "loglik", "priorbeta", "priorlamst", "pdfb", "pdflamst", "nse"},
             {nuv, R.logmarg, R.loglik, R.priorbeta, R.priorlamst, R.pdfb, R.pdflamst, R.nse});
         arma::field<arma::mat> draws(2);
         draws(0) = R.beta;
         draws(1) = R.lam;
-        return fitlist(datls, logmargls, {"beta", "lam"}, draws, d.W, S, R, d.c, arma::mat(),
+        return kv::fitlist(datls, logmargls, {"beta", "lam"}, draws, d.W, S, R, d.c, arma::mat(),
                       static_cast<int>(d.y.n_rows), burnin, kept);
     });
 }

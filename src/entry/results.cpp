@@ -3,6 +3,8 @@
 #include "rdata/rdata.h"
 #include "toolkit/toolkit.h"
 
+namespace kv {
+
 namespace {
 
 // A named list of f(draws(i)), one element per name.
@@ -34,7 +36,7 @@ Rcpp::List datintlist(int n, int n0, int m) {
 }
 
 Rcpp::List datglist(const arma::mat& W, const vekreg& S, const arma::mat& beta, int n) {
-    kv::printitem(" calculating function estimates...");
+    printitem(" calculating function estimates...");
     // a fit without smooth covariates (the linear block alone) has no
     // functions to estimate
     arma::mat ghat(n, 0), gsd(n, 0);
@@ -109,3 +111,5 @@ Rcpp::List kelvorantislist(const Rcpp::List& datls, const Rcpp::List& datintls,
     L.attr("class") = "kelvorantis";
     return L;
 }
+
+}  // namespace kv

@@ -7,6 +7,8 @@
 
 #include "toolkit/vekreg.h"
 
+namespace kv {
+
 // "datls": y (the R object itself), V0, W and the basis members B, Bf, Kf
 // and, with cholesky, L0pf_; fields become lists with a dim attribute.
 Rcpp::List datlist(SEXP y, const arma::mat& V0, const arma::mat& W, const vekreg& S,
@@ -50,3 +52,5 @@ Rcpp::List kelvorantislist(const Rcpp::List& datls, const Rcpp::List& datintls,
                           const Rcpp::List& datgls, const Rcpp::List& thetasummaryls,
                           const Rcpp::List& thetamls, const Rcpp::List& priormsdls,
                           const Rcpp::List& logmargls);
+
+}  // namespace kv

@@ -51,7 +51,7 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
     kv::checkpositive(kv::argname("bayesadddpmmuis2ireg_", "kappa", 9), kappa);
     kv::checkvarprior({"bayesadddpmmuis2ireg_", "s2mean", "s2sd", 10}, s2mean, s2sd);
     kv::checkalphaprior({"bayesadddpmmuis2ireg_", "alphamean", "alphasd", 12}, alphamean, alphasd);
-    const dpprior D = dppriors(s2mean, s2sd, alphamean, alphasd);
+    const kv::dpprior D = kv::dppriors(s2mean, s2sd, alphamean, alphasd);
     adddesign A = setup("bayesadddpmmuis2ireg_", y, X, Z, nknots, knottype, b0, B0);
     const int n = A.n, k = A.k;
     const arma::mat& B = A.B;
@@ -60,7 +60,7 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
     // every observation starts with its own pair from the base measure
     const arma::vec s2 = rndig_(n, D.nu0 / 2.0, D.d0 / 2.0);
     const arma::vec z = rndn_(n);
-    dpchain C(y, B, beta, kappa, D, arma::join_rows(arma::sqrt(kappa * s2) % z, s2));
+    kv::dpchain C(y, B, beta, kappa, D, arma::join_rows(arma::sqrt(kappa * s2) % z, s2));
 
     arma::mat betad(k, m, arma::fill::zeros), alphad(1, m, arma::fill::zeros);
     const arma::vec none;
@@ -71,7 +71,7 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
         if (kv::printifblockcloses(n0, i, 500)) {
             kv::printitem("this is beta1");
             kv::printitem(beta);
-            printclusters(C.alpha, C.sizes.n_elem);
+            kv::printclusters(C.alpha, C.sizes.n_elem);
         }
         if (i >= 0) {
             betad.col(i) = beta;
@@ -87,8 +87,8 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
     for (int j = 0; j < m; ++j) {
         ordalpha(j) = C.step(1, alphabar);
         beta = kv::betadrawcross(C.Xy, n, C.XX, k, 1.0, A.B0invb0, A.B0inv, betabar, 1, ordbeta(j));
-        printreduced("reduced run", j, 500,
-                     {{"this is pdfb", ordbeta(j)}, {"this is pdfa", ordalpha(j)}});
+        kv::printreduced("reduced run", j, 500,
+                         {{"this is pdfb", ordbeta(j)}, {"this is pdfa", ordalpha(j)}});
         C.advance(beta);
     }
     arma::rowvec w, lw;
@@ -96,7 +96,7 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
 
     kv::printitem("calculating log-likelihood ...");
     const arma::rowvec lik = likdp3muis2i_(y, B * betabar, alphabar, kappa, D.nu0, D.d0, m);
-    printsummaries();
+    kv::printsummaries();
 
     vekreg r;
     r.loglik = pdfavg_(lik, lw);
@@ -119,7 +119,7 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
     kv::checkdfpositive("bayesadddpmreg_", nu);
     kv::checkvarprior({"bayesadddpmreg_", "s2mean", "s2sd", 9}, s2mean, s2sd);
     kv::checkalphaprior({"bayesadddpmreg_", "alphamean", "alphasd", 11}, alphamean, alphasd);
-    const dpprior D = dppriors(s2mean, s2sd, alphamean, alphasd);
+    const kv::dpprior D = kv::dppriors(s2mean, s2sd, alphamean, alphasd);
     adddesign A = setup("bayesadddpmreg_", y, X, Z, nknots, knottype, b0, B0);
     const int n = A.n, k = A.k;
     const arma::mat& B = A.B;
@@ -127,7 +127,7 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
     arma::vec beta = std::move(A.beta);
     double s2 = kv::startvariance(y - B * beta, B.n_cols);
 
-    scalechain C(y, B, beta, nu, D.a_alpha, D.b_alpha);
+    kv::scalechain C(y, B, beta, nu, D.a_alpha, D.b_alpha);
     arma::mat betad(k, m, arma::fill::zeros);
     arma::rowvec s2d(m, arma::fill::zeros), alphad(m, arma::fill::zeros),
         nu1d(m, arma::fill::zeros), d1d(m, arma::fill::zeros);
@@ -142,7 +142,7 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
             kv::printitem(beta);
             kv::printitem("this is s2");
             kv::printitem(s2);
-            printclusters(C.alpha, C.counts.n_elem);
+            kv::printclusters(C.alpha, C.counts.n_elem);
         }
         if (i >= 0) {
             betad.col(i) = beta;
@@ -167,8 +167,8 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
         ordalpha(j) = C.step(s2bar, 1, alphabar);
         beta =
             kv::betadrawcross(C.Xy, n, C.XX, k, s2bar, A.B0invb0, A.B0inv, betabar, 1, ordbeta(j));
-        printreduced("reduced run", j, 500,
-                     {{"this is pdfb", ordbeta(j)}, {"this is pdfa", ordalpha(j)}});
+        kv::printreduced("reduced run", j, 500,
+                         {{"this is pdfb", ordbeta(j)}, {"this is pdfa", ordalpha(j)}});
         C.advance(beta);
     }
     const double joint = pdfavg_(ordbeta + ordalpha, w);
@@ -176,7 +176,7 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
 
     kv::printitem("calculating log-likelihood ...");
     const arma::rowvec lik = likdp3_(y, B * betabar, s2bar, alphabar, nu, 2500);
-    printsummaries();
+    kv::printsummaries();
 
     vekreg r;
     r.loglik = pdfavg_(lik, w);

@@ -9,16 +9,18 @@
 #include "toolkit/progress.h"
 #include "updates/updates.h"
 
+namespace kv {
+
 void checkadditive(const char* who, const additivecall& a, const arma::vec& lamstmean,
                    const arma::vec& lamstsd, const arma::vec& cvec, int lampos) {
-    kv::checkfinite(kv::argname(who, "y", 1), a.y);
-    kv::checkfinite(kv::argname(who, "B", 2), a.B);
-    kv::checkfinite(kv::argname(who, "beta0r_", 3), a.beta0r_);
-    kv::checkfinite(kv::argname(who, "beta0f", 4), a.beta0f);
-    kv::checkfinite(kv::argname(who, "A0inv_", 5), a.A0inv_);
-    kv::checkfinite(kv::argname(who, "L0pf_", 9), a.L0pf_);
-    kv::checkgammaprior({who, "lamstmean", "lamstsd", lampos}, lamstmean, lamstsd);
-    kv::checkpositive(kv::argname(who, "cvec", lampos + 2), cvec);
+    checkfinite(argname(who, "y", 1), a.y);
+    checkfinite(argname(who, "B", 2), a.B);
+    checkfinite(argname(who, "beta0r_", 3), a.beta0r_);
+    checkfinite(argname(who, "beta0f", 4), a.beta0f);
+    checkfinite(argname(who, "A0inv_", 5), a.A0inv_);
+    checkfinite(argname(who, "L0pf_", 9), a.L0pf_);
+    checkgammaprior({who, "lamstmean", "lamstsd", lampos}, lamstmean, lamstsd);
+    checkpositive(argname(who, "cvec", lampos + 2), cvec);
 }
 
 blockprior::blockprior(int k, const arma::vec& beta0r_, const arma::field<arma::vec>& beta0f,
@@ -153,7 +155,7 @@ vekreg runresult(const runtail& T, arma::mat betad, arma::mat lamd, arma::mat B0
     r.d0 = d0;
     r.lamstnu0 = P.lamstnu0;
     r.lamstd0 = P.lamstd0;
-    r.priorbeta = kv::pdfblockprior(T.betabar, P.beta0r_, P.L0pf_, P.bsizes, T.lambar);
+    r.priorbeta = pdfblockprior(T.betabar, P.beta0r_, P.L0pf_, P.bsizes, T.lambar);
     // coefficients past the smoothed blocks keep the unscaled precision of A0inv_
     const arma::uword kb = static_cast<arma::uword>(arma::accu(P.bsizes));
     if (kb < T.betabar.n_elem) {
@@ -172,38 +174,40 @@ double tvariance(double tau2, double nu) {
 }
 
 void printlamchain(const lamchain& L) {
-    kv::printitem("this is lamst1");
-    kv::printitem(L.lamst);
-    kv::printitem("this is lam1");
-    kv::printitem(L.lambda);
+    printitem("this is lamst1");
+    printitem(L.lamst);
+    printitem("this is lam1");
+    printitem(L.lambda);
 }
 
 void printposterior(std::initializer_list<labelled> before, const runtail& T,
                     std::initializer_list<labelled> after) {
-    kv::printitem("POSTERIOR MEAN");
+    printitem("POSTERIOR MEAN");
     for (const labelled& x : before) {
-        kv::printitem(x.label);
-        kv::printitem(x.value);
+        printitem(x.label);
+        printitem(x.value);
     }
-    kv::printitem("lambast");
-    kv::printitem(T.lamstbar);
-    kv::printitem("lambda");
-    kv::printitem(T.lambar);
+    printitem("lambast");
+    printitem(T.lamstbar);
+    printitem("lambda");
+    printitem(T.lambar);
     for (const labelled& x : after) {
-        kv::printitem(x.label);
-        kv::printitem(x.value);
+        printitem(x.label);
+        printitem(x.value);
     }
-    kv::printstars();
+    printstars();
 }
 
 void printreduced(const char* run, int t, int every, std::initializer_list<labelled> items) {
     if ((t + 1) % every != 0) return;
-    kv::printitem(std::string("this is g in ") + run + std::to_string(t + 1));
+    printitem(std::string("this is g in ") + run + std::to_string(t + 1));
     for (const labelled& x : items) {
-        kv::printitem(x.label);
-        kv::printitem(x.value);
+        printitem(x.label);
+        printitem(x.value);
     }
-    kv::printstars();
+    printstars();
 }
 
-void printordinates() { kv::printitem("starting marginal likelihood calculation by Tarv (1995)"); }
+void printordinates() { printitem("starting marginal likelihood calculation by Tarv (1995)"); }
+
+}  // namespace kv

@@ -15,6 +15,8 @@
 #include "toolkit/sweeps.h"
 #include "toolkit/vekreg.h"
 
+namespace kv {
+
 // The checks an additive sampler makes before its first draw, naming the
 // arguments by position: y, B, beta0r_, beta0f, A0inv_ and L0pf_
 // (arguments 1 to 5 and 9) finite, and the lambda* prior means, standard deviations and scales c
@@ -178,3 +180,5 @@ void printordinates();
 // every: "this is g in " run with the 1-based count, the labelled values,
 // the stars.
 void printreduced(const char* run, int t, int every, std::initializer_list<labelled> items);
+
+}  // namespace kv

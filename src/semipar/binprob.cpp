@@ -46,26 +46,26 @@ void latentbetadraw(const arma::vec& y, const arma::mat& B, const binlink& link,
     }
 }
 
-vekreg binprobsampler(const arma::vec& y, const arma::mat& B, const blockprior& P,
+vekreg binprobsampler(const arma::vec& y, const arma::mat& B, const kv::blockprior& P,
                       const binlink& link, int n0, int m) {
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
-    lamchain L = lamchainstart(P, m);
+    kv::lamchain L = kv::lamchainstart(P, m);
     arma::mat betad(k, m, arma::fill::zeros);
 
     bincross C{B.t() * B, kv::tmixture(link.t ? y.n_elem : 0, B.n_cols), {}};
     C.M.w.ones(n);
     arma::mat B0inv;
     arma::vec B0invb0;
-    scaledprior(P, L.lambda, B0inv, B0invb0);
+    kv::scaledprior(P, L.lambda, B0inv, B0invb0);
     arma::vec beta = arma::inv_sympd(C.BtB + B0inv) * (B.t() * y);
 
     const arma::vec none;
     double lnord;
     for (int i = -n0; i < m; ++i) {
-        scaledprior(P, L.lambda, B0inv, B0invb0);
+        kv::scaledprior(P, L.lambda, B0inv, B0invb0);
         latentbetadraw(y, B, link, B0inv, B0invb0, none, 0, beta, C, lnord);
-        lamchaindraw(beta, P, i, L);
+        kv::lamchaindraw(beta, P, i, L);
         if (kv::printifblockcloses(n0, i, 500)) {
             kv::printitem("this is lam1");
             kv::printitem(L.lambda);
@@ -74,11 +74,11 @@ vekreg binprobsampler(const arma::vec& y, const arma::mat& B, const blockprior& 
         if (i >= 0) betad.col(i) = beta;
     }
 
-    runtail T = runtailstart(betad, L, 2);
-    printposterior({}, T, {});
+    kv::runtail T = kv::runtailstart(betad, L, 2);
+    kv::printposterior({}, T, {});
 
     // reduced run: lambda at lambar, the chain (beta, w) continued
-    scaledprior(P, T.lambar, B0inv, B0invb0);
+    kv::scaledprior(P, T.lambar, B0inv, B0invb0);
     arma::rowvec ow, ord(m);
     for (int t = 0; t < m; ++t) {
         latentbetadraw(y, B, link, B0inv, B0invb0, T.betabar, 1, beta, C, lnord);
@@ -87,8 +87,8 @@ vekreg binprobsampler(const arma::vec& y, const arma::mat& B, const blockprior& 
     const double pdfb = pdfavg_(ord, ow);
     T.O.row(1) = ow;
 
-    vekreg r = runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P,
-                         vekreg::unset, vekreg::unset);
+    vekreg r = kv::runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P,
+                             vekreg::unset, vekreg::unset);
     r.loglik = link.t ? likbinregt_(y, B, T.betabar, link.nu) : likbinprob_(y, B, T.betabar);
     r.pdfb = pdfb;
     r.logmarg = r.loglik + r.priorbeta + r.priorlamst - (r.pdflamst + r.pdfb);
@@ -105,10 +105,10 @@ vekreg binprobnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::v
                            const arma::vec& lamstsd, const arma::vec& cvec, int n0, int m) {
     kv::checknsesweeps("binprobnufixedlamk_", n0, m);
     kv::checkbinary(kv::argname("binprobnufixedlamk_", "y", 1), y);
-    checkadditive("binprobnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
-                  cvec, 11);
-    const blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
-                       lamstmean, lamstsd, cvec);
+    kv::checkadditive("binprobnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean,
+                      lamstsd, cvec, 11);
+    const kv::blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
+                           lamstmean, lamstsd, cvec);
     return binprobsampler(y, B, P, binlink{false, 0.0}, n0, m);
 }
 
@@ -122,9 +122,9 @@ vekreg tbinprobnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::
     kv::checknsesweeps("tbinprobnufixedlamk_", n0, m);
     kv::checkdfpositive("tbinprobnufixedlamk_", nu);
     kv::checkbinary(kv::argname("tbinprobnufixedlamk_", "y", 1), y);
-    checkadditive("tbinprobnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean,
-                  lamstsd, cvec, 11);
-    const blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
-                       lamstmean, lamstsd, cvec);
+    kv::checkadditive("tbinprobnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean,
+                      lamstsd, cvec, 11);
+    const kv::blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
+                           lamstmean, lamstsd, cvec);
     return binprobsampler(y, B, P, binlink{true, nu}, n0, m);
 }

@@ -6,6 +6,8 @@
 #include "toolkit/progress.h"
 #include "updates/updates.h"
 
+namespace kv {
+
 dpprior dppriors(double s2mean, double s2sd, double alphamean, double alphasd) {
     dpprior p;
     p.d0 = paramig_(s2mean, s2sd, p.nu0);
@@ -15,16 +17,16 @@ dpprior dppriors(double s2mean, double s2sd, double alphamean, double alphasd) {
 }
 
 void printclusters(double alpha, arma::uword clusters) {
-    kv::printitem("this is alpha");
-    kv::printitem(alpha);
-    kv::printitem("this is number of clusters");
-    kv::printitem(clusters);
-    kv::printstars();
+    printitem("this is alpha");
+    printitem(alpha);
+    printitem("this is number of clusters");
+    printitem(clusters);
+    printstars();
 }
 
 void printsummaries() {
-    kv::printitem("done ");
-    kv::printitem("calculating marginal likelihood and various summaries ");
+    printitem("done ");
+    printitem("calculating marginal likelihood and various summaries ");
 }
 
 dpchain::dpchain(const arma::vec& y_, const arma::mat& B_, const arma::vec& beta, double kappa_,
@@ -39,7 +41,7 @@ double dpchain::step(int flag, double alphastar) {
     const double eta = rndb_(alpha + 1.0, static_cast<int>(y.n_elem));
     double ord = 0.0;
     alpha = alphadpmgen_(thetanew, clusters, eta, a_alpha, b_alpha, flag, alphastar, ord);
-    kv::weightedcross(B, y - thetanew.col(0), w, W, XX, Xy);
+    weightedcross(B, y - thetanew.col(0), w, W, XX, Xy);
     return ord;
 }
 
@@ -50,7 +52,7 @@ void dpchain::advance(const arma::vec& beta) {
 
 scalechain::scalechain(const arma::vec& y_, const arma::mat& X_, const arma::vec& beta,
                        double nu_, double a, double b)
-    : kv::tmixture(y_.n_elem, X_.n_cols), y(y_), X(X_), nu(nu_), a_alpha(a), b_alpha(b), alpha(5.0),
+    : tmixture(y_.n_elem, X_.n_cols), y(y_), X(X_), nu(nu_), a_alpha(a), b_alpha(b), alpha(5.0),
       xb(X_ * beta), omega(y_.n_elem, arma::fill::ones) {}
 
 double scalechain::step(double tau2, int flag, double alphastar) {
@@ -64,3 +66,5 @@ double scalechain::step(double tau2, int flag, double alphastar) {
 }
 
 void scalechain::advance(const arma::vec& beta) { xb = X * beta; }
+
+}  // namespace kv

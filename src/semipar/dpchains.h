@@ -8,6 +8,8 @@
 
 #include "updates/crossdraws.h"
 
+namespace kv {
+
 // The prior pairs of a Dirichlet-process run: IG(nu0/2, d0/2) of the
 // (cluster) variances and Gamma(a_alpha, rate b_alpha) of alpha, each from
 // its mean and standard deviation.
@@ -57,7 +59,7 @@ struct dpchain {
 // and alpha = 5. Its t step workspace holds the root weights sqrt(omega_i),
 // the reweighted data and their cross-products; tau2 given beta is drawn
 // from the reweighted data (drawtau2(beta, ...)).
-struct scalechain : kv::tmixture {
+struct scalechain : tmixture {
     const arma::vec& y;
     const arma::mat& X;
     double nu, a_alpha, b_alpha;
@@ -76,3 +78,5 @@ struct scalechain : kv::tmixture {
     // xb = X beta, for the next step.
     void advance(const arma::vec& beta);
 };
+
+}  // namespace kv

@@ -14,8 +14,8 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
                        const arma::vec& lamstmean, const arma::vec& lamstsd,
                        const arma::vec& cvec, int n0, int m) {
     kv::checknsesweeps("gaussregnclamk_", n0, m);
-    checkadditive("gaussregnclamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
-                  cvec, 13);
+    kv::checkadditive("gaussregnclamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean,
+                      lamstsd, cvec, 13);
     kv::checkvarprior({"gaussregnclamk_", "s2mean", "s2sd", 11}, s2mean, s2sd);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
@@ -25,30 +25,30 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
     const arma::vec& Xy = C.Xy;
     const arma::mat& XX = C.XX;
 
-    const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
+    const kv::blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);
-    lamchain L = lamchainstart(P, m);
+    kv::lamchain L = kv::lamchainstart(P, m);
     arma::mat betad(k, m, arma::fill::zeros), s2d(1, m, arma::fill::zeros);
 
     const arma::vec none;
     arma::mat B0inv;
     arma::vec B0invb0;
-    double s2 = conjugatestart(P, C.yy, Xy, XX, n, nu0, d0).s2draw;
+    double s2 = kv::conjugatestart(P, C.yy, Xy, XX, n, nu0, d0).s2draw;
 
     arma::vec beta;
     double nu1, d1, lnord;
     for (int i = -n0; i < m; ++i) {
-        scaledprior(P, L.lambda, B0inv, B0invb0);
+        kv::scaledprior(P, L.lambda, B0inv, B0invb0);
         beta = kv::betadrawcross(Xy, n, XX, k, s2, B0invb0, B0inv, none, 0, lnord);
         s2 = kv::s2gensse(C.sse(beta), n, nu0, d0, nu1, d1);
-        lamchaindraw(beta, P, i, L);
+        kv::lamchaindraw(beta, P, i, L);
         if (kv::printifblockcloses(n0, i, 10000)) {
             kv::printitem("this is beta1");
             kv::printitem(beta);
             kv::printitem("this is s2");
             kv::printitem(s2);
-            printlamchain(L);
+            kv::printlamchain(L);
             kv::printstars();
         }
         if (i >= 0) {
@@ -57,13 +57,13 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
         }
     }
 
-    runtail T = runtailstart(betad, L, 2);
+    kv::runtail T = kv::runtailstart(betad, L, 2);
     const double s2bar = arma::mean(s2d.row(0));
-    printposterior({{"s2", s2bar}}, T, {});
-    printordinates();
+    kv::printposterior({{"s2", s2bar}}, T, {});
+    kv::printordinates();
 
     // reduced run: lambda fixed at lambar, ordinate of s2 at s2bar
-    scaledprior(P, T.lambar, B0inv, B0invb0);
+    kv::scaledprior(P, T.lambar, B0inv, B0invb0);
     arma::rowvec ord(m), w;
     for (int i = 0; i < m; ++i) {
         beta = kv::betadrawcross(Xy, n, XX, k, s2, B0invb0, B0inv, T.betabar, 0, lnord);
@@ -77,7 +77,7 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
     double pdfb;
     kv::betadrawcross(Xy, n, XX, k, s2bar, B0invb0, B0inv, T.betabar, 1, pdfb);
 
-    vekreg r = runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, nu0, d0);
+    vekreg r = kv::runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, nu0, d0);
     r.s2 = std::move(s2d);
     r.loglik = likreg_(y, B, T.betabar, s2bar);
     r.priors2 = pdfig1_(s2bar, 0.5 * nu0, 0.5 * d0);

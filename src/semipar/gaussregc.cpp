@@ -13,8 +13,8 @@ namespace {
 // result holds every member of gaussregclamk_ but logmarg; T gets the run's
 // means for the caller's prior terms.
 vekreg conjugaterun(const char* who, const arma::vec& y, const arma::mat& B,
-                    const blockprior& P, double s2mean, double s2sd, int n0, int m,
-                    runtail& T) {
+                    const kv::blockprior& P, double s2mean, double s2sd, int n0, int m,
+                    kv::runtail& T) {
     kv::checknsesweeps(who, n0, m);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
@@ -26,19 +26,19 @@ vekreg conjugaterun(const char* who, const arma::vec& y, const arma::mat& B,
 
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);
-    lamchain L = lamchainstart(P, m);
+    kv::lamchain L = kv::lamchainstart(P, m);
     arma::mat betad(k, m, arma::fill::zeros), s2d(1, m, arma::fill::zeros);
 
     arma::mat B0inv;
     arma::vec B0invb0;
     for (int i = -n0; i < m; ++i) {
-        scaledprior(P, L.lambda, B0inv, B0invb0);
+        kv::scaledprior(P, L.lambda, B0inv, B0invb0);
         const vekreg V = kv::betas2drawcross(yy, Xy, n, XX, k, P.beta0r_, B0invb0, B0inv, nu0, d0);
-        lamchaindraw(V.betadraw, P, i, L, V.s2draw);
+        kv::lamchaindraw(V.betadraw, P, i, L, V.s2draw);
         if (kv::printifblockcloses(n0, i, 15000)) {
             kv::printitem("this is s2");
             kv::printitem(V.s2draw);
-            printlamchain(L);
+            kv::printlamchain(L);
             kv::printstars();
         }
         if (i >= 0) {
@@ -47,17 +47,17 @@ vekreg conjugaterun(const char* who, const arma::vec& y, const arma::mat& B,
         }
     }
 
-    T = runtailstart(betad, L, 1);
+    T = kv::runtailstart(betad, L, 1);
     const double s2bar = arma::mean(s2d.row(0));
-    printposterior({{"s2", s2bar}}, T, {});
+    kv::printposterior({{"s2", s2bar}}, T, {});
 
     // exact joint ordinate of (betabar, s2bar) given lambar; its draws are
     // discarded
-    scaledprior(P, T.lambar, B0inv, B0invb0);
+    kv::scaledprior(P, T.lambar, B0inv, B0invb0);
     const vekreg V = betas2reggen1_(yy, Xy, n, XX, k, P.beta0r_, B0invb0, B0inv, nu0, d0,
                                     T.betabar, s2bar, 1);
 
-    vekreg r = runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, nu0, d0);
+    vekreg r = kv::runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, nu0, d0);
     r.s2 = std::move(s2d);
     r.loglik = likreg_(y, B, T.betabar, s2bar);
     // the prior of beta given s2bar
@@ -77,12 +77,12 @@ vekreg gaussregclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& b
                       const arma::Col<int>& bsizes, double s2mean, double s2sd,
                       const arma::vec& lamstmean, const arma::vec& lamstsd,
                       const arma::vec& cvec, int n0, int m) {
-    checkadditive("gaussregclamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
-                  cvec, 13);
+    kv::checkadditive("gaussregclamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean,
+                      lamstsd, cvec, 13);
     kv::checkvarprior({"gaussregclamk_", "s2mean", "s2sd", 11}, s2mean, s2sd);
-    const blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
-                       lamstmean, lamstsd, cvec);
-    runtail T;
+    const kv::blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
+                           lamstmean, lamstsd, cvec);
+    kv::runtail T;
     vekreg r = conjugaterun("gaussregclamk_", y, B, P, s2mean, s2sd, n0, m, T);
     r.logmarg = (((r.priorbeta + r.priors2) + r.priorlamst) + r.loglik) -
                 ((r.pdfs2 + r.pdfb) + r.pdflamst);
@@ -103,13 +103,13 @@ vekreg gaussregclam2_(const arma::vec& y, const arma::mat& B, const arma::vec& b
     kv::checkgammaprior({who, "lamstmean", "lamstsd", 9}, lamstmean, lamstsd);
     kv::checkpositive(kv::argname(who, "cvec", 11), cvec);
     kv::checkvarprior({who, "s2mean", "s2sd", 7}, s2mean, s2sd);
-    const twoblocks blocks(b0, P);
-    const blockprior Q(static_cast<int>(B.n_cols), b0, blocks.beta0f, A0inv, blocks.L0pf_,
-                       blocks.bsizes, lamstmean, lamstsd, cvec);
+    const kv::twoblocks blocks(b0, P);
+    const kv::blockprior Q(static_cast<int>(B.n_cols), b0, blocks.beta0f, A0inv, blocks.L0pf_,
+                           blocks.bsizes, lamstmean, lamstsd, cvec);
 
-    runtail T;
+    kv::runtail T;
     vekreg r = conjugaterun("gaussregclam2_", y, B, Q, s2mean, s2sd, n0, m, T);
-    twoblockmembers(r, T.lamstbar);
+    kv::twoblockmembers(r, T.lamstbar);
     r.logmarg = ((((r.priorbeta + r.priors2) + r.priorlamst1) + r.priorlamst2) + r.loglik) -
                 ((r.pdfs2 + r.pdfb) + r.pdflamst);
     return r;

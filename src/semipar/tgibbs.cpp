@@ -4,6 +4,8 @@
 #include "toolkit/progress.h"
 #include "updates/updates.h"
 
+namespace kv {
+
 vekreg tgibbs(const arma::vec& y, const arma::mat& B, const blockprior& P, double nu0,
               double d0, double nu, int n0, int m, arma::vec beta, double tau2,
               const tgibbsform& form, arma::vec& lamstbar) {
@@ -17,7 +19,7 @@ vekreg tgibbs(const arma::vec& y, const arma::mat& B, const blockprior& P, doubl
     arma::vec B0invb0;
     // the t step's workspace; its residual, one product per new beta, serves
     // both the squared-scale draw (weighted) and the next weights
-    kv::tmixture M(n, k);
+    tmixture M(n, k);
     M.residual(y, B, beta);
     double nu1, d1, lnord;
 
@@ -27,11 +29,11 @@ vekreg tgibbs(const arma::vec& y, const arma::mat& B, const blockprior& P, doubl
         beta = M.betadraw(tau2, B0invb0, B0inv, none, 0, lnord);
         tau2 = M.drawtau2(y, B, beta, nu0, d0, nu1, d1);
         lamchaindraw(beta, P, i, L);
-        if (form.progress && kv::printifblockcloses(n0, i, 15000)) {
-            kv::printitem("this is tau2");
-            kv::printitem(tau2);
+        if (form.progress && printifblockcloses(n0, i, 15000)) {
+            printitem("this is tau2");
+            printitem(tau2);
             printlamchain(L);
-            kv::printstars();
+            printstars();
         }
         if (i >= 0) {
             betad.col(i) = beta;
@@ -79,3 +81,5 @@ vekreg tgibbs(const arma::vec& y, const arma::mat& B, const blockprior& P, doubl
     lamstbar = T.lamstbar;
     return r;
 }
+
+}  // namespace kv

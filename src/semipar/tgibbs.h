@@ -10,6 +10,8 @@
 #include "semipar/additiverun.h"
 #include "toolkit/vekreg.h"
 
+namespace kv {
+
 // What a sampler prints and which ordinates its standard error counts; the
 // default is the full sampler's form, a caller clears what it leaves out.
 struct tgibbsform {
@@ -26,3 +28,5 @@ struct tgibbsform {
 vekreg tgibbs(const arma::vec& y, const arma::mat& B, const blockprior& P, double nu0,
               double d0, double nu, int n0, int m, arma::vec beta, double tau2,
               const tgibbsform& form, arma::vec& lamstbar);
+
+}  // namespace kv

@@ -15,18 +15,18 @@ vekreg tregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec&
                         const arma::vec& cvec, double nu, int n0, int m) {
     kv::checknsesweeps("tregnufixedlamk_", n0, m);
     kv::checkdfpositive("tregnufixedlamk_", nu);
-    checkadditive("tregnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
-                  cvec, 13);
+    kv::checkadditive("tregnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean,
+                      lamstsd, cvec, 13);
     kv::checkvarprior({"tregnufixedlamk_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
     const int k = static_cast<int>(B.n_cols);
 
-    const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
+    const kv::blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
     double nu0;
     const double d0 = paramig_(tau2mean, tau2sd, nu0);
-    vekreg V = conjugatestart(P, y, B, nu0, d0);
+    vekreg V = kv::conjugatestart(P, y, B, nu0, d0);
     arma::vec lamstbar;
-    vekreg r = tgibbs(y, B, P, nu0, d0, nu, n0, m, std::move(V.betadraw), V.s2draw,
-                      tgibbsform(), lamstbar);
+    vekreg r = kv::tgibbs(y, B, P, nu0, d0, nu, n0, m, std::move(V.betadraw), V.s2draw,
+                          kv::tgibbsform(), lamstbar);
     r.logmarg = r.loglik + r.priorbeta + r.priorlamst + r.priortau2 -
                 (r.pdflamst + r.pdftau2 + r.pdfb);
     return r;

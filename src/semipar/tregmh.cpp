@@ -36,8 +36,8 @@ vekreg tregnufixedlamkMH_(const arma::vec& y, const arma::mat& B, const arma::ve
                           const arma::vec& cvec, double nu, int n0, int m) {
     kv::checknsesweeps("tregnufixedlamkMH_", n0, m);
     kv::checkdfpositive("tregnufixedlamkMH_", nu);
-    checkadditive("tregnufixedlamkMH_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
-                  cvec, 13);
+    kv::checkadditive("tregnufixedlamkMH_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean,
+                      lamstsd, cvec, 13);
     kv::checkvarprior({"tregnufixedlamkMH_", "s2mean", "s2sd", 11}, s2mean, s2sd);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
@@ -45,8 +45,8 @@ vekreg tregnufixedlamkMH_(const arma::vec& y, const arma::mat& B, const arma::ve
     const double d0 = paramig_(s2mean, s2sd, nu0);
     double psivar;
     const double psimean = psiprior_(s2mean, s2sd, psivar);  // its 10000 draws come first
-    const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
-    lamchain L = lamchainstart(P, m);
+    const kv::blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
+    kv::lamchain L = kv::lamchainstart(P, m);
     arma::mat betad(k, m, arma::fill::zeros), tau2d(1, m, arma::fill::zeros),
         s2d(1, m, arma::fill::zeros), psid(1, m, arma::fill::zeros);
 
@@ -71,31 +71,31 @@ vekreg tregnufixedlamkMH_(const arma::vec& y, const arma::mat& B, const arma::ve
         psi = psigenmh_(e, psi, nu, psimean, psivar, dfq, mode, v, 1.0 / v, 0.0, 0, acc, num);
         tau2 = std::exp(psi);
         M.reweight(B, y, tau2, nu);
-        scaledprior(P, L.lambda, B0inv, B0invb0);
+        kv::scaledprior(P, L.lambda, B0inv, B0invb0);
         beta = M.betadraw(tau2, B0invb0, B0inv, none, 0, lnord);
-        lamchaindraw(beta, P, i, L);
+        kv::lamchaindraw(beta, P, i, L);
         if (kv::printifblockcloses(n0, i, 15000)) {
             kv::printitem("this is tau2");
             kv::printitem(tau2);
-            printlamchain(L);
+            kv::printlamchain(L);
             kv::printstars();
         }
         if (i >= 0) {
             betad.col(i) = beta;
             tau2d(0, i) = tau2;
-            s2d(0, i) = tvariance(tau2, nu);
+            s2d(0, i) = kv::tvariance(tau2, nu);
             psid(0, i) = psi;
         }
     }
 
-    runtail T = runtailstart(betad, L, 4);
-    printposterior({{"tau2", arma::mean(tau2d.row(0))}}, T, {});
+    kv::runtail T = kv::runtailstart(betad, L, 4);
+    kv::printposterior({{"tau2", arma::mean(tau2d.row(0))}}, T, {});
 
     // one evaluation point of the scale for every term: the posterior mean
     // of psi and the squared scale it gives
     const double psistar = arma::mean(psid.row(0)), tau2star = std::exp(psistar);
     arma::rowvec ow, ord(m), numt(m), dent(m);
-    scaledprior(P, T.lambar, B0inv, B0invb0);
+    kv::scaledprior(P, T.lambar, B0inv, B0invb0);
 
     // reduced run 1: lambda at lambar, numerator terms of the psi ordinate
     for (int t = 0; t < m; ++t) {
@@ -124,7 +124,7 @@ vekreg tregnufixedlamkMH_(const arma::vec& y, const arma::mat& B, const arma::ve
     T.O.row(2) = numt;
     T.O.row(3) = dent;
 
-    vekreg r = runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, nu0, d0);
+    vekreg r = kv::runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, nu0, d0);
     r.tau2 = std::move(tau2d);
     r.s2 = std::move(s2d);
     r.psi = std::move(psid);

@@ -16,7 +16,7 @@ void checkrun(const char* who, double nu, int n0, int m) {
 
 // The least-squares start (nothing drawn) and the run; the standard error
 // counts the tau2 and beta ordinates only.
-vekreg ownrun(const char* who, const arma::vec& y, const arma::mat& B, const blockprior& P,
+vekreg ownrun(const char* who, const arma::vec& y, const arma::mat& B, const kv::blockprior& P,
               double tau2mean, double tau2sd, double nu, int n0, int m, bool progress,
               arma::vec& lamstbar) {
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
@@ -27,11 +27,11 @@ vekreg ownrun(const char* who, const arma::vec& y, const arma::mat& B, const blo
     const double tau2 = kv::startvariance(e, B.n_cols);
     double nu0;
     const double d0 = paramig_(tau2mean, tau2sd, nu0);
-    tgibbsform form;
+    kv::tgibbsform form;
     form.progress = progress;
     form.ordinates = false;
     form.lamstnse = false;
-    return tgibbs(y, B, P, nu0, d0, nu, n0, m, std::move(beta), tau2, form, lamstbar);
+    return kv::tgibbs(y, B, P, nu0, d0, nu, n0, m, std::move(beta), tau2, form, lamstbar);
 }
 
 }  // namespace
@@ -51,8 +51,8 @@ vekreg tregnufixedlamk0_(const arma::vec& y, const arma::mat& V0, const arma::ma
     kv::checkpositive(kv::argname(who, "cvec", 11), cvec);
     kv::checkvarprior({who, "tau2mean", "tau2sd", 7}, tau2mean, tau2sd);
     const vekreg S = makebasisdatOU_(V0, W, nknots, knottype, pmean);
-    const blockprior P(static_cast<int>(S.B.n_cols), S.beta0r_, S.beta0f, S.A0inv_, S.L0pf_,
-                       S.bsizes, lamstmean, lamstsd, cvec);
+    const kv::blockprior P(static_cast<int>(S.B.n_cols), S.beta0r_, S.beta0f, S.A0inv_, S.L0pf_,
+                           S.bsizes, lamstmean, lamstsd, cvec);
     arma::vec lamstbar;
     vekreg r =
         ownrun("tregnufixedlamk0_", y, S.B, P, tau2mean, tau2sd, nu, n0, m, true, lamstbar);
@@ -76,13 +76,13 @@ vekreg tregnufixedlam2_(const arma::vec& y, const arma::mat& B, const arma::vec&
     kv::checkgammaprior({who, "lamstmean", "lamstsd", 9}, lamstmean, lamstsd);
     kv::checkpositive(kv::argname(who, "cvec", 11), cvec);
     kv::checkvarprior({who, "tau2mean", "tau2sd", 7}, tau2mean, tau2sd);
-    const twoblocks blocks(beta0r_, A0invf);
-    const blockprior P(static_cast<int>(B.n_cols), beta0r_, blocks.beta0f, A0inv_,
-                       blocks.L0pf_, blocks.bsizes, lamstmean, lamstsd, cvec);
+    const kv::twoblocks blocks(beta0r_, A0invf);
+    const kv::blockprior P(static_cast<int>(B.n_cols), beta0r_, blocks.beta0f, A0inv_,
+                           blocks.L0pf_, blocks.bsizes, lamstmean, lamstsd, cvec);
 
     arma::vec lamstbar;
     vekreg r = ownrun("tregnufixedlam2_", y, B, P, tau2mean, tau2sd, nu, n0, m, false, lamstbar);
-    twoblockmembers(r, lamstbar);
+    kv::twoblockmembers(r, lamstbar);
     r.logmarg = r.loglik + r.priorbeta + r.priorlamst1 + r.priorlamst2 + r.priortau2 -
                 (r.pdflamst + r.pdftau2 + r.pdfb);
     r.pdflamst = vekreg::unset;  // not kept

@@ -14,26 +14,26 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
                         const arma::vec& lamstmean, const arma::vec& lamstsd,
                         const arma::vec& cvec, int n0, int m) {
     kv::checknsesweeps("gaussregnclamk1_", n0, m);
-    checkadditive("gaussregnclamk1_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
-                  cvec, 14);
+    kv::checkadditive("gaussregnclamk1_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean,
+                      lamstsd, cvec, 14);
     kv::checkvarprior({"gaussregnclamk1_", "s2mean", "s2sd", 11}, s2mean, s2sd);
     const int k = static_cast<int>(B.n_cols);
 
-    const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
+    const kv::blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);
-    lamchain L = lamchainstart(P, m);
+    kv::lamchain L = kv::lamchainstart(P, m);
     arma::mat betad(k, m, arma::fill::zeros), s2d(2, m, arma::fill::zeros);
 
     const arma::vec none;
     arma::mat B0inv;
     arma::vec B0invb0;
-    const double s2 = conjugatestart(P, y, B, nu0, d0).s2draw;
+    const double s2 = kv::conjugatestart(P, y, B, nu0, d0).s2draw;
     double s20 = s2, s21 = s2;
 
     // each regime enters every sweep only through its cross-products: the
     // coefficient draws and the error sums of squares alike
-    const regimes R = split(y, B, tau);
+    const kv::regimes R = kv::split(y, B, tau);
     const kv::regcross Ca(R.Xa, R.ya), Cb(R.Xb, R.yb);
 
     arma::vec beta;
@@ -49,11 +49,11 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
 
     double a0, a1;
     for (int i = -n0; i < m; ++i) {
-        scaledprior(P, L.lambda, B0inv, B0invb0);
+        kv::scaledprior(P, L.lambda, B0inv, B0invb0);
         beta = kv::betadrawcross(Ca.Xy, Ca.XX, s20, Cb.Xy, Cb.XX, s21, k, B0invb0, B0inv, none, 0,
                                  lnord);
         scaledraws(nullptr, a0, a1);
-        lamchaindraw(beta, P, i, L);
+        kv::lamchaindraw(beta, P, i, L);
         if (kv::printifblockcloses(n0, i, 10000)) {
             kv::printitem("this is beta1");
             kv::printitem(beta);
@@ -61,7 +61,7 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
             kv::printitem(s20);
             kv::printitem("this is s21");
             kv::printitem(s21);
-            printlamchain(L);
+            kv::printlamchain(L);
             kv::printstars();
         }
         if (i >= 0) {
@@ -71,13 +71,13 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
         }
     }
 
-    runtail T = runtailstart(betad, L, 2);
+    kv::runtail T = kv::runtailstart(betad, L, 2);
     const double s2bar[2] = {arma::mean(s2d.row(0)), arma::mean(s2d.row(1))};
-    printposterior({{"s20", s2bar[0]}, {"s21", s2bar[1]}}, T, {});
-    printordinates();
+    kv::printposterior({{"s20", s2bar[0]}, {"s21", s2bar[1]}}, T, {});
+    kv::printordinates();
 
     // reduced run: lambda fixed at lambar, joint ordinate of (s20, s21)
-    scaledprior(P, T.lambar, B0inv, B0invb0);
+    kv::scaledprior(P, T.lambar, B0inv, B0invb0);
     arma::rowvec ord(m), w;
     for (int i = 0; i < m; ++i) {
         beta = kv::betadrawcross(Ca.Xy, Ca.XX, s20, Cb.Xy, Cb.XX, s21, k, B0invb0, B0inv, T.betabar,
@@ -93,7 +93,7 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
     kv::betadrawcross(Ca.Xy, Ca.XX, s2bar[0], Cb.Xy, Cb.XX, s2bar[1], k, B0invb0, B0inv, T.betabar,
                       1, pdfb);
 
-    vekreg r = runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, nu0, d0);
+    vekreg r = kv::runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, nu0, d0);
     r.s2 = std::move(s2d);
     r.loglik = likreg_(R.ya, R.yb, R.Xa, R.Xb, T.betabar, s2bar[0], s2bar[1]);
     r.priors2 = pdfig1_(s2bar[0], nu0 / 2.0, d0 / 2.0) + pdfig1_(s2bar[1], nu0 / 2.0, d0 / 2.0);
@@ -113,26 +113,26 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
                          const arma::vec& cvec, double nu, int n0, int m) {
     kv::checknsesweeps("tregnufixedlamk1_", n0, m);
     kv::checkdfpositive("tregnufixedlamk1_", nu);
-    checkadditive("tregnufixedlamk1_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean, lamstsd,
-                  cvec, 14);
+    kv::checkadditive("tregnufixedlamk1_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean,
+                      lamstsd, cvec, 14);
     kv::checkvarprior({"tregnufixedlamk1_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
     const int k = static_cast<int>(B.n_cols);
 
-    const blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
+    const kv::blockprior P(k, beta0r_, beta0f, A0inv_, L0pf_, bsizes, lamstmean, lamstsd, cvec);
     double nu0;
     const double d0 = paramig_(tau2mean, tau2sd, nu0);
-    lamchain L = lamchainstart(P, m);
+    kv::lamchain L = kv::lamchainstart(P, m);
     arma::mat betad(k, m, arma::fill::zeros), tau2d(2, m, arma::fill::zeros),
         s2d(2, m, arma::fill::zeros);
 
     const arma::vec none;
     arma::mat B0inv;
     arma::vec B0invb0;
-    vekreg V = conjugatestart(P, y, B, nu0, d0);
+    vekreg V = kv::conjugatestart(P, y, B, nu0, d0);
     arma::vec beta = std::move(V.betadraw);
     double tau20 = V.s2draw, tau21 = V.s2draw;
 
-    const regimes R = split(y, B, tau);
+    const kv::regimes R = kv::split(y, B, tau);
     // each regime's t step; its residual, one product per regime and new
     // beta, serves both the squared-scale draw (weighted) and the next weights
     kv::tmixture Ma(R.na, k), Mb(R.nb, k);
@@ -156,34 +156,34 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
     double a0, a1;
     for (int i = -n0; i < m; ++i) {
         reweight(tau20, tau21);
-        scaledprior(P, L.lambda, B0inv, B0invb0);
+        kv::scaledprior(P, L.lambda, B0inv, B0invb0);
         beta = kv::betadrawcross(Ma.Xy, Ma.XX, tau20, Mb.Xy, Mb.XX, tau21, k, B0invb0, B0inv, none,
                                  0, lnord);
         scaledraws(nullptr, a0, a1);
-        lamchaindraw(beta, P, i, L);
+        kv::lamchaindraw(beta, P, i, L);
         if (kv::printifblockcloses(n0, i, 15000)) {
             kv::printitem("this is tau20");
             kv::printitem(tau20);
             kv::printitem("this is tau21");
             kv::printitem(tau21);
-            printlamchain(L);
+            kv::printlamchain(L);
             kv::printstars();
         }
         if (i >= 0) {
             betad.col(i) = beta;
             tau2d(0, i) = tau20;
             tau2d(1, i) = tau21;
-            s2d(0, i) = tvariance(tau20, nu);
-            s2d(1, i) = tvariance(tau21, nu);
+            s2d(0, i) = kv::tvariance(tau20, nu);
+            s2d(1, i) = kv::tvariance(tau21, nu);
         }
     }
 
-    runtail T = runtailstart(betad, L, 3);
+    kv::runtail T = kv::runtailstart(betad, L, 3);
     const double tau2bar[2] = {arma::mean(tau2d.row(0)), arma::mean(tau2d.row(1))};
-    printposterior({{"tau20", tau2bar[0]}, {"tau21", tau2bar[1]}}, T, {});
+    kv::printposterior({{"tau20", tau2bar[0]}, {"tau21", tau2bar[1]}}, T, {});
 
     arma::rowvec ow, ord(m);
-    scaledprior(P, T.lambar, B0inv, B0invb0);
+    kv::scaledprior(P, T.lambar, B0inv, B0invb0);
 
     // reduced run 1: lambda at lambar, joint ordinate of the squared scales
     for (int t = 0; t < m; ++t) {
@@ -209,7 +209,7 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
     const double pdfb = pdfavg_(ord, ow);
     T.O.row(2) = ow;
 
-    vekreg r = runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, nu0, d0);
+    vekreg r = kv::runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, nu0, d0);
     r.tau2 = std::move(tau2d);
     r.s2 = std::move(s2d);
     r.loglik = likregt_(R.ya, R.yb, R.Xa, R.Xb, T.betabar, tau2bar[0], tau2bar[1], nu);

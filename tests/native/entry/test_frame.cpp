@@ -14,7 +14,7 @@ namespace {
 // writes R's last error message to msg otherwise.
 bool runframe(const std::function<SEXP()>& body, std::string& msg) {
     auto run = [](void* data) {
-        rframe(Rf_install("stop"), *static_cast<const std::function<SEXP()>*>(data));
+        kv::rframe(Rf_install("stop"), *static_cast<const std::function<SEXP()>*>(data));
     };
     const bool completed = R_ToplevelExec(run, const_cast<std::function<SEXP()>*>(&body));
     msg = completed ? "" : Rcpp::as<std::string>(rtest::eval("geterrmessage()"));
@@ -51,7 +51,7 @@ TEST(Frame, AnInnerFrameLeavesTheErrorToTheOutermostAfterUnwinding) {
     const bool completed = runframe(
         [&]() -> SEXP {
             flag_on_exit guard{released};
-            rframe(Rf_install("stop"), []() -> SEXP { throw std::runtime_error("inner"); });
+            kv::rframe(Rf_install("stop"), []() -> SEXP { throw std::runtime_error("inner"); });
             after_inner = true;
             return R_NilValue;
         },
@@ -68,8 +68,8 @@ TEST(Frame, AnInnerFrameLeavesTheErrorToTheOutermostAfterUnwinding) {
 
 TEST(Frame, CatchReturnsWhatRGetsAfterTheBodyIsGone) {
     bool released = false;
-    rexit kind = rexit::value;
-    Rcpp::Shield<SEXP> x(rcatch(
+    kv::rexit kind = kv::rexit::value;
+    Rcpp::Shield<SEXP> x(kv::rcatch(
         [&]() -> SEXP {
             flag_on_exit guard{released};
             throw std::invalid_argument("bad prior");
@@ -77,15 +77,15 @@ TEST(Frame, CatchReturnsWhatRGetsAfterTheBodyIsGone) {
         kind));
     // the condition is ready to raise and nothing of the body is left
     EXPECT_TRUE(released);
-    EXPECT_EQ(kind, rexit::condition);
+    EXPECT_EQ(kind, kv::rexit::condition);
     EXPECT_TRUE(Rf_inherits(x, "error"));
     Rcpp::Shield<SEXP> call(Rf_lang2(Rf_install("conditionMessage"), x));
     EXPECT_EQ(Rcpp::as<std::string>(Rf_eval(call, R_GlobalEnv)), "bad prior");
 
     // a result passes through both halves unchanged
     Rcpp::NumericVector v = Rcpp::NumericVector::create(1.5);
-    SEXP y = rcatch([&]() -> SEXP { return v; }, kind);
-    EXPECT_EQ(kind, rexit::value);
+    SEXP y = kv::rcatch([&]() -> SEXP { return v; }, kind);
+    EXPECT_EQ(kind, kv::rexit::value);
     EXPECT_EQ(y, static_cast<SEXP>(v));
-    EXPECT_EQ(rraise(Rf_install("stop"), y, kind), y);
+    EXPECT_EQ(kv::rraise(Rf_install("stop"), y, kind), y);
 }
