@@ -8,28 +8,33 @@
 #include "benchtools.h"
 #include "distributions/distributions.h"
 #include "entry/entry.h"
+#include "entry/routines.h"
 #include "param/param.h"
 
-// Seconds of one continuous-routine call (its 17 arguments as a list).
+// The continuous routine as R's .Call reaches it (the registered entry
+// point, with its one random-number scope around the whole call), its 17
+// arguments as a list and its progress text discarded.
+SEXP est0call(const Rcpp::List& a) {
+    return _kelvorantis_kelvorantisest0(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8],
+                                        a[9], a[10], a[11], a[12], a[13], a[14], a[15], a[16]);
+}
+
+// Seconds of one continuous-routine call.
 // [[Rcpp::export]]
 double est0seconds(Rcpp::List a) {
     quietstdout quiet;
     const auto t0 = std::chrono::steady_clock::now();
-    SEXP r = kelvorantisest0(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10],
-                             a[11], Rcpp::as<double>(a[12]), Rcpp::as<double>(a[13]),
-                             Rcpp::as<double>(a[14]), a[15], a[16]);
+    SEXP r = est0call(a);
     const double s = seconds_since(t0);
-    if (Rf_inherits(r, "try-error") || TYPEOF(r) != VECSXP) Rcpp::stop("the routine failed");
+    if (TYPEOF(r) != VECSXP) Rcpp::stop("the routine failed");
     return s;
 }
 
-// The continuous routine's result, its progress text discarded.
+// The continuous routine's result.
 // [[Rcpp::export]]
 SEXP est0quiet(Rcpp::List a) {
     quietstdout quiet;
-    return kelvorantisest0(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10],
-                           a[11], Rcpp::as<double>(a[12]), Rcpp::as<double>(a[13]),
-                           Rcpp::as<double>(a[14]), a[15], a[16]);
+    return est0call(a);
 }
 
 // Seconds of gaussreg_ (B0 the prior covariance) and of poissreg_ (offset 0,

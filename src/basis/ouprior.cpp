@@ -62,7 +62,19 @@ vekreg makebasisdatgivenknotsOU_(arma::mat X, arma::mat Z, arma::Col<int> nknots
 
 arma::mat makeB0inv_(const arma::mat& P, const arma::vec& s, const arma::Col<int>& sizes,
                      int k, int K) {
-    arma::mat R = P + arma::zeros<arma::mat>(k, k);
+    arma::mat R;
+    kv::scaleblocks(P, s, sizes, k, K, R);
+    return R;
+}
+
+namespace kv {
+
+void scaleblocks(const arma::mat& P, const arma::vec& s, const arma::Col<int>& sizes, int k,
+                 int K, arma::mat& R) {
+    // P + 0, with the size check of P + zeros(k, k)
+    arma::arma_assert_same_size(P.n_rows, P.n_cols, static_cast<arma::uword>(k),
+                                static_cast<arma::uword>(k), "addition");
+    R = P + 0.0;
     arma::uword r0 = 0;
     for (int j = 0; j < K; ++j) {
         const int size = sizes(j);
@@ -71,5 +83,6 @@ arma::mat makeB0inv_(const arma::mat& P, const arma::vec& s, const arma::Col<int
         R.submat(r0, r0, r1, r1) *= scale;
         r0 += static_cast<arma::uword>(size);
     }
-    return R;
 }
+
+}  // namespace kv

@@ -51,3 +51,12 @@ vekreg makebasisdatgivenknotsOU_(arma::mat X, arma::mat Z, arma::Col<int> nknots
 // first K blocks; P is k x k.
 arma::mat makeB0inv_(const arma::mat& P, const arma::vec& s, const arma::Col<int>& sizes,
                      int k, int K);
+
+namespace kv {
+
+// makeB0inv_ into R, whose memory is reused when it is already k x k (once
+// per sweep in the samplers).
+void scaleblocks(const arma::mat& P, const arma::vec& s, const arma::Col<int>& sizes, int k,
+                 int K, arma::mat& R);
+
+}  // namespace kv

@@ -4,6 +4,7 @@
 
 #include "distributions/gammavariates.h"
 #include "distributions/uniform.h"
+#include "toolkit/linalg.h"
 
 namespace {
 
@@ -17,8 +18,9 @@ int len(const arma::vec& mu) { return static_cast<int>(mu.n_elem); }
 
 // x with U x = z, U an upper Cholesky factor (solved without a condition
 // estimate: the factorisation accepted it).
-arma::vec upper_solve(const arma::mat& U, const arma::vec& z) {
-    return arma::solve(arma::trimatu(U), z, arma::solve_opts::fast);
+arma::vec upper_solve(const arma::mat& U, arma::vec z) {
+    kv::uppersolve(U, z);
+    return z;
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ void twoblockmembers(vekreg& r, const arma::vec& lamstbar) {
 
 void scaledprior(const blockprior& P, const arma::vec& lambda, arma::mat& B0inv,
                  arma::vec& B0invb0) {
-    B0inv = makeB0inv_(P.A0inv_, lambda, P.bsizes, P.k, P.J);
+    kv::scaleblocks(P.A0inv_, lambda, P.bsizes, P.k, P.J, B0inv);
     B0invb0 = B0inv * P.beta0r_;
 }
 

@@ -1,6 +1,9 @@
 #include "toolkit/linalg.h"
 
+#include <R_ext/BLAS.h>
+
 #include <limits>
+#include <stdexcept>
 
 double quadratic_(const arma::vec& x, const arma::vec& m, const arma::mat& A) {
     const arma::vec d = x - m;
@@ -48,3 +51,22 @@ arma::vec ols_(const arma::vec& y, const arma::mat& X, double& s2, arma::vec& se
     se = arma::sqrt(s2 * V.diag());
     return b;
 }
+
+namespace kv {
+
+namespace {
+
+void trianglesolve(const char* uplo, const arma::mat& T, arma::vec& x) {
+    if (T.n_rows != x.n_elem || T.n_cols != x.n_elem)
+        throw std::logic_error("solve(): number of rows in given objects must be the same");
+    const int n = static_cast<int>(x.n_elem), one = 1;
+    if (n == 0) return;
+    F77_CALL(dtrsv)(uplo, "N", "N", &n, T.memptr(), &n, x.memptr(), &one FCONE FCONE FCONE);
+}
+
+}  // namespace
+
+void uppersolve(const arma::mat& U, arma::vec& x) { trianglesolve("U", U, x); }
+void lowersolve(const arma::mat& L, arma::vec& x) { trianglesolve("L", L, x); }
+
+}  // namespace kv

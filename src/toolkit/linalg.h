@@ -23,3 +23,14 @@ arma::field<arma::vec> fieldBinvfieldb0(const arma::field<arma::mat>& Bf,
 // Least squares of y on X: returns b, writes s2 = e'e / (n - k) and the
 // standard errors se_i = sqrt(s2 [(X'X)^-1]_ii).
 arma::vec ols_(const arma::vec& y, const arma::mat& X, double& s2, arma::vec& se);
+
+namespace kv {
+
+// x <- T^-1 x in place, T upper (lower) triangular; the other triangle is not
+// read. One BLAS triangular solve without a condition estimate, for a factor
+// that a Cholesky accepted: the values of solve(trimatu(T), x, fast) (and
+// trimatl), without their copies.
+void uppersolve(const arma::mat& U, arma::vec& x);
+void lowersolve(const arma::mat& L, arma::vec& x);
+
+}  // namespace kv

@@ -2,17 +2,16 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "distributions/distributions.h"
+#include "toolkit/linalg.h"
 #include "updates/betadraws.h"
 #include "updates/scaledraws.h"
 
 namespace kv {
 
 namespace {
-
-// A factor that the Cholesky accepted is solved without a condition estimate.
-constexpr auto fast = arma::solve_opts::fast;
 
 [[noreturn]] void notpositivedefinite() {
     throw std::runtime_error("inv_sympd(): matrix is singular or not positive definite");
@@ -31,7 +30,7 @@ template <class Entry>
 arma::mat symmetrised(arma::uword r, arma::uword c, Entry entry, bool reversed) {
     arma::arma_assert_same_size(r, c, c, r, "addition");
     const arma::uword k = r;
-    arma::mat S(k, k);
+    arma::mat S(k, k, arma::fill::none);
     for (arma::uword j = 0; j < k; ++j)
         for (arma::uword i = 0; i <= j; ++i) {
             const double v = (entry(i, j) + entry(j, i)) / 2.0;
@@ -45,10 +44,24 @@ arma::mat symmetrised(arma::uword r, arma::uword c, Entry entry, bool reversed) 
 // P(i, j) = entry(i, j), for the ordinate.
 template <class Entry>
 arma::mat entries(arma::uword k, Entry entry) {
-    arma::mat P(k, k);
+    arma::mat P(k, k, arma::fill::none);
     for (arma::uword j = 0; j < k; ++j)
         for (arma::uword i = 0; i < k; ++i) P.at(i, j) = entry(i, j);
     return P;
+}
+
+// R = J C' J and its transpose R' = J C J, J the reversal of order: the
+// upper factor R of the precision whose rows and columns C factored in
+// reverse order (R R' = P).
+void reversedfactor(const arma::mat& C, arma::mat& R, arma::mat& Rt) {
+    const arma::uword k = C.n_rows;
+    R.set_size(k, k);
+    Rt.set_size(k, k);
+    for (arma::uword j = 0; j < k; ++j)
+        for (arma::uword i = 0; i < k; ++i) {
+            R.at(i, j) = C.at(k - 1 - j, k - 1 - i);
+            Rt.at(i, j) = C.at(k - 1 - i, k - 1 - j);
+        }
 }
 
 // The covariance-form draw of covariancedraw from the posterior precision
@@ -58,11 +71,14 @@ arma::vec reverseddraw(const arma::mat& shape, int k, Entry entry, const arma::v
                        const arma::vec& betastar, int flag, double& lnord) {
     arma::mat C = symmetrised(shape.n_rows, shape.n_cols, entry, true);
     if (!C.is_finite() || !arma::chol(C, C)) notpositivedefinite();
-    // R = J C' J and R' = J C J, J the reversal
-    const arma::mat R = arma::flipud(arma::fliplr(C.t())), Rt = arma::flipud(arma::fliplr(C));
-    const arma::vec b1 =
-        arma::solve(arma::trimatl(Rt), arma::solve(arma::trimatu(R), rhs, fast), fast);
-    arma::vec draw = b1 + arma::solve(arma::trimatl(Rt), rndn_(k), fast);
+    arma::mat R, Rt;
+    reversedfactor(C, R, Rt);
+    arma::vec b1 = rhs;
+    uppersolve(R, b1);
+    lowersolve(Rt, b1);
+    arma::vec draw = rndn_(k);
+    lowersolve(Rt, draw);
+    draw += b1;
     lnord = flag == 1 ? pdfmvn1_(betastar, b1, entries(shape.n_rows, entry)) : 0.0;
     return draw;
 }
@@ -71,8 +87,14 @@ arma::vec reverseddraw(const arma::mat& shape, int k, Entry entry, const arma::v
 // which becomes the factor U.
 arma::vec factordraw(arma::mat& S, const arma::vec& rhs, int k, arma::vec& b1) {
     if (!S.is_finite() || !arma::chol(S, S)) notpositivedefinite();
-    b1 = arma::solve(arma::trimatu(S), arma::solve(arma::trimatl(S.t()), rhs, fast), fast);
-    return b1 + arma::solve(arma::trimatu(S), rndn_(k), fast);
+    const arma::mat L = S.t();
+    b1 = rhs;
+    lowersolve(L, b1);
+    uppersolve(S, b1);
+    arma::vec draw = rndn_(k);
+    uppersolve(S, draw);
+    draw += b1;
+    return draw;
 }
 
 }  // namespace
@@ -144,16 +166,22 @@ vekreg betas2drawcross(double yy, const arma::vec& Xy, int n, const arma::mat& X
     // betas2reggen1_ do, before anything is drawn
     if (!C.is_finite() || !arma::chol(C, C))
         return betas2reggen1_(yy, Xy, n, XX, k, b0, B0invb0, B0inv, nu0, d0, arma::vec(), 0.0, 0);
-    const arma::mat R = arma::flipud(arma::fliplr(C.t())), Rt = arma::flipud(arma::fliplr(C));
-    const arma::vec b1 =
-        arma::solve(arma::trimatl(Rt), arma::solve(arma::trimatu(R), Xy + B0invb0, fast), fast);
+    arma::mat R, Rt;
+    reversedfactor(C, R, Rt);
+    arma::vec b1 = Xy + B0invb0;
+    uppersolve(R, b1);
+    lowersolve(Rt, b1);
     const double q0 = arma::as_scalar(b0.t() * B0inv * b0);
     const double q1 = arma::as_scalar(b1.t() * P1 * b1);
     const double shape = (n + nu0) / 2.0;
     const double scale = ((q0 - q1) + (d0 + yy)) / 2.0;
     const double s2 = scale / rndg_(shape);
     vekreg out;
-    out.betadraw = b1 + std::sqrt(s2) * arma::solve(arma::trimatl(Rt), rndn_(k), fast);
+    arma::vec z = rndn_(k);
+    lowersolve(Rt, z);
+    z *= std::sqrt(s2);
+    z += b1;
+    out.betadraw = std::move(z);
     out.s2draw = s2;
     return out;
 }
