@@ -220,6 +220,14 @@ TEST(OUPrior, ScalingTheBlockPrecisions) {
     EXPECT_ERROR(makeB0inv_(F, arma::vec{1}, arma::Col<int>{3, 3}, 6, 2), std::exception, elem);
     EXPECT_ERROR(makeB0inv_(F, arma::vec{1, 1}, arma::Col<int>{3}, 6, 2), std::exception, elem);
     EXPECT_THROW(makeB0inv_(F, arma::vec{1}, arma::Col<int>{6}, 5, 1), std::logic_error);
+
+    // the samplers' form writes into the buffer they hold, whatever it held
+    arma::mat buffer(6, 6, arma::fill::value(9.0));
+    kv::scaleblocks(F, arma::vec{2, 3, 5}, arma::Col<int>{2, 3, 1}, 6, 2, buffer);
+    EXPECT_SAME(buffer, partial);
+    arma::mat small(2, 3, arma::fill::value(9.0));
+    kv::scaleblocks(P, s, r.bsizes, k, 4, small);
+    EXPECT_SAME(small, want);
 }
 
 TEST(OUPrior, OneCovariateBuilder) {

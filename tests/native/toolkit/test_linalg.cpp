@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "close.h"
 #include "expect_error.h"
@@ -118,4 +119,40 @@ TEST(Linalg, LeastSquaresMatchesLm) {
     EXPECT_EQ(se.n_elem, 1u);
     EXPECT_EQ(se(0), 42.0);
     EXPECT_THROW(ols_(arma::vec{1, 2}, X, s2, se), std::logic_error);
+}
+
+// The in-place solves give the matrix library's triangular solve to the bit
+// (the samplers' draws rely on it), read only their own triangle, agree with
+// R's backsolve and refuse a right-hand side of another length.
+TEST(Linalg, InPlaceTriangularSolves) {
+    for (int k : {0, 1, 3, 40, 70}) {
+        SCOPED_TRACE(k);
+        rtest::eval("set.seed(" + std::to_string(k + 2) + "); k <- " + std::to_string(k) +
+                    "; X <- matrix(rnorm(3 * k * k), 3 * k) * 1e3;"
+                    "U <- if (k > 0) chol(crossprod(X) + diag(k)) else matrix(0, 0, 0);"
+                    "z <- rnorm(k)");
+        const arma::mat U = rtest::mat("U");
+        const arma::vec z = rtest::vec("z");
+        // the other triangle filled with values a solve must not read
+        arma::mat Ufull = U, L = U.t(), Lfull = L;
+        for (arma::uword j = 0; j < U.n_cols; ++j)
+            for (arma::uword i = j + 1; i < U.n_rows; ++i) {
+                Ufull(i, j) = 7.0;
+                Lfull(j, i) = -7.0;
+            }
+        arma::vec x = z, y = z;
+        kv::uppersolve(Ufull, x);
+        kv::lowersolve(Lfull, y);
+        EXPECT_SAME(x, arma::vec(arma::solve(arma::trimatu(U), z, arma::solve_opts::fast)));
+        EXPECT_SAME(y, arma::vec(arma::solve(arma::trimatl(L), z, arma::solve_opts::fast)));
+        if (k > 0) {
+            EXPECT_CLOSE(x, rtest::vec("backsolve(U, z)"), 1e-12);
+            EXPECT_CLOSE(y, rtest::vec("forwardsolve(t(U), z)"), 1e-12);
+        }
+    }
+    arma::vec short2(2, arma::fill::ones);
+    EXPECT_ERROR(kv::uppersolve(arma::eye(3, 3), short2), std::logic_error,
+                 "solve(): number of rows in given objects must be the same");
+    EXPECT_ERROR(kv::lowersolve(arma::mat(3, 2, arma::fill::ones), short2), std::logic_error,
+                 "solve(): number of rows in given objects must be the same");
 }
