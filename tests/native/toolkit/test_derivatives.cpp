@@ -302,7 +302,7 @@ TEST(Derivatives, StepsAndEvaluationPoints) {
     reset();
     gradp_(sumsq, x, s);
     for (arma::uword i = 1; i < points.size(); ++i) {
-        EXPECT_TRUE(arma::all((points[i] != x) == (arma::regspace<arma::uvec>(0, 3) == i - 1)));
+        EXPECT_SAME(points[i] != x, arma::regspace<arma::uvec>(0, 3) == i - 1);
     }
     // a zero of either sign gets the positive Jacobian step
     th = arma::vec{-0.0, 1};
