@@ -48,7 +48,7 @@ TEST(Summary, PerColumnLayout) {
     // a single draw per parameter: sd 0
     const arma::mat one = summaryout_(arma::mat{{1, 2, 3}});
     EXPECT_TRUE(arma::all(one.row(1) == 0.0));
-    EXPECT_TRUE(arma::all(one.row(0) == one.row(4)));
+    EXPECT_SAME(one.row(0), one.row(4));
 }
 
 TEST(Summary, MissingDrawsAreIgnoredWithoutInefficiency) {
