@@ -127,9 +127,9 @@ TEST(Spline, SumToZeroReduction) {
         }
         // the builders' basis-only record holds the same B and O-U matrices
         const veksplinemakedat b = kv::splinebasis(x, knots, 1, k.d, k.e);
-        EXPECT_TRUE(arma::all(arma::vectorise(b.B == r.B)) && b.B.n_cols == r.B.n_cols);
-        EXPECT_TRUE(arma::all(arma::vectorise(b.OUf == r.OUf)));
-        EXPECT_TRUE(arma::all(arma::vectorise(b.OUb == r.OUb)));
+        EXPECT_SAME(b.B, r.B);
+        EXPECT_SAME(b.OUf, r.OUf);
+        EXPECT_SAME(b.OUb, r.OUb);
         EXPECT_TRUE(b.dB.is_empty() && b.d2B.is_empty() && b.Phi.is_empty() && b.Psi.is_empty());
         // the pieces and the slope system stay full
         EXPECT_CLOSE(r.Phi, f.Phi, 1e-10);
