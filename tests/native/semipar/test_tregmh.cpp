@@ -110,7 +110,7 @@ TEST_F(TRegMH, PrintsProgressAndPosteriorMeans) {
     const vekreg r = quietly([&] { return run_mh(p, 4.0, 14979, 21, 6); }, &out);
 
     EXPECT_EQ(out, tprogress(r));
-    EXPECT_TRUE(arma::all(arma::vectorise(r.s2 == 2.0 * r.tau2)));
+    EXPECT_SAME(r.s2, 2.0 * r.tau2);
     EXPECT_CLOSE(r.tau2, arma::exp(r.psi), 1e-15);
 }
 
