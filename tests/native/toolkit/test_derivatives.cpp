@@ -171,8 +171,8 @@ TEST(Derivatives, GradientsAndHessianMatchNumDeriv) {
         EXPECT_LT(arma::abs(H3 - Hwant).max() / std::max(arma::abs(Hwant).max(), 1.0), 0.01) << H3 << Hwant;
         EXPECT_TRUE(H.is_symmetric(0));
         // only the leading block is written
-        EXPECT_TRUE(arma::all(H.col(3) == 7.0));
-        EXPECT_TRUE(arma::all(H.row(3) == 7.0));
+        EXPECT_SAME(H.col(3), arma::vec(H.n_rows, arma::fill::value(7.0)));
+        EXPECT_SAME(H.row(3), arma::rowvec(H.n_cols, arma::fill::value(7.0)));
         arma::mat Hi(2, 2);
         reset();
         hessp_(Hi, smooth, x, s, arma::Col<unsigned int>{0, 2});

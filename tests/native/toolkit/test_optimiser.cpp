@@ -85,7 +85,7 @@ TEST(Linesearch, SumOfSquares) {
     points.clear();
     linesearch(x0, 2, g, p, x, f, 100, stalled, sumsq);
     EXPECT_EQ(points.size(), 1u);
-    EXPECT_TRUE(arma::all(x == 0));
+    EXPECT_SAME(x, arma::zeros(arma::size(x)));
     EXPECT_EQ(f, 0);
     EXPECT_FALSE(stalled);
 
@@ -187,7 +187,7 @@ TEST(Linesearch, RoundoffProblem) {
         EXPECT_EQ(thrown<const char*>(c.call), roundoff) << c.what;
         EXPECT_FALSE(stalled) << c.what;
         EXPECT_TRUE(points.empty()) << c.what;
-        EXPECT_TRUE(arma::all(x == 7)) << c.what;
+        EXPECT_SAME(x, arma::mat(arma::size(x), arma::fill::value(7.0))) << c.what;
         EXPECT_EQ(f, 7) << c.what;
     }
     // not a standard exception
