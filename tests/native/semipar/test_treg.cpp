@@ -47,7 +47,7 @@ TEST_F(TReg, VarianceOfTheErrors) {
         if (nu > 2)
             EXPECT_SAME(r.s2, 2.0 * r.tau2);
         else
-            EXPECT_TRUE(arma::all(arma::vectorise(r.s2 == arma::datum::inf)));
+            EXPECT_SAME(r.s2, arma::mat(arma::size(r.s2), arma::fill::value(arma::datum::inf)));
         EXPECT_TRUE(arma::all(arma::vectorise(r.tau2 > 0)));
         EXPECT_TRUE(std::isfinite(r.logmarg) && std::isfinite(r.nse));
     }

@@ -134,7 +134,7 @@ TEST_F(TRegMH, RejectsBadValuesBeforeSampling) {
     }
     // nu <= 2: the variance of the errors does not exist
     const vekreg r = quietly([&] { return run_mh(p, 2.0, 0, 21, 1); });
-    EXPECT_TRUE(arma::all(arma::vectorise(r.s2 == arma::datum::inf)));
+    EXPECT_SAME(r.s2, arma::mat(arma::size(r.s2), arma::fill::value(arma::datum::inf)));
 }
 
 }  // namespace
