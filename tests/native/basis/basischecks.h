@@ -47,8 +47,8 @@ inline void expect_consistent_blocks(const vekreg& r) {
         offinv.submat(at, at, end, end).zeros();
         at = end + 1;
     }
-    EXPECT_TRUE(arma::all(arma::vectorise(off) == 0));
-    EXPECT_TRUE(arma::all(arma::vectorise(offinv) == 0));
+    EXPECT_SAME(off, arma::zeros(arma::size(off)));
+    EXPECT_SAME(offinv, arma::zeros(arma::size(offinv)));
 }
 
 // The O-U prior of a spline block with design G, O-U matrix D and divisor n,

@@ -43,7 +43,7 @@ TEST(OUPrior, DesignAndPriorOfAnAdditiveModel) {
     rtest::assign("z", Rcpp::wrap(arma::vec(d.Z.col(2))));
     EXPECT_CLOSE(r.Kf(2), rtest::vec("quantile(z, seq(0, 1, length.out = 6))"), 1e-14);
     const arma::Col<int> sizes = {2, static_cast<int>(r.Kf(0).n_elem) - 1, 1, 5};
-    EXPECT_TRUE(arma::all(r.bsizes == sizes));
+    EXPECT_SAME(r.bsizes, sizes);
 
     // block 0 and the linear column: unit-information priors
     EXPECT_SAME(r.Bf(0), d.X);
@@ -81,7 +81,7 @@ TEST(OUPrior, LinearOrSplineAndKnotTypes) {
     vekreg r0 = makebasisdatOU_(d.X, arma::mat(200, 0), arma::Col<int>(), arma::Col<int>(),
                                 d.pmean);
     EXPECT_SAME(r0.B, d.X);
-    EXPECT_TRUE(arma::all(r0.bsizes == arma::Col<int>{2}));
+    EXPECT_SAME(r0.bsizes, arma::Col<int>{2});
     EXPECT_EQ(r0.Bf.n_elem, 1u);
     EXPECT_EQ(r0.L0pf_.n_elem, 1u);
     EXPECT_EQ(r0.Kf.n_elem, 0u);
@@ -90,7 +90,7 @@ TEST(OUPrior, LinearOrSplineAndKnotTypes) {
     // ordinates with two means, whatever follows is read after them
     const arma::mat Z = d.Z.cols(0, 1);
     vekreg four = makebasisdatOU_(d.X, Z, arma::Col<int>{4, 4}, arma::Col<int>{0, 0}, d.pmean);
-    EXPECT_TRUE(arma::all(four.bsizes == arma::Col<int>{2, 1, 1}));
+    EXPECT_SAME(four.bsizes, (arma::Col<int>{2, 1, 1}));
     EXPECT_EQ(four.beta0f(2)(0), 0.3);
     vekreg five = makebasisdatOU_(d.X, Z, arma::Col<int>{5, 4}, arma::Col<int>{0, 0}, d.pmean);
     EXPECT_LE(five.bsizes(1), 4);
@@ -173,11 +173,11 @@ TEST(OUPrior, BuildersWithoutALinearBlockAndForAGivenDesign) {
     EXPECT_CLOSE(z.A0invf(1), d.Z.col(1).t() * d.Z.col(1), 1e-9);
     vekreg one = makebasisdatOU_(d.Z.cols(1, 1), arma::Col<int>{2}, arma::Col<int>{0}, pm);
     EXPECT_SAME(one.B, d.Z.col(1));
-    EXPECT_TRUE(arma::all(one.bsizes == arma::Col<int>{1}));
+    EXPECT_SAME(one.bsizes, arma::Col<int>{1});
 
     // a given design is block 0 of the reference builder
     vekreg g = makebasisdatOU_(d.X, d.pmean);
-    EXPECT_TRUE(arma::all(g.bsizes == arma::Col<int>{2}));
+    EXPECT_SAME(g.bsizes, arma::Col<int>{2});
     EXPECT_SAME(g.B, d.X);
     EXPECT_SAME(g.A0inv_, all.A0invf(0));
     EXPECT_SAME(g.A0_, all.A0f(0));

@@ -121,7 +121,7 @@ TEST(RegressionDiscontinuity, TheFourOverloadsAgree) {
         EXPECT_SAME(r->A0inv_, full.A0invf(0));
         EXPECT_SAME(r->L0pf_(0), full.L0pf_(0));
         EXPECT_SAME(r->beta0r_, full.beta0f(0));
-        EXPECT_TRUE(arma::all(r->bsizes == arma::Col<int>{full.bsizes(0)}));
+        EXPECT_SAME(r->bsizes, arma::Col<int>{full.bsizes(0)});
     }
     EXPECT_EQ(now.Kf.n_elem, 1u);
     EXPECT_SAME(only.Kf(0), full.Kf(0));
@@ -200,7 +200,7 @@ TEST(RegressionDiscontinuityGPrior, DesignsAndPrior) {
     ASSERT_EQ(r.Kf.n_elem, 1u);
     EXPECT_SAME(r.Kf(0), rv.Kf(0));
     const arma::uword K = r.Kf(0).n_elem;
-    EXPECT_TRUE(arma::all(r.bsizes == arma::Col<int>{4, static_cast<int>(K) - 1}));
+    EXPECT_SAME(r.bsizes, (arma::Col<int>{4, static_cast<int>(K) - 1}));
 
     // the spline design: the reduced basis at the points in cell order
     const arma::vec zcells = arma::join_cols(arma::join_cols(g.Zc(0, 0), g.Zc(1, 0)),

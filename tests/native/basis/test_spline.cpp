@@ -54,10 +54,10 @@ TEST(Spline, KnotRowsAndRowsOutsideTheRange) {
     // at knot j the value pieces are e_j, the slope pieces zero
     EXPECT_CLOSE(s.B.head_rows(6), I, 1e-10);
     EXPECT_CLOSE(s.Phi.head_rows(6), I, 1e-10);
-    EXPECT_TRUE(arma::all(arma::vectorise(s.Psi.head_rows(6)) == 0));
+    EXPECT_SAME(s.Psi.head_rows(6), arma::zeros(6, s.Psi.n_cols));
     // outside [t_0, t_{S-1}] and for non-numbers every piece and basis row is zero
     for (const arma::mat* m : {&s.B, &s.dB, &s.d2B, &s.Phi, &s.Psi})
-        EXPECT_TRUE(arma::all(arma::vectorise(m->tail_rows(5)) == 0));
+        EXPECT_SAME(m->tail_rows(5), arma::zeros(5, m->n_cols));
     // only the two knots of a datum's interval carry pieces
     EXPECT_TRUE(arma::all(arma::sum(s.Phi != 0, 1) <= 2));
     // the reduced basis keeps those rows zero, and the ones column marks them
@@ -65,7 +65,7 @@ TEST(Spline, KnotRowsAndRowsOutsideTheRange) {
     ASSERT_EQ(r.B.n_cols, 6u);
     for (arma::uword i = 6; i < x.n_elem; ++i) {
         EXPECT_EQ(r.B(i, 0), 1.0);
-        EXPECT_TRUE(arma::all(r.B.row(i).tail(5) == 0));
+        EXPECT_SAME(r.B.row(i).tail(5), arma::zeros<arma::rowvec>(5));
     }
 }
 
@@ -120,16 +120,16 @@ TEST(Spline, SumToZeroReduction) {
             want.each_col() -= full[m]->col(drop);
             arma::mat got = *red[m];
             if (m == 0 && k.d == 1) {
-                EXPECT_TRUE(arma::all(got.col(0) == 1));
+                EXPECT_SAME(got.col(0), arma::ones(got.n_rows));
                 got.shed_col(0);
             }
             EXPECT_CLOSE(got, want, 1e-10);
         }
         // the builders' basis-only record holds the same B and O-U matrices
         const veksplinemakedat b = kv::splinebasis(x, knots, 1, k.d, k.e);
-        EXPECT_TRUE(arma::all(arma::vectorise(b.B == r.B)) && b.B.n_cols == r.B.n_cols);
-        EXPECT_TRUE(arma::all(arma::vectorise(b.OUf == r.OUf)));
-        EXPECT_TRUE(arma::all(arma::vectorise(b.OUb == r.OUb)));
+        EXPECT_SAME(b.B, r.B);
+        EXPECT_SAME(b.OUf, r.OUf);
+        EXPECT_SAME(b.OUb, r.OUb);
         EXPECT_TRUE(b.dB.is_empty() && b.d2B.is_empty() && b.Phi.is_empty() && b.Psi.is_empty());
         // the pieces and the slope system stay full
         EXPECT_CLOSE(r.Phi, f.Phi, 1e-10);

@@ -141,7 +141,7 @@ TEST(Discrete, OrderingsReplayInR) {
     EXPECT_SAME(pX, rtest::mat("J"));
     EXPECT_SAME(arma::conv_to<arma::vec>::from(wi), rtest::vec("wi"));
     EXPECT_SAME(arma::conv_to<arma::vec>::from(wu), rtest::vec("wu"));
-    EXPECT_TRUE(arma::all(arma::sort(wu) == v));
+    EXPECT_SAME(arma::sort(wu), v);
 }
 
 TEST(Discrete, OrderingEdges) {
@@ -186,8 +186,7 @@ TEST(Discrete, RandomBlocksPartitionTheIndices) {
         EXPECT_SAME(arma::conv_to<arma::vec>::from(permuted(0, b)),
                     rtest::vec("b2[[" + std::to_string(b + 1) + "]]"));
     // no new block, every position a new block, a single index
-    EXPECT_TRUE(
-        arma::all(rndblocks_(5, 0.0)(0, 0) == arma::regspace<arma::Col<unsigned int>>(0, 4)));
+    EXPECT_SAME(rndblocks_(5, 0.0)(0, 0), arma::regspace<arma::Col<unsigned int>>(0, 4));
     EXPECT_EQ(rndblocks_(5, std::nan("")).n_cols, 1u);
     const auto singles = rndblocks_(5, 1.0);
     ASSERT_EQ(singles.n_cols, 5u);
@@ -196,9 +195,8 @@ TEST(Discrete, RandomBlocksPartitionTheIndices) {
         ASSERT_EQ(singles(0, b).n_elem, 1u);
         seen(b) = singles(0, b)(0);
     }
-    EXPECT_TRUE(arma::all(arma::sort(seen) == arma::regspace<arma::Col<unsigned int>>(0, 4)));
-    EXPECT_TRUE(arma::all(arma::sort(rndblock_(6, 0.0)(0, 0)) ==
-                          arma::regspace<arma::Col<unsigned int>>(0, 5)));
+    EXPECT_SAME(arma::sort(seen), arma::regspace<arma::Col<unsigned int>>(0, 4));
+    EXPECT_SAME(arma::sort(rndblock_(6, 0.0)(0, 0)), arma::regspace<arma::Col<unsigned int>>(0, 5));
     rtest::eval("set.seed(81)");
     EXPECT_TRUE(arma::all(rndblock_(1, 0.5)(0, 0) == 0u));
     EXPECT_TRUE(seed_as_after("set.seed(81)"));

@@ -142,7 +142,8 @@ TEST_F(Conjugate, PriorPredictiveMoments) {
 TEST_F(Conjugate, PriorPredictiveEdges) {
     const arma::mat X = pd("X <- cbind(rep(1, 6)); b0 <- 1e8; V <- matrix(1e-30)");
     const vekysim one = sim(X, 1.0, 0.5, 1, 4);
-    EXPECT_TRUE(arma::all(one.ylower == one.ymean) && arma::all(one.yupper == one.ymean));
+    EXPECT_SAME(one.ylower, one.ymean);
+    EXPECT_SAME(one.yupper, one.ymean);
 
     const vekysim s = sim(X, 1e-14, 1e-14, 9, 5);
     rtest::eval("set.seed(5); Y <- sapply(1:9, function(r) { s2 <- 2e-14 / rgamma(1, 3);"

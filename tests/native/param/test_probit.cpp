@@ -161,8 +161,8 @@ TEST_F(Probit, StandardErrorMatchesRunToRunSpread) {
 TEST_F(Probit, OneGridValue) {
     const ptest::Data d = tiny();
     const vekreg r = run({"grid", 0, {7.0}, {0.25}}, d, 0, 30, 2);
-    EXPECT_TRUE(arma::all(r.nu.row(0) == 7.0));
-    EXPECT_TRUE(arma::all(r.nuprob.row(0) == 1.0));
+    EXPECT_SAME(r.nu.row(0), arma::rowvec(r.nu.n_cols, arma::fill::value(7.0)));
+    EXPECT_SAME(r.nuprob.row(0), arma::ones<arma::rowvec>(r.nuprob.n_cols));
     EXPECT_NEAR(r.logmarg, r.loglik + r.priorbeta + std::log(0.25) - r.pdfb, 1e-12);
 }
 

@@ -94,7 +94,7 @@ TEST_F(TLinReg, ReplaysInR) {
     EXPECT_SAME(r.nu, rtest::mat("t(ref$nu)"));
     EXPECT_CLOSE(r.nuprob, rtest::mat("ref$nuprob"), 1e-10);
     EXPECT_TRUE(arma::all(r.nu.row(0) != 8.0));
-    EXPECT_TRUE(arma::all(r.nuprob.row(1) == 0.0));
+    EXPECT_SAME(r.nuprob.row(1), arma::zeros<arma::rowvec>(r.nuprob.n_cols));
 }
 
 // With nu = 200 the t model is all but the Gaussian one.
@@ -190,8 +190,8 @@ TEST_F(TLinReg, PrintsEveryInterval) {
 TEST_F(TLinReg, OneGridValue) {
     const ptest::Data d = tiny();
     const vekreg r = grid(d, arma::vec{6.0}, arma::vec{1.0}, 0, 30, 4);
-    EXPECT_TRUE(arma::all(r.nu.row(0) == 6.0));
-    EXPECT_TRUE(arma::all(r.nuprob.row(0) == 1.0));
+    EXPECT_SAME(r.nu.row(0), arma::rowvec(r.nu.n_cols, arma::fill::value(6.0)));
+    EXPECT_SAME(r.nuprob.row(0), arma::ones<arma::rowvec>(r.nuprob.n_cols));
     EXPECT_NEAR(r.logmarg, r.loglik + r.priorbeta + r.priortau2 - (r.pdftau2 + r.pdfb), 1e-12);
 }
 

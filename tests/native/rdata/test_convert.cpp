@@ -33,7 +33,7 @@ TEST(Convert, VectorsMatchRCoercion) {
         for (arma::uword k = 0; k < ai.n_elem; ++k)
             aid(k) = ai(k) == NA_INTEGER ? NA_REAL : ai(k);
         EXPECT_IDENTICAL(aid, i);
-        EXPECT_TRUE(arma::all(rtoaiclone_(x) == ai));
+        EXPECT_SAME(rtoaiclone_(x), ai);
         arma::Col<unsigned int> u = rtoauclone_(x);
         for (arma::uword k = 0; k < u.n_elem; ++k)
             EXPECT_EQ(u(k), ai(k) < 0 ? 0u : static_cast<unsigned>(ai(k)));
@@ -41,7 +41,7 @@ TEST(Convert, VectorsMatchRCoercion) {
         EXPECT_TRUE(rtest::num(std::string("identical(x, ") + expr + ")") == 1);
     }
     arma::Col<unsigned int> u = rtoauclone_(rtest::eval("c(-3, 0, 7.9)"));
-    EXPECT_TRUE(arma::all(u == arma::Col<unsigned int>{0, 0, 7}));
+    EXPECT_SAME(u, (arma::Col<unsigned int>{0, 0, 7}));
 }
 
 TEST(Convert, MatricesKeepShapeAndStorageOrder) {
@@ -59,7 +59,7 @@ TEST(Convert, MatricesKeepShapeAndStorageOrder) {
         EXPECT_IDENTICAL(arma::vectorise(rtoAclone_(x)), arma::vectorise(want));
         arma::Mat<int> Ai = rtoAi_(x);
         EXPECT_EQ(Ai.n_rows, want.n_rows);
-        EXPECT_TRUE(arma::all(arma::vectorise(rtoAiclone_(x)) == arma::vectorise(Ai)));
+        EXPECT_SAME(arma::vectorise(rtoAiclone_(x)), arma::vectorise(Ai));
     }
     EXPECT_EQ(rtoAi_(rtest::eval("matrix(c(2.9, -2.9), 1, 2)"))(0, 1), -2);
 }

@@ -84,7 +84,7 @@ TEST(FunctionEstimates, ConstantFunctionHasZeroSdNotNan) {
         arma::mat draws(2, c.G, arma::fill::value(c.v));
         arma::mat gsd;
         calculateghatgsd_(W, {1, 1}, draws, 4, gsd);
-        EXPECT_TRUE(arma::all(arma::vectorise(gsd) == 0.0));
+        EXPECT_SAME(gsd, arma::zeros(arma::size(gsd)));
     }
 }
 

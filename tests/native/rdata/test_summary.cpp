@@ -47,8 +47,8 @@ TEST(Summary, PerColumnLayout) {
     for (int r : {2, 3, 4}) EXPECT_EQ(T(r, 3), 2.5);
     // a single draw per parameter: sd 0
     const arma::mat one = summaryout_(arma::mat{{1, 2, 3}});
-    EXPECT_TRUE(arma::all(one.row(1) == 0.0));
-    EXPECT_TRUE(arma::all(one.row(0) == one.row(4)));
+    EXPECT_SAME(one.row(1), arma::zeros<arma::rowvec>(one.n_cols));
+    EXPECT_SAME(one.row(0), one.row(4));
 }
 
 TEST(Summary, MissingDrawsAreIgnoredWithoutInefficiency) {

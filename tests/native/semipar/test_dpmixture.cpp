@@ -118,7 +118,7 @@ TEST(DpMixture, ProgressResultAndReproducibility) {
     const vekreg& R = a.R;
     const arma::uword k = p.S.B.n_cols, J = p.S.bsizes.n_elem;
     EXPECT_EQ(arma::size(R.beta), arma::size(k, m));
-    EXPECT_TRUE(arma::all(arma::vectorise(R.s2 == R.beta)));
+    EXPECT_SAME(R.s2, R.beta);
     EXPECT_EQ(arma::size(R.lam), arma::size(J, m));
     EXPECT_SAME(R.lambar, arma::mean(R.lam, 1));
     EXPECT_SAME(R.B0invbar, makeB0inv_(p.S.A0inv_, arma::mean(R.lam, 1), p.S.bsizes, k, J));
@@ -135,8 +135,8 @@ TEST(DpMixture, ProgressResultAndReproducibility) {
 
     const run b = dpm(p, 1.0, 1.0, 1.0, 0, m, 17);
     EXPECT_EQ(b.out, a.out);
-    EXPECT_TRUE(arma::all(arma::vectorise(b.R.beta == R.beta)));
-    EXPECT_TRUE(arma::all(arma::vectorise(b.R.lam == R.lam)));
+    EXPECT_SAME(b.R.beta, R.beta);
+    EXPECT_SAME(b.R.lam, R.lam);
     EXPECT_EQ(b.R.logmarg, R.logmarg);
     EXPECT_EQ(b.R.nse, R.nse);
 }

@@ -165,7 +165,8 @@ TEST(DpmScale, ProgressAndResult) {
         // never the negative tau2 nu / (nu - 2)
         for (const double heavy : {2.0, 1.5}) {
             const arma::mat s2 = dps(p, tau, 1.0, 1.0, heavy, 0, 25, 19).R.s2;
-            EXPECT_TRUE(arma::all(arma::vectorise(s2) == arma::datum::inf)) << heavy;
+            EXPECT_SAME(s2, arma::mat(arma::size(s2), arma::fill::value(arma::datum::inf)))
+                << heavy;
         }
     }
 }

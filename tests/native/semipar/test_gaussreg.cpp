@@ -51,7 +51,7 @@ TEST_F(GaussReg, TermsAndReproducibility) {
     EXPECT_TRUE(std::isfinite(a.nse) && a.nse > 0);
     EXPECT_EQ(a.logmarg, b.logmarg);
     EXPECT_EQ(a.nse, b.nse);
-    EXPECT_TRUE(arma::all(arma::vectorise(a.beta == b.beta)));
+    EXPECT_SAME(a.beta, b.beta);
     EXPECT_TRUE(arma::all(arma::vectorise(a.beta.col(0) != 0)));
 }
 

@@ -45,9 +45,9 @@ TEST_F(TReg, VarianceOfTheErrors) {
         const vekreg r = quietly([&] { return run_t(p, nu, 0, 21, 8); });
         ASSERT_EQ(r.s2.n_cols, 21u);
         if (nu > 2)
-            EXPECT_TRUE(arma::all(arma::vectorise(r.s2 == 2.0 * r.tau2)));
+            EXPECT_SAME(r.s2, 2.0 * r.tau2);
         else
-            EXPECT_TRUE(arma::all(arma::vectorise(r.s2 == arma::datum::inf)));
+            EXPECT_SAME(r.s2, arma::mat(arma::size(r.s2), arma::fill::value(arma::datum::inf)));
         EXPECT_TRUE(arma::all(arma::vectorise(r.tau2 > 0)));
         EXPECT_TRUE(std::isfinite(r.logmarg) && std::isfinite(r.nse));
     }

@@ -110,7 +110,7 @@ TEST_F(TRegMH, PrintsProgressAndPosteriorMeans) {
     const vekreg r = quietly([&] { return run_mh(p, 4.0, 14979, 21, 6); }, &out);
 
     EXPECT_EQ(out, tprogress(r));
-    EXPECT_TRUE(arma::all(arma::vectorise(r.s2 == 2.0 * r.tau2)));
+    EXPECT_SAME(r.s2, 2.0 * r.tau2);
     EXPECT_CLOSE(r.tau2, arma::exp(r.psi), 1e-15);
 }
 
@@ -134,7 +134,7 @@ TEST_F(TRegMH, RejectsBadValuesBeforeSampling) {
     }
     // nu <= 2: the variance of the errors does not exist
     const vekreg r = quietly([&] { return run_mh(p, 2.0, 0, 21, 1); });
-    EXPECT_TRUE(arma::all(arma::vectorise(r.s2 == arma::datum::inf)));
+    EXPECT_SAME(r.s2, arma::mat(arma::size(r.s2), arma::fill::value(arma::datum::inf)));
 }
 
 }  // namespace

@@ -182,9 +182,9 @@ TEST_F(TRegOwn, VarianceOfTheErrors) {
         SCOPED_TRACE("nu = " + std::to_string(nu));
         const vekreg r = run_lam2(raw.p, raw.p.S.A0invf, nu, 0, 21, 8);
         if (nu > 2)
-            EXPECT_TRUE(arma::all(arma::vectorise(r.s2 == 2.0 * r.tau2)));
+            EXPECT_SAME(r.s2, 2.0 * r.tau2);
         else
-            EXPECT_TRUE(arma::all(arma::vectorise(r.s2 == arma::datum::inf)));
+            EXPECT_SAME(r.s2, arma::mat(arma::size(r.s2), arma::fill::value(arma::datum::inf)));
         EXPECT_TRUE(std::isfinite(r.logmarg));
     }
 }

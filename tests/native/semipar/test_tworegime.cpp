@@ -61,7 +61,7 @@ TEST_F(TwoRegime, ReplaysInR) {
                              {"pdfb", r.pdfb}, {"logmarg", r.logmarg}});
             if (t) {
                 EXPECT_CLOSE(r.tau2, rtest::mat("ref$tau2"), 1e-8);
-                EXPECT_TRUE(arma::all(arma::vectorise(r.s2 == 2.0 * r.tau2)));  // nu = 4
+                EXPECT_SAME(r.s2, 2.0 * r.tau2);  // nu = 4
                 EXPECT_TRUE(std::isnan(r.priors2) && std::isnan(r.pdfs2));
             } else {
                 EXPECT_TRUE(r.tau2.is_empty() && std::isnan(r.priortau2) &&

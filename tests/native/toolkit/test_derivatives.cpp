@@ -171,8 +171,8 @@ TEST(Derivatives, GradientsAndHessianMatchNumDeriv) {
         EXPECT_LT(arma::abs(H3 - Hwant).max() / std::max(arma::abs(Hwant).max(), 1.0), 0.01) << H3 << Hwant;
         EXPECT_TRUE(H.is_symmetric(0));
         // only the leading block is written
-        EXPECT_TRUE(arma::all(H.col(3) == 7.0));
-        EXPECT_TRUE(arma::all(H.row(3) == 7.0));
+        EXPECT_SAME(H.col(3), arma::vec(H.n_rows, arma::fill::value(7.0)));
+        EXPECT_SAME(H.row(3), arma::rowvec(H.n_cols, arma::fill::value(7.0)));
         arma::mat Hi(2, 2);
         reset();
         hessp_(Hi, smooth, x, s, arma::Col<unsigned int>{0, 2});
@@ -302,7 +302,7 @@ TEST(Derivatives, StepsAndEvaluationPoints) {
     reset();
     gradp_(sumsq, x, s);
     for (arma::uword i = 1; i < points.size(); ++i) {
-        EXPECT_TRUE(arma::all((points[i] != x) == (arma::regspace<arma::uvec>(0, 3) == i - 1)));
+        EXPECT_SAME(points[i] != x, arma::regspace<arma::uvec>(0, 3) == i - 1);
     }
     // a zero of either sign gets the positive Jacobian step
     th = arma::vec{-0.0, 1};

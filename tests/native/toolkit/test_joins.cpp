@@ -40,13 +40,12 @@ TEST(Joins, ScalarForms) {
     EXPECT_SAME(rbind_(0.5, arma::vec{1, 2}), (arma::vec{0.5, 1, 2}));
     EXPECT_SAME(rbind_(arma::vec(), 4.0), arma::mat(1, 1, arma::fill::value(4.0)));
     EXPECT_SAME(rbind_(4.0, arma::vec()), arma::mat(1, 1, arma::fill::value(4.0)));
-    EXPECT_TRUE(arma::all(rbind_(3, -4) == arma::Col<int>{3, -4}));
-    EXPECT_TRUE(arma::all(rbind_(arma::Col<int>{1, 2}, 3) == arma::Col<int>{1, 2, 3}));
-    EXPECT_TRUE(arma::all(rbind_(0, arma::Col<int>{1, 2}) == arma::Col<int>{0, 1, 2}));
-    EXPECT_TRUE(arma::all(rbind_(arma::Col<int>{1}, arma::Col<int>{2, 3}) ==
-                          arma::Col<int>{1, 2, 3}));
+    EXPECT_SAME(rbind_(3, -4), (arma::Col<int>{3, -4}));
+    EXPECT_SAME(rbind_(arma::Col<int>{1, 2}, 3), (arma::Col<int>{1, 2, 3}));
+    EXPECT_SAME(rbind_(0, arma::Col<int>{1, 2}), (arma::Col<int>{0, 1, 2}));
+    EXPECT_SAME(rbind_(arma::Col<int>{1}, arma::Col<int>{2, 3}), (arma::Col<int>{1, 2, 3}));
     arma::Col<unsigned int> u = rbind_(arma::Col<unsigned int>{1, 2}, -1);
-    EXPECT_TRUE(arma::all(u == arma::Col<unsigned int>{1, 2, 4294967295u}));
+    EXPECT_SAME(u, (arma::Col<unsigned int>{1, 2, 4294967295u}));
 }
 
 TEST(Joins, EmptyOperandRules) {

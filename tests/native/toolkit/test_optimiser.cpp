@@ -85,7 +85,7 @@ TEST(Linesearch, SumOfSquares) {
     points.clear();
     linesearch(x0, 2, g, p, x, f, 100, stalled, sumsq);
     EXPECT_EQ(points.size(), 1u);
-    EXPECT_TRUE(arma::all(x == 0));
+    EXPECT_SAME(x, arma::zeros(arma::size(x)));
     EXPECT_EQ(f, 0);
     EXPECT_FALSE(stalled);
 
@@ -135,7 +135,7 @@ TEST(Linesearch, StallsWhenNoDecreaseAlongP) {
     points.clear();
     linesearch(x0, 2, g, p, x, f, 100, stalled, sumsq);
     EXPECT_TRUE(stalled);
-    EXPECT_TRUE(arma::all(x == x0));
+    EXPECT_SAME(x, x0);
     EXPECT_EQ(f, arma::dot(points.back(), points.back()));  // the last rejected point
     EXPECT_GT(f, 2);
     // every cut keeps at least a tenth of the factor, and from the second on at most half
@@ -187,7 +187,7 @@ TEST(Linesearch, RoundoffProblem) {
         EXPECT_EQ(thrown<const char*>(c.call), roundoff) << c.what;
         EXPECT_FALSE(stalled) << c.what;
         EXPECT_TRUE(points.empty()) << c.what;
-        EXPECT_TRUE(arma::all(x == 7)) << c.what;
+        EXPECT_SAME(x, arma::mat(arma::size(x), arma::fill::value(7.0))) << c.what;
         EXPECT_EQ(f, 7) << c.what;
     }
     // not a standard exception
@@ -245,7 +245,7 @@ TEST(Maximize, IterationLimits) {
     points.clear();
     maximize_(poisson, y, X, t0, 0, grad, thetahat, invJJ, JJ);
     EXPECT_EQ(points.size(), 3u);
-    EXPECT_TRUE(arma::all(thetahat == t0));
+    EXPECT_SAME(thetahat, t0);
     ASSERT_EQ(grad.n_elem, 1u);
     EXPECT_EQ(grad(0), 42);
     EXPECT_CLOSE(JJ, rtest::mat("crossprod(S0)"), within::rel(1e-6));

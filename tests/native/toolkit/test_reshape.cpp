@@ -116,14 +116,14 @@ TEST(Groups, IndexRowsExpansionAndGathering) {
     F(0) = arma::Col<unsigned int>{5, 6};
     F(1) = arma::Col<unsigned int>{0, 1, 2};
     arma::Mat<int> I = grouplowupprowind(F);
-    EXPECT_TRUE(arma::all(arma::vectorise(I) == arma::Col<int>{0, 2, 1, 4}));
+    EXPECT_SAME(arma::vectorise(I), (arma::Col<int>{0, 2, 1, 4}));
     EXPECT_SAME(xpnd_(arma::vec{7, 9}, I), (arma::vec{7, 7, 9, 9, 9}));
 
     arma::field<arma::Col<unsigned int>> H(3);
     H(0) = arma::Col<unsigned int>{0, 1};
     H(2) = arma::Col<unsigned int>{2, 3, 4};
     arma::Mat<int> J = grouplowupprowind(H);
-    EXPECT_TRUE(arma::all(arma::vectorise(J) == arma::Col<int>{0, 2, 2, 1, 1, 4}));
+    EXPECT_SAME(arma::vectorise(J), (arma::Col<int>{0, 2, 2, 1, 1, 4}));
     const char* const rows_msg = "Col::rows(): indices out of bounds or incorrectly used";
     EXPECT_ERROR(xpnd_(arma::vec{1, 2, 3}, J), std::out_of_range, rows_msg);
     // the length comes from the last group; uncovered rows stay 0, later groups win

@@ -105,8 +105,8 @@ TEST(Selection, PositionsOfExtremes) {
     EXPECT_EQ(minindcc_(r), static_cast<int>(rtest::num("which.min(r) - 1")));
 
     const arma::mat X = {{1, 7, nan_}, {4, 7, 2}, {0, -1, nan_}};
-    EXPECT_TRUE(arma::all(maxindc_(X) == arma::Col<int>{1, 0, 1}));
-    EXPECT_TRUE(arma::all(minindc_(X) == arma::Col<int>{2, 2, 1}));
+    EXPECT_SAME(maxindc_(X), (arma::Col<int>{1, 0, 1}));
+    EXPECT_SAME(minindc_(X), (arma::Col<int>{2, 2, 1}));
     EXPECT_EQ(maxindc_(arma::mat(3, 0)).n_elem, 0u);
 
     const char* const conv = "conv_to(): given object doesn't have exactly one element";

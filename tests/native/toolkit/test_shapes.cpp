@@ -67,10 +67,10 @@ TEST(Shapes, EquallySpacedDoublesMatchR) {
 }
 
 TEST(Shapes, EquallySpacedIntegersTruncate) {
-    EXPECT_TRUE(arma::all(seqa_(0, 10, 4) == arma::Col<int>{0, 3, 6, 10}));
-    EXPECT_TRUE(arma::all(seqa_(10, 0, 4) == arma::Col<int>{10, 6, 3, 0}));
-    EXPECT_TRUE(arma::all(seqa_(-3, 3, 3) == arma::Col<int>{-3, 0, 3}));
-    EXPECT_TRUE(arma::all(seqa_(4, 7, 1) == arma::Col<int>{7}));
+    EXPECT_SAME(seqa_(0, 10, 4), (arma::Col<int>{0, 3, 6, 10}));
+    EXPECT_SAME(seqa_(10, 0, 4), (arma::Col<int>{10, 6, 3, 0}));
+    EXPECT_SAME(seqa_(-3, 3, 3), (arma::Col<int>{-3, 0, 3}));
+    EXPECT_SAME(seqa_(4, 7, 1), arma::Col<int>{7});
     EXPECT_EQ(seqa_(4, 7, 0).n_elem, 0u);
     // extreme bounds: the difference does not overflow
     arma::Col<int> e = seqa_(INT_MIN, INT_MAX, 3);
@@ -84,7 +84,7 @@ TEST(Shapes, SteppedSequences) {
     EXPECT_EQ(s(2), 0.1 + 0.1 + 0.1);
     EXPECT_EQ(s(2), 0.30000000000000004);
     EXPECT_EQ(seqaby_(2.5, 1.0, 1)(0), 2.5);
-    EXPECT_TRUE(arma::all(seqaby_(3, -2, 4) == arma::Col<int>{3, 1, -1, -3}));
+    EXPECT_SAME(seqaby_(3, -2, 4), (arma::Col<int>{3, 1, -1, -3}));
     for (int n : {0, -1}) {
         EXPECT_THROW(seqaby_(1.0, 1.0, n), std::logic_error);
         EXPECT_THROW(seqaby_(1, 1, n), std::logic_error);
@@ -94,17 +94,16 @@ TEST(Shapes, SteppedSequences) {
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Col::row(): indices out of bounds or incorrectly used");
     }
-    EXPECT_TRUE(arma::all(seqai_(0, 1, 4) == arma::Col<unsigned int>{0, 1, 2, 3}));
-    EXPECT_TRUE(arma::all(seqai_(5, -1, 7) ==
-                          arma::Col<unsigned int>{5, 4, 3, 2, 1, 0, 4294967295u}));
+    EXPECT_SAME(seqai_(0, 1, 4), (arma::Col<unsigned int>{0, 1, 2, 3}));
+    EXPECT_SAME(seqai_(5, -1, 7), (arma::Col<unsigned int>{5, 4, 3, 2, 1, 0, 4294967295u}));
     EXPECT_EQ(seqai_(0, 1, 0).n_elem, 0u);
 }
 
 TEST(Shapes, ElementTypeConversions) {
     arma::Col<int> i = vectoivec_(arma::vec{-2.7, 2.7, nan_, inf, -inf, 0.0, 1e12, -1e12});
-    EXPECT_TRUE(arma::all(i == arma::Col<int>{-2, 2, 0, 0, 0, 0, INT_MAX, INT_MIN}));
+    EXPECT_SAME(i, (arma::Col<int>{-2, 2, 0, 0, 0, 0, INT_MAX, INT_MIN}));
     arma::Mat<int> m = mattoimat_(arma::mat{{1.9, -0.5}, {nan_, 3.0}});
-    EXPECT_TRUE(arma::all(arma::vectorise(m) == arma::Col<int>{1, 0, 0, 3}));
+    EXPECT_SAME(arma::vectorise(m), (arma::Col<int>{1, 0, 0, 3}));
     arma::Mat<unsigned int> u = imattoumat_(arma::Mat<int>{{-1, 3}});
     EXPECT_EQ(u(0, 0), 0u);
     EXPECT_EQ(u(0, 1), 3u);

@@ -87,7 +87,7 @@ TEST(Unique, DistinctValuesWithOrder) {
     EXPECT_SAME(counts, (arma::vec{1, 2}));
     EXPECT_SAME(sorted, (arma::vec{1, 2, 2}));
     EXPECT_EQ(order(0), 2u);
-    EXPECT_TRUE(arma::all(arma::sort(order) == arma::Col<unsigned int>{1, 2, 3}));
+    EXPECT_SAME(arma::sort(order), (arma::Col<unsigned int>{1, 2, 3}));
 
     rtest::eval("set.seed(2); q <- round(rnorm(30), 1)");
     arma::vec q = rtest::vec("q");

@@ -124,8 +124,7 @@ TEST_F(DpClusters, SweepsReplayInR) {
         for (int t = 0; t < T; ++t) {
             SCOPED_TRACE("sweep " + std::to_string(t));
             const std::string h = "hist[[" + std::to_string(t + 1) + "]]$";
-            EXPECT_TRUE(
-                arma::all(arma::conv_to<arma::vec>::from(labs(t)) == rtest::vec(h + "labels")));
+            EXPECT_SAME(arma::conv_to<arma::vec>::from(labs(t)), rtest::vec(h + "labels"));
             EXPECT_CLOSE(values(t), rtest::mat(h + "v"), within::rel(1e-12));
             EXPECT_NEAR(alphas(t), rtest::num(h + "alpha"), 1e-12 * alphas(t));
         }

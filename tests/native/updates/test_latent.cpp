@@ -35,7 +35,7 @@ TEST(Latent, ProbitUtilitiesReplayInverseCdfInR) {
         probit_draw(y, {0.3, -1.2, 2.0, 0.8, -0.5, 0.0}, {1.0, 0.5, 2.0, 1.5, 0.8, 1.0}, 41);
     EXPECT_CLOSE(z, rtest::vec("F <- pnorm(-m * w); qnorm(u * F * (1 - 2 * y) + (F + u) * y) / w + m"),
                  within::ofwant(1e-12));
-    EXPECT_TRUE(arma::all((z > 0) == (y == 1)));
+    EXPECT_SAME(z > 0, y == 1);
 
     // every response 1 at m = 0, w = 1: half-normal draws
     const arma::vec h = probit_draw(arma::vec(4, arma::fill::ones), arma::vec(4, arma::fill::zeros),
@@ -50,7 +50,7 @@ TEST(Latent, FarPredictorsGiveFiniteUtilitiesOnTheRightSide) {
     const arma::vec z =
         probit_draw(y, {-10.0, -20.0, 45.0, 30.0, -1.0, 0.5}, {1.0, 2.0, 1.0, 2.0, 1.0, 1.0}, 43);
     EXPECT_TRUE(z.is_finite());
-    EXPECT_TRUE(arma::all((z > 0) == (y == 1)));
+    EXPECT_SAME(z > 0, y == 1);
     rtest::eval(
         "t <- m * w; F <- pnorm(-t);"
         "part <- qnorm(u * F * (1 - 2 * y) + (F + u) * y) / w + m;"
@@ -96,7 +96,7 @@ TEST(Latent, StudentLinkReplaysInR) {
     EXPECT_EQ(rtest::num("sum(!is.finite(part))"), 2.0);
     EXPECT_CLOSE(z, rtest::vec("want"), within::ofwant(1e-10));
     EXPECT_TRUE(z.is_finite());
-    EXPECT_TRUE(arma::all((z > 0) == (y == 1)));
+    EXPECT_SAME(z > 0, y == 1);
 
     // with very many degrees of freedom the draws are the probit ones
     const arma::vec mm = m.head(4), yy = y.head(4);

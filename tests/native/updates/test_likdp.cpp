@@ -41,7 +41,7 @@ TEST_F(LikDp, OrderingsAndClusterDrawsReplayInR) {
     // same seed repeats the row
     EXPECT_GT(arma::max(a) - arma::min(a), 1e-6);
     rtest::eval("set.seed(21)");
-    EXPECT_TRUE(arma::all(likdp3_(y6, m6, 0.9, 1.4, 3.0, 4) == a));
+    EXPECT_SAME(likdp3_(y6, m6, 0.9, 1.4, 3.0, 4), a);
 }
 
 // For small n the log of the mean of the exponentiated entries is the exact
