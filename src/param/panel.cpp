@@ -98,13 +98,22 @@ arma::mat bipanelgen_(const arma::vec& y, int n, const arma::mat& X, int /*k*/, 
     // the rows are written into a copy, so that a failure at a later unit
     // leaves the caller's Wb as it was
     arma::vec fitted = Wb;
+    arma::mat U;
     kv::rngscope scope;
     each_unit(n, T, [&](arma::uword i, arma::uword a, arma::uword b) {
         const arma::vec ei = e.rows(a, b);
         const arma::mat Wi = W.rows(a, b);
         const arma::mat Pi = D + h * (Wi.t() * Wi);
-        const arma::vec bhat = arma::solve(Pi, (Wi.t() * ei) * h);
-        const arma::vec bi = rndmvn1_(bhat, Pi);
+        const arma::vec ri = (Wi.t() * ei) * h;
+        // the mean and the draw bhat + U^-1 z from one factor U of Pi; a Pi
+        // that is not symmetric positive definite takes the general solve
+        // and the draw's own factor, which raise their errors
+        arma::vec bi;
+        if (kv::spdsolve(Pi, ri, U, bi))
+            bi += arma::solve(arma::trimatu(U), rndn_(static_cast<int>(U.n_rows)),
+                              arma::solve_opts::fast);
+        else
+            bi = rndmvn1_(arma::solve(Pi, ri), Pi);
         B.col(i) = bi;
         fitted.rows(a, b) = Wi * bi;
     });
