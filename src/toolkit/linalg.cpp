@@ -28,16 +28,6 @@ arma::mat matinverse_(const arma::mat& A, const arma::mat& B, const arma::mat& C
     return A - T * Sinv * T.t();
 }
 
-bool kv::spdsolve(const arma::mat& P, const arma::vec& r, arma::mat& U, arma::vec& x) {
-    if (P.is_empty() || !P.is_square() || P.n_rows != r.n_elem || !P.is_symmetric() || !P.is_finite() ||
-        !arma::chol(U, P))
-        return false;
-    // the factorisation accepted U: no condition estimate
-    constexpr auto fast = arma::solve_opts::fast;
-    x = arma::solve(arma::trimatu(U), arma::solve(arma::trimatl(U.t()), r, fast), fast);
-    return true;
-}
-
 arma::field<arma::vec> fieldBinvfieldb0(const arma::field<arma::mat>& Bf,
                                         const arma::field<arma::vec>& b0f) {
     arma::field<arma::vec> out(2, 2);

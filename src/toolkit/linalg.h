@@ -20,13 +20,6 @@ arma::mat matinverse_(const arma::mat& A, const arma::mat& B, const arma::mat& C
 // The 2 x 2 field of Bf(i, j)^-1 b0f(i, j); further cells are ignored.
 arma::field<arma::vec> fieldBinvfieldb0(const arma::field<arma::mat>& Bf,
                                         const arma::field<arma::vec>& b0f);
-namespace kv {
-// For a P that is exactly symmetric and positive definite: writes its upper
-// Cholesky factor U (U'U = P) and x with P x = r from two triangular solves
-// of U, and returns true. Otherwise returns false and leaves the general
-// solver, with its warnings and errors, to the caller.
-bool spdsolve(const arma::mat& P, const arma::vec& r, arma::mat& U, arma::vec& x);
-}  // namespace kv
 // Least squares of y on X: returns b, writes s2 = e'e / (n - k) and the
 // standard errors se_i = sqrt(s2 [(X'X)^-1]_ii).
 arma::vec ols_(const arma::vec& y, const arma::mat& X, double& s2, arma::vec& se);
