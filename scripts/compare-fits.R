@@ -83,6 +83,31 @@ samplerfits <- function(d) {
   c(setNames(lapply(paramnames, p), paramnames), setNames(lapply(additivenames, a), additivenames))
 }
 
+# Three equations on the same observations, their regressors on unit and
+# large ranges (two, three and two columns with an intercept each), and a
+# panel of 40 units of 1 to 6 rows with a random intercept and slope.
+multifits <- function(d) {
+  n <- length(d$y)
+  set.seed(20261228)
+  X <- cbind(1, d$W[, 3], 1, d$V0[, 2], d$W[, 1], 1, d$W[, 2])
+  Y <- cbind(X[, 1:2] %*% c(1, 2e-4), X[, 3:5] %*% c(-1, 0.03, 2), X[, 6:7] %*% c(0.5, -0.1)) +
+    matrix(rnorm(3 * n), n, 3) %*% chol(matrix(c(1, 0.5, 0.2, 0.5, 2, -0.3, 0.2, -0.3, 0.7), 3))
+  k <- c(2L, 3L, 2L)
+  Tn <- sample(1:6, 40, replace = TRUE)
+  N <- sum(Tn)
+  XP <- cbind(1, runif(N, -500, 1500), rnorm(N))
+  WP <- cbind(1, runif(N, 0, 200))
+  D <- solve(matrix(c(1.5, -0.004, -0.004, 1e-4), 2))
+  b <- t(chol(solve(D))) %*% matrix(rnorm(2 * 40), 2)  # unit i's effects in column i
+  yP <- drop(XP %*% c(2, 3e-3, -0.7)) + rowSums(WP * t(b[, rep(seq_along(Tn), Tn)])) +
+    rnorm(N, sd = 0.8)
+  list(gausssure_ = function() surefit("gausssure_", Y, X, k, 100L, 300L),
+       gausssure1_ = function() surefit("gausssure1_", Y, X, k, 100L, 300L),
+       gausssure_oneeq = function() surefit("gausssure_", Y[, 2, drop = FALSE], X[, 3:5], 3L,
+                                            100L, 300L),
+       panel_updates = function() panelfit(yP, XP, WP, Tn, 0.64, D, 300L))
+}
+
 run <- function(src, out) {
   suppressPackageStartupMessages({ library(kelvorantis); library(Rcpp) })
   so <- system.file("libs", "kelvorantis.so", package = "kelvorantis")
@@ -92,7 +117,7 @@ run <- function(src, out) {
   sourceCpp(file.path(here, "compare-fits.cpp"), rebuild = TRUE,
             cacheDir = tempfile("compare-fits"))
   d <- fixture()
-  fits <- c(routinefits(d), samplerfits(d))
+  fits <- c(routinefits(d), samplerfits(d), multifits(d))
   only <- Sys.getenv("COMPARE_FITS_ONLY")
   if (nzchar(only)) fits <- fits[grepl(only, names(fits))]
   res <- list()
@@ -183,5 +208,6 @@ compare <- function(old, new, oldlog, newlog) {
 switch(args[1],
        run = run(args[2], args[3]),
        compare = compare(args[2], args[3], args[4], args[5]),
-       list = cat(names(routinefits(fixture())), paramnames, additivenames, sep = "\n"),
+       list = cat(names(routinefits(fixture())), paramnames, additivenames,
+                  names(multifits(fixture())), sep = "\n"),
        stop("usage: compare-fits.R run SRC OUT.rds | compare OLD.rds NEW.rds OLD.log NEW.log"))

@@ -12,6 +12,7 @@
 #include "distributions/distributions.h"
 #include "param/param.h"
 #include "semipar/semipar.h"
+#include "toolkit/toolkit.h"
 
 // The library's helpers (rngscope among them) live in namespace kv in newer
 // trees and are global in older ones; this file compiles against both.
@@ -191,4 +192,57 @@ Rcpp::List additivefit(std::string which, arma::vec y, arma::mat X, arma::mat Z,
         });
     }
     Rcpp::stop("no additive sampler " + which);
+}
+
+// The seemingly-unrelated-regression samplers on Y (n x d) and the
+// equations' regressors X (k(j) columns each): gausssure_, and gausssure1_
+// on the same data stacked.
+// [[Rcpp::export]]
+Rcpp::List surefit(std::string which, arma::mat Y, arma::mat X, arma::Col<int> k, int burn,
+                   int m) {
+    const arma::uword K = static_cast<arma::uword>(arma::accu(k)), d = Y.n_cols;
+    const arma::vec b0(K, arma::fill::zeros);
+    const arma::mat B0 = 100.0 * arma::eye(K, K), Om0 = arma::eye(d, d);
+    const double nu0 = static_cast<double>(d) + 4.0;
+    rngscope scope;
+    veksure r;
+    if (which == "gausssure_")
+        r = gausssure_(Y, X, k, b0, B0, nu0, Om0, burn, m);
+    else if (which == "gausssure1_")
+        r = gausssure1_(vecr_(Y), static_cast<int>(Y.n_rows), suremat_(X, k), static_cast<int>(K),
+                        b0, B0, nu0, Om0, burn, m);
+    else
+        Rcpp::stop("no SUR sampler " + which);
+    Rcpp::List out;
+    KV_ADD(betam); KV_ADD(omegam); KV_ADD(R0);
+    KV_ADD(loglik); KV_ADD(priorbeta); KV_ADD(priorom); KV_ADD(pdfb); KV_ADD(pdfom);
+    KV_ADD(logmarg); KV_ADD(nse);
+    return out;
+}
+
+// A Gibbs run of the panel model with random effects from its two updates,
+// at fixed s2 and random-effects precision D: beta from
+// betapanelupdate_ and rndmvn1_, then the random effects by bipanelgen_;
+// the draws of beta, of the effects and the fitted W_i b_i of the last sweep.
+// [[Rcpp::export]]
+Rcpp::List panelfit(arma::vec y, arma::mat X, arma::mat W, arma::Col<int> T, double s2,
+                    arma::mat D, int m) {
+    const int n = static_cast<int>(T.n_elem), k = static_cast<int>(X.n_cols),
+              q = static_cast<int>(W.n_cols);
+    const arma::mat B0inv = 0.01 * arma::eye(X.n_cols, X.n_cols);
+    const arma::mat B0invb0(X.n_cols, 1, arma::fill::zeros);
+    arma::mat betad(X.n_cols, static_cast<arma::uword>(m)), B, unused;
+    arma::cube Bd(W.n_cols, T.n_elem, static_cast<arma::uword>(m));
+    arma::vec Wb(y.n_elem, arma::fill::zeros), b1;
+    rngscope scope;
+    for (int t = 0; t < m; ++t) {
+        const arma::mat B1inv =
+            betapanelupdate_(y - Wb, n, X, k, W, q, T, s2, D, B0invb0, B0inv, b1, unused);
+        const arma::vec beta = rndmvn1_(b1, B1inv);
+        B = bipanelgen_(y, n, X, k, W, q, T, beta, s2, D, Wb);
+        betad.col(static_cast<arma::uword>(t)) = beta;
+        Bd.slice(static_cast<arma::uword>(t)) = B;
+    }
+    return Rcpp::List::create(Rcpp::_["beta"] = betad, Rcpp::_["b"] = Rcpp::wrap(Bd),
+                              Rcpp::_["Wb"] = Rcpp::NumericVector(Wb.begin(), Wb.end()));
 }

@@ -36,6 +36,20 @@ double panel_loglik(const arma::vec& y, int n, const arma::mat& X, const arma::m
     return sum;
 }
 
+// For a P that is exactly symmetric and positive definite: writes its upper
+// Cholesky factor U (U'U = P) and x with P x = r from two triangular solves
+// of U (no condition estimate: the factorisation accepted U), and returns
+// true. Otherwise returns false and leaves the general solver, with its
+// warnings and errors, to the caller.
+bool spdsolve(const arma::mat& P, const arma::vec& r, arma::mat& U, arma::vec& x) {
+    if (P.is_empty() || !P.is_square() || P.n_rows != r.n_elem || !P.is_symmetric() ||
+        !P.is_finite() || !arma::chol(U, P))
+        return false;
+    constexpr auto fast = arma::solve_opts::fast;
+    x = arma::solve(arma::trimatu(U), arma::solve(arma::trimatl(U.t()), r, fast), fast);
+    return true;
+}
+
 }  // namespace
 
 arma::mat matinverse3(int n, double s, const arma::mat& A, const arma::mat& B) {
@@ -98,13 +112,22 @@ arma::mat bipanelgen_(const arma::vec& y, int n, const arma::mat& X, int /*k*/, 
     // the rows are written into a copy, so that a failure at a later unit
     // leaves the caller's Wb as it was
     arma::vec fitted = Wb;
+    arma::mat U;
     kv::rngscope scope;
     each_unit(n, T, [&](arma::uword i, arma::uword a, arma::uword b) {
         const arma::vec ei = e.rows(a, b);
         const arma::mat Wi = W.rows(a, b);
         const arma::mat Pi = D + h * (Wi.t() * Wi);
-        const arma::vec bhat = arma::solve(Pi, (Wi.t() * ei) * h);
-        const arma::vec bi = rndmvn1_(bhat, Pi);
+        const arma::vec ri = (Wi.t() * ei) * h;
+        // the mean and the draw bhat + U^-1 z from one factor U of Pi; a Pi
+        // that is not symmetric positive definite takes the general solve
+        // and the draw's own factor, which raise their errors
+        arma::vec bi;
+        if (spdsolve(Pi, ri, U, bi))
+            bi += arma::solve(arma::trimatu(U), rndn_(static_cast<int>(U.n_rows)),
+                              arma::solve_opts::fast);
+        else
+            bi = rndmvn1_(arma::solve(Pi, ri), Pi);
         B.col(i) = bi;
         fitted.rows(a, b) = Wi * bi;
     });

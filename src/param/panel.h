@@ -39,7 +39,9 @@ arma::mat betapanelupdate_(const arma::vec& y, int n, const arma::mat& X, int k,
                            arma::mat& unused);
 
 // Draws b_i ~ N(bhat_i, P_i^-1) for units 0 .. n-1 in turn, q normals each,
-// with P_i = D + W_i'W_i / s2 and P_i bhat_i = W_i'(y_i - X_i beta) / s2;
+// with P_i = D + W_i'W_i / s2 and P_i bhat_i = W_i'(y_i - X_i beta) / s2
+// (mean and draw from one Cholesky factor of a P_i that is exactly symmetric
+// and positive definite; else the general solve and rndmvn1_);
 // returns the q x n matrix of draws and writes W_i b_i into the rows of unit
 // i of Wb, which must already hold them; its other rows keep their values,
 // and on failure Wb is left as it was. q must equal cols(W); k is not read.

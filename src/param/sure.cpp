@@ -5,6 +5,7 @@
 #include "distributions/distributions.h"
 #include "param/sureupdates.h"
 #include "rdata/nse.h"
+#include "updates/updates.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 #include "toolkit/toolkit.h"
@@ -37,23 +38,37 @@ struct surecross {
             }
     }
 
-    // betasureupdate_ from the cross-products.
-    arma::mat update(const arma::mat& W, const arma::vec& c, const arma::mat& B0inv, arma::vec& b1,
-                     arma::mat& B1) const {
+    // The posterior precision B1inv = B0inv + sum W(j,l) X_j'X_l and the
+    // right-hand side r = c + sum W(j,l) X_j'y_l of its mean, written into
+    // the caller's buffers; for d = 1 with the precision 1/(1/W(0,0)).
+    void precision(const arma::mat& W, const arma::vec& c, const arma::mat& B0inv,
+                   arma::mat& B1inv, arma::vec& r) const {
         if (d == 1) {
             const double h = 1.0 / (1.0 / W(0, 0));
-            arma::mat B1inv = B0inv + h * XX(0, 0);
-            B1 = invpd_(B1inv);
-            b1 = B1 * (c + h * Xy(0, 0));
-            return B1inv;
+            B1inv = B0inv + h * XX(0, 0);
+            r = c + h * Xy(0, 0);
+            return;
         }
-        arma::mat B1inv = B0inv;
-        arma::vec r = c;
+        B1inv = B0inv;
+        r = c;
         for (int j = 0; j < d; ++j)
             for (int l = 0; l < d; ++l) {
                 B1inv += W(j, l) * XX(j, l);
                 r += W(j, l) * Xy(j, l);
             }
+    }
+
+    // betasureupdate_ from the cross-products.
+    arma::mat update(const arma::mat& W, const arma::vec& c, const arma::mat& B0inv, arma::vec& b1,
+                     arma::mat& B1) const {
+        arma::mat B1inv;
+        arma::vec r;
+        precision(W, c, B0inv, B1inv, r);
+        if (d == 1) {
+            B1 = invpd_(B1inv);
+            b1 = B1 * r;
+            return B1inv;
+        }
         b1 = arma::solve(B1inv, r);
         B1 = invpd_(B1inv);
         return B1inv;
@@ -97,13 +112,13 @@ veksure suresampler(const surerun& a, arma::mat& R0) {
 
     kv::rngscope scope;
     arma::mat W = rndw_(a.nu0, R0);
-    arma::vec b1, s;
-    arma::mat B1;
-    double nu1 = 0.0;
+    arma::vec r, s;
+    arma::mat B1inv;
+    double nu1 = 0.0, unused = 0.0;
     for (int j = -a.burn; j < m; ++j) {
-        C.update(W, B0invb0, B0inv, b1, B1);
-        const arma::mat U = arma::chol(B1);
-        const arma::vec beta = b1 + U.t() * rndn_(K, 1);
+        // b1 + chol(B1)'z from one factorisation of B1inv, without B1
+        C.precision(W, B0invb0, B0inv, B1inv, r);
+        const arma::vec beta = kv::covariancedraw(B1inv, r, K, arma::vec(), 0, unused);
         const arma::mat R1 = ominvsureupdate_(a.y, n, a.X, K, beta, d, a.nu0, R0inv, nu1, s);
         W = rndw_(nu1, R1);
         const arma::vec omega = vech_(invpd_(W));

@@ -212,6 +212,9 @@ TEST(PanelUpdates, RandomEffectDrawsReplayInR) {
         {"intercept and slope", p.W, p.D},
         {"no random effects: draws from N(0, D^-1)", arma::mat(p.y.n_elem, 1, arma::fill::zeros),
          one(0.25)},
+        // P_i not symmetric: the general solve for the mean, the factor of
+        // (P_i + P_i')/2 for the draw
+        {"D not symmetric", p.W, p.D + arma::mat{{0.0, 0.3}, {-0.2, 0.0}}},
     };
     for (const Case& c : cases) {
         put("Wc", c.W);
@@ -279,6 +282,12 @@ TEST(PanelUpdates, FailedDrawLeavesTheFittedRowsAlone) {
     EXPECT_ERROR(bipanelgen_(p.y, p.n, p.X, p.k, p.W, p.q, p.T, p.beta, p.s2, p.D, Wb),
                  std::logic_error, "Col::rows(): indices out of bounds or incorrectly used");
     EXPECT_SAME(Wb, arma::vec(rows - 1, arma::fill::value(-1.0)));
+    // a P_i that is not positive definite fails at its factor, before its draw
+    rtest::eval("set.seed(33)");
+    EXPECT_ERROR(bipanelgen_(p.y, p.n, p.X, p.k, p.W, p.q, p.T, p.beta, p.s2, -1e6 * p.D, Wb),
+                 std::runtime_error, "chol(): decomposition failed");
+    EXPECT_SAME(Wb, arma::vec(rows - 1, arma::fill::value(-1.0)));
+    EXPECT_TRUE(utest::seed_as_after("set.seed(33)"));
     // q must be the number of columns of W
     arma::vec Wc(p.y.n_elem, arma::fill::zeros);
     EXPECT_ERROR(bipanelgen_(p.y, p.n, p.X, p.k, p.W, 3, p.T, p.beta, p.s2, p.D, Wc),
