@@ -1,6 +1,8 @@
 #include "basis/knots.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "rdata/rdata.h"
@@ -47,55 +49,73 @@ double moveddown(const arma::vec& xs, const stretch& s, int c, bool clamp) {
     return at(xs, i);
 }
 
+// A walk of n steps from a toward the end b: every candidate carries the
+// rounding of at most n additions of the step, each within eps max(|a|, |b|)
+// once the step's own rounding is counted, so a candidate or knot this close
+// to b is b (6 steps of 1/6 stop at 1 - 2^-53, not at 1). Relative to the
+// ends, it holds for covariates on any scale.
+double endtolerance(double a, double b, int n) {
+    return 4.0 * n * std::numeric_limits<double>::epsilon() *
+           std::max(std::abs(a), std::abs(b));
+}
+
+// How a segment walks: its step, the end it walks toward, the tolerance at
+// that end, the minimum count, and whether a moved knot past the data is
+// clamped onto the extreme observation (an index error otherwise).
+struct walk {
+    double step, end, tol;
+    int c;
+    bool clamp;
+};
+
 // One upward segment from the last knot: candidates last + step while they lie
-// below end; a stretch [last, candidate] holding more than c observations
-// closes with its candidate, a thin one with its moved knot, an empty one is
-// skipped. The walk also ends when the candidate no longer advances (a step
-// lost to rounding) or a moved knot would repeat the last one: with the end
-// beyond the data the last thin stretch would otherwise be placed forever.
-// Returns the first candidate not below end.
-double walkup(const arma::vec& xs, double step, double end, int c, bool clamp, arma::vec& t,
-              double& last) {
-    double cand = last + step;
-    while (end > cand && cand > last) {
+// below the end by more than its tolerance; a stretch [last, candidate]
+// holding more than c observations closes with its candidate, a thin one with
+// its moved knot, an empty one is skipped. The walk also ends when the
+// candidate no longer advances (a step lost to rounding) or a moved knot
+// would repeat the last one: with the end beyond the data the last thin
+// stretch would otherwise be placed forever. Returns the first candidate not
+// below the end, or the end itself for a candidate within its tolerance.
+double walkup(const arma::vec& xs, const walk& w, arma::vec& t, double& last) {
+    double cand = last + w.step;
+    while (w.end - cand > w.tol && cand > last) {
         const stretch s = between(xs, last, cand);
-        if (s.count > c) {
+        if (s.count > w.c) {
             t = rbind_(t, cand);
             last = cand;
         } else if (s.count >= 1) {
-            const double knot = movedup(xs, s, c, clamp);
+            const double knot = movedup(xs, s, w.c, w.clamp);
             if (!(knot > last)) break;
             t = rbind_(t, knot);
             last = knot;
         } else {
             last = cand;
         }
-        cand = last + step;
+        cand = last + w.step;
     }
-    return cand;
+    return cand < w.end && w.end - cand <= w.tol ? w.end : cand;
 }
 
-// The mirror image: candidates last - step while they lie above end, on the
-// stretches [candidate, last].
-double walkdown(const arma::vec& xs, double step, double end, int c, bool clamp, arma::vec& t,
-                double& last) {
-    double cand = last - step;
-    while (cand > end && cand < last) {
+// The mirror image: candidates last - step while they lie above the end, on
+// the stretches [candidate, last].
+double walkdown(const arma::vec& xs, const walk& w, arma::vec& t, double& last) {
+    double cand = last - w.step;
+    while (cand - w.end > w.tol && cand < last) {
         const stretch s = between(xs, cand, last);
-        if (s.count > c) {
+        if (s.count > w.c) {
             t = rbind_(t, cand);
             last = cand;
         } else if (s.count >= 1) {
-            const double knot = moveddown(xs, s, c, clamp);
+            const double knot = moveddown(xs, s, w.c, w.clamp);
             if (!(knot < last)) break;
             t = rbind_(t, knot);
             last = knot;
         } else {
             last = cand;
         }
-        cand = last - step;
+        cand = last - w.step;
     }
-    return cand;
+    return cand > w.end && cand - w.end <= w.tol ? w.end : cand;
 }
 
 double step(double a, double b, int n) {
@@ -103,33 +123,31 @@ double step(double a, double b, int n) {
     return grid(1) - grid(0);
 }
 
-// The grid of seqa1mixed0_ on sorted data.
+// The grid of seqa1mixed0_ on sorted data. The last stretch [last, b] closes
+// with b, or b replaces the last knot when it holds at most c observations;
+// a last knot within rounding of b is b itself.
 arma::vec upgrid(const arma::vec& xs, double a, double b, int n, int c) {
-    const double h = step(a, b, n);
+    const walk w{step(a, b, n), b, endtolerance(a, b, n), c, true};
     arma::vec t = {a};
     double last = a;
-    walkup(xs, h, b, c, true, t, last);
-    if (b > last) {
-        if (between(xs, last, b).count > c)
-            t = rbind_(t, b);
-        else
-            t(t.n_elem - 1) = b;
-    }
+    walkup(xs, w, t, last);
+    if (b - last > w.tol && between(xs, last, b).count > c)
+        t = rbind_(t, b);
+    else if (b > last)
+        t(t.n_elem - 1) = b;
     return t;
 }
 
 // Its mirror image: from a down to b, the knots in the order placed.
 arma::vec downgrid(const arma::vec& xs, double a, double b, int n, int c) {
-    const double h = step(b, a, n);
+    const walk w{step(b, a, n), b, endtolerance(a, b, n), c, true};
     arma::vec t = {a};
     double last = a;
-    walkdown(xs, h, b, c, true, t, last);
-    if (b < last) {
-        if (between(xs, b, last).count > c)
-            t = rbind_(t, b);
-        else
-            t(t.n_elem - 1) = b;
-    }
+    walkdown(xs, w, t, last);
+    if (last - b > w.tol && between(xs, b, last).count > c)
+        t = rbind_(t, b);
+    else if (b < last)
+        t(t.n_elem - 1) = b;
     return t;
 }
 
@@ -147,8 +165,12 @@ struct tworesolution {
 arma::vec mixedup(const arma::vec& xs, double lo, double hi, const tworesolution& g) {
     arma::vec t = {g.a};
     double last = g.a;
-    const double cand = walkup(xs, step(g.a, lo + g.w, g.nfine), lo + g.w, g.cfine, false, t, last);
-    // the fine segment closes on its first candidate at or beyond its end
+    const double end = lo + g.w;
+    const double cand =
+        walkup(xs, {step(g.a, end, g.nfine), end, endtolerance(g.a, end, g.nfine), g.cfine, false},
+               t, last);
+    // the fine segment closes on its first candidate at or beyond its end (the
+    // end itself for a candidate within rounding of it)
     const stretch s = between(xs, last, cand);
     if (s.count > g.cfine) {
         t = rbind_(t, cand);
@@ -163,8 +185,10 @@ arma::vec mixedup(const arma::vec& xs, double lo, double hi, const tworesolution
 arma::vec mixeddown(const arma::vec& xs, double lo, double hi, const tworesolution& g) {
     arma::vec t = {g.a};
     double last = g.a;
-    const double cand =
-        walkdown(xs, step(hi - g.w, g.a, g.nfine), hi - g.w, g.cfine, false, t, last);
+    const double end = hi - g.w;
+    const double cand = walkdown(
+        xs, {step(end, g.a, g.nfine), end, endtolerance(g.a, end, g.nfine), g.cfine, false}, t,
+        last);
     const stretch s = between(xs, cand, last);
     if (s.count > g.cfine) {
         t = rbind_(t, cand);
