@@ -22,6 +22,25 @@ std::string number(double v) {
     return s.str();
 }
 
+// The prior of smooth column j on the knots t could not be formed: what
+// failed, where the knots lie and the advice that fits. The O-U steps grow
+// with the knot spacing, so a covariate on a range above 10 is best rescaled
+// (untied data on 5 to 30 knots first fail near a range of 70); on a smaller
+// range the knots do not suit the data (two of them too close, or too few
+// data between them), and another knot count places others.
+std::runtime_error priorfailure(arma::uword j, const std::string& what, const arma::vec& t) {
+    const double lo = t.min(), hi = t.max(), range = hi - lo;
+    const std::string advice = range > 10
+                                   ? "rescale the covariate, for example to unit range, or "
+                                     "change its knot count"
+                                   : "change its knot count";
+    return std::runtime_error(
+        "column " + std::to_string(j + 1) + " of W (a smooth covariate): " + what +
+        " failed (" + std::to_string(t.n_elem) + " knots from " + number(lo) + " to " +
+        number(hi) + ", range " + number(range) + ", smallest spacing " +
+        number(arma::min(arma::diff(t))) + "); " + advice);
+}
+
 }  // namespace
 
 void linearprior(const arma::mat& G, double div, arma::mat& V, arma::mat& P) {
@@ -130,27 +149,25 @@ void addsmoothblocks(vekreg& r, const arma::mat& Z, const arma::Col<int>& nknots
             continue;
         }
         const int type = knottype(j + L.shift);
-        arma::vec t = L.knots && type != 1 ? (*L.knots)(j) : splineknots(Z.col(j), S, type);
+        const arma::vec t =
+            L.knots && type != 1 ? (*L.knots)(j) : splineknots(Z.col(j), S, type);
+        if (!L.knots) r.Kf(j + L.shift) = t;
         veksplinemakedat s = splinebasis(Z.col(j), t, 1, 0, 1);
-        const double lo = t.min(), hi = t.max();
-        const arma::uword count = t.n_elem;
-        if (!L.knots) r.Kf(j + L.shift) = std::move(t);
-        ouspline p = ousplineprior(s.B, s.OUf, pmean.rows(next, next + 1),
-                                   static_cast<double>(s.B.n_rows));
+        const arma::vec mu2 = pmean.rows(next, next + 1);
+        ouspline p;
+        try {
+            p = ousplineprior(s.B, s.OUf, mu2, static_cast<double>(s.B.n_rows));
+        } catch (const std::runtime_error&) {
+            throw priorfailure(j, "the inverse of its spline basis's cross-product G'G/n", t);
+        }
         next += 2;
         try {
             addblock(r, L.first + j, std::move(s.B), std::move(p.V), std::move(p.P),
                      std::move(p.m));
         } catch (const std::runtime_error&) {
             // only the Cholesky factor of the block's prior precision fails
-            // at run time here; name the covariate and its knots
-            const double spacing = (hi - lo) / static_cast<double>(count - 1);
-            throw std::runtime_error(
-                "column " + std::to_string(j + 1) + " of W (a smooth covariate): the Cholesky "
-                "factor of its smoothness prior's precision failed (" + std::to_string(count) +
-                " knots from " + number(lo) + " to " + number(hi) + ", spacing " +
-                number(spacing) +
-                "); rescale the covariate, for example to unit range, or change its knot count");
+            // at run time here
+            throw priorfailure(j, "the Cholesky factor of its smoothness prior's precision", t);
         }
     }
 }

@@ -44,7 +44,10 @@ void addlinearblock(vekreg& r, arma::uword j, const arma::mat& G, double div, ar
 // block first + j, its knot type and knot entry are entry j + shift of
 // knottype and Kf, its means are read from pmean entry next on, and a linear
 // column's precision is z'z / lineardiv. With knots given, a spline column
-// whose knot type is not 1 takes entry j of them and Kf is not written.
+// whose knot type is not 1 takes entry j of them and Kf is not written. A
+// spline column whose prior cannot be formed (G'G/n without an inverse, or a
+// precision without a Cholesky factor) is named in the error, with its knots'
+// range and smallest spacing.
 struct smoothlayout {
     arma::uword first, next;
     double lineardiv;

@@ -8,7 +8,8 @@
 // is a knot; a stretch with 1..c observations moves its knot onto the
 // observation c + 1 places beyond the stretch's first one (at most the
 // largest); an empty stretch is skipped. The grid always ends at b and is
-// strictly increasing when a = min x and b = max x.
+// strictly increasing when a = min x and b = max x; a grid point within
+// rounding of b (4 n eps max(|a|, |b|)) is b, so no stretch is narrower.
 arma::vec seqa1mixed0_(arma::vec x, double a, double b, int n, int c);
 
 // Two-resolution grid: a fine segment from a (nfine nominal points up to the

@@ -22,8 +22,10 @@ void checklength(const arma::vec& v, const char* name, int pos, arma::uword J) {
 }
 
 // Column j of W, with S knots requested: a linear column (S <= 4) must not
-// be all zero (its prior precision is z'z / n); a spline column needs a
-// range and a knot grid of at least 4 knots.
+// be all zero (its prior precision z'z / n is singular); a spline column
+// needs a range, a knot grid of at least 4 knots, and values that determine
+// the spline's coefficients: the reduced basis at its distinct values of full
+// column rank (else G'G / n of its prior is singular).
 void checksmoothcolumn(const arma::vec& z, int S, arma::uword j) {
     const std::string col = argname("W", 3) + " column " + std::to_string(j + 1);
     if (S <= 4) {
@@ -36,13 +38,21 @@ void checksmoothcolumn(const arma::vec& z, int S, arma::uword j) {
         throw std::invalid_argument(col + " is constant (" + showvalue(z(0)) +
                                     "): a spline needs a range; give it at most 4 knots to "
                                     "enter linearly, or drop it");
-    const arma::uword knots = splineknots(z, S, 0).n_elem;
+    const arma::vec t = splineknots(z, S, 0), u = arma::unique(z);
+    const arma::uword knots = t.n_elem;
+    const std::string grid = col + " has " + std::to_string(u.n_elem) +
+                             " distinct values: its grid for " + std::to_string(S) +
+                             " knots holds " + std::to_string(knots);
     if (knots < 4)
+        throw std::invalid_argument(grid + ", and a spline needs 4; give it at most 4 knots to "
+                                           "enter linearly");
+    const arma::uword rank = arma::rank(splinebasis(u, t, 1, 0, 1).B);
+    if (rank < knots - 1)
         throw std::invalid_argument(
-            col + " has " + std::to_string(arma::vec(arma::unique(z)).n_elem) +
-            " distinct values: its grid for " + std::to_string(S) + " knots holds " +
-            std::to_string(knots) + ", and a spline needs 4; give it at most 4 knots to enter "
-            "linearly");
+            grid + ", too many for them: a spline on " + std::to_string(knots) + " knots has " +
+            std::to_string(knots - 1) + " coefficients, of which its values at these " +
+            std::to_string(u.n_elem) + " determine only " + std::to_string(rank) +
+            "; change its knot count, or give it at most 4 knots to enter linearly");
 }
 
 }  // namespace

@@ -140,6 +140,10 @@ test_that("bad data, shapes and too little data for the design fail before sampl
                         "give it at most 4 knots to enter linearly, or drop it")),
     list(sub(3), paste0(spline1, "has 3 distinct values: its grid for 8 knots holds 2, and a ",
                         "spline needs 4; give it at most 4 knots to enter linearly")),
+    list(list(W = col(1, rep((0:4) / 4, 12)), nknots = matrix(c(6L, 6L, 3L))), paste0(
+      spline1, "has 5 distinct values: its grid for 6 knots holds 6, too many for them: a spline ",
+      "on 6 knots has 5 coefficients, of which its values at these 5 determine only 4; change ",
+      "its knot count, or give it at most 4 knots to enter linearly")),
     list(list(W = col(1, 3)), paste0(spline1, "is constant (3): a spline needs a range; give it ",
                                      "at most 4 knots to enter linearly, or drop it")),
     list(list(W = col(2, rep(c(-1e4, 1e4), 30))),
@@ -234,12 +238,73 @@ test_that("a smoothness prior that cannot be factored names its covariate and sa
     e <- est0error(a, W = W, nknots = matrix(c(k, 6L, 3L)))
     expect_match(conditionMessage(e), paste0(
       "^column 1 of W \\(a smooth covariate\\): the Cholesky factor of its smoothness prior's ",
-      "precision failed \\([0-9]+ knots from 50\\.[0-9]+ to 14[0-9.]+, spacing [0-9.]+\\); ",
+      "precision failed \\([0-9]+ knots from 50\\.[0-9]+ to 14[0-9.]+, range 9[0-9.]+, ",
+      "smallest spacing [0-9.]+\\); ",
       "rescale the covariate, for example to unit range, or change its knot count$"))
   }
   # on unit range the same knot counts build and sample
   W[, 1] <- (W[, 1] - min(W[, 1])) / diff(range(W[, 1]))
   expect_s3_class(est0(a, W = W, nknots = matrix(c(20L, 6L, 3L))), "kelvorantis")
+})
+
+test_that("covariates with ties fit at every knot count or are refused for too few values", {
+  # one smooth covariate x, short runs, through the continuous or the binary routine
+  fit <- function(x, k, binary = FALSE) {
+    args <- list(W = cbind(x), nknots = matrix(k), pmean = rep(0, 4), lamstmean = c(1, 1),
+                 lamstsd = c(1, 1), cvec = c(1, 1), n0 = 2L, m = 21L)
+    n <- length(x)
+    tryCatch(if (binary) do.call(probest0, c(list(bfixture(n)), args))
+             else do.call(est0, c(list(fixture(n)), args)),
+             error = function(e) conditionMessage(e))
+  }
+  refused <- paste0("^W \\(argument 3\\) column 1 has [0-9]+ distinct values: its grid for ",
+                    "[0-9]+ knots holds [0-9]+, (and a spline needs 4|too many for them: a ",
+                    "spline on [0-9]+ knots has [0-9]+ coefficients, of which its values at ",
+                    "these [0-9]+ determine only [0-9]+; change its knot count), or give it at ",
+                    "most 4 knots to enter linearly$")
+  # the knot counts that fail, each refused for too few values; every other
+  # one fits, on knots from min x to max x that no rounding error separates
+  refusals <- function(x, binary = FALSE) {
+    bad <- integer(0)
+    for (k in 5:30) {
+      info <- sprintf("%d knots, %s", k, if (binary) "binary" else "continuous")
+      r <- fit(x, k, binary)
+      if (is.character(r)) {
+        expect_match(r, refused, info = info)
+        bad <- c(bad, k)
+        next
+      }
+      expect_s3_class(r, "kelvorantis")
+      t <- r$datls$Kf[[1]]
+      expect_identical(range(t), as.numeric(range(x)), info = info)
+      expect_gt(min(diff(t)), 4 * k * .Machine$double.eps * max(abs(x)))
+    }
+    bad
+  }
+  n <- 120
+  set.seed(10)
+  covariates <- list(
+    "5 levels" = sample((0:4) / 4, n, TRUE),
+    "1 digit" = round(runif(n), 1),
+    "2 digits" = round(runif(n), 2),
+    "whole numbers on unit range" = sample(0:20, n, TRUE) / 20,
+    "whole numbers" = sample(0:20, n, TRUE),
+    "whole numbers from 1990" = sample(1990:2010, n, TRUE))
+  for (nm in names(covariates)) {
+    for (binary in c(FALSE, TRUE)) {
+      bad <- refusals(covariates[[nm]], binary)
+      expect_lt(length(bad), 13, label = nm)
+    }
+  }
+  # the grid used to end a rounding error from its last knot: 12 levels were
+  # refused at 7, 8, 11 and 23 knots, 1 digit (seed 7) at 7, 8, 11, 13, 16,
+  # 25 and 26; what is refused now holds more knots than its values carry
+  x <- rep(seq(0, 1, length = 12), 10)
+  expect_identical(refusals(x), 23L)
+  expect_identical(refusals(x, TRUE), 23L)
+  set.seed(7)
+  x <- round(runif(200), 1)
+  expect_identical(refusals(x), c(12L, 13L, 16L, 17L, 21L, 25L, 26L))
 })
 
 test_that("inefficiency factors do not depend on the units of a covariate", {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -7,6 +9,7 @@
 #include "close.h"
 #include "expect_error.h"
 #include "rsession.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -86,6 +89,99 @@ TEST(KnotGrid, GridsOfDataAreIncreasingAndEndAtTheRange) {
     const arma::vec t = seqa1mixed0_(even, 0, 1, 11, 1);
     ASSERT_EQ(t.n_elem, 11u);
     EXPECT_CLOSE(t, rtest::vec("seq(0, 1, length.out = 11)"), within::abs(1e-12));
+}
+
+namespace {
+
+// The walk of the grid in exact arithmetic, in R: data, ends and step are
+// integers (numerators over one denominator), so no candidate is rounded.
+// exactknots gives the knots of the data a + p S / L (integer levels p) on
+// n grid points, or NULL when an interior candidate meets a level exactly:
+// whether that level counts in one stretch or the next is then rounding's
+// choice.
+const char* const exactgrid = R"(
+exactwalk <- function(X, A, B, H, c = 1) {
+  xs <- sort(X); N <- length(xs); t <- A; L <- A; g <- L + H
+  while (B > g) {
+    k <- sum(xs >= L & xs <= g)
+    if (k > c) { t <- c(t, g); L <- g }
+    else if (k >= 1) {
+      i <- which(xs >= L)[1] + c + 1
+      L <- if (i < N) xs[i] else xs[N]
+      t <- c(t, L)
+    } else L <- g
+    g <- L + H
+  }
+  if (B > L) { if (sum(xs >= L & xs <= B) > c) t <- c(t, B) else t[length(t)] <- B }
+  t
+}
+exactknots <- function(p, L, a, S, n) {
+  X <- p * (n - 1); B <- L * (n - 1)
+  if (any(X > 0 & X < B & X %% L == 0)) return(NULL)
+  a + exactwalk(X, 0, B, L) * S / B
+}
+)";
+
+// The rounding of n additions of the step at the ends' magnitude.
+double endtol(double a, double b, int n) {
+    return 4.0 * n * std::numeric_limits<double>::epsilon() * std::max(std::abs(a), std::abs(b));
+}
+
+}  // namespace
+
+TEST(KnotGrid, TiedDataAgainstExactArithmetic) {
+    rtest::eval(exactgrid);
+    // six steps of 1/6 end below 1; with data tied at 1 the grid still ends
+    // on the nominal grid, not with a second knot a rounding error below 1
+    {
+        const arma::vec nominal = seqav_(0, 1, 7);
+        double g = 0;
+        for (int i = 0; i < 6; ++i) g += nominal(1) - nominal(0);
+        ASSERT_LT(g, 1.0);
+        const arma::vec x = rtest::vec("rep(c(0, 2, 5, 8, 12, 15, 18, 20) / 20, each = 5)");
+        const arma::vec t = seqa1mixed0_(x, 0, 1, 7, 1);
+        EXPECT_CLOSE(t, rtest::vec("(0:6) / 6"), within::abs(1e-15)) << t.t();
+        EXPECT_EQ(t(6), 1.0);
+    }
+    struct Case {
+        const char* what;
+        const char* p;  // integer levels, each level p standing for a + p S / L
+        int L;
+        double a, S;
+    };
+    const Case cases[] = {
+        {"levels rounded to 1 digit", "rep(0:10, 5)", 10, 0, 1},
+        {"sixths and twentieths", "rep(c(0, 2, 5, 8, 12, 15, 18, 20), 5)", 20, 0, 1},
+        {"rounded to 2 digits", "set.seed(5); c(0, 100, sample(0:100, 150, TRUE))", 100, 0, 1},
+        {"whole numbers on their own scale", "rep(0:20, 4)", 20, 0, 20},
+        {"whole numbers from 18 to 90", "rep(0:72, 3)", 72, 18, 72},
+        {"the same on unit range", "rep(0:72, 3)", 72, 0, 1},
+        {"negative whole numbers", "rep(0:29, 3)", 29, -40, 29},
+    };
+    for (const Case& k : cases) {
+        rtest::eval(std::string("p <- {") + k.p + "}");
+        rtest::put("L", k.L);
+        rtest::put("a", k.a);
+        rtest::put("S", k.S);
+        const arma::vec x = rtest::vec("a + p * S / L");
+        const double b = k.a + k.S;
+        int compared = 0;
+        for (int n = 5; n <= 30; ++n) {
+            SCOPED_TRACE(std::string(k.what) + ", n = " + std::to_string(n));
+            rtest::put("n", n);
+            if (Rf_isNull(rtest::eval("te <- exactknots(p, L, a, S, n)"))) continue;
+            ++compared;
+            const arma::vec want = rtest::vec("te");
+            const arma::vec t = seqa1mixed0_(x, x.min(), x.max(), n, 1);
+            const double tol = endtol(k.a, b, n);
+            ASSERT_EQ(t.n_elem, want.n_elem) << t.t() << want.t();
+            EXPECT_EQ(t(0), k.a);
+            EXPECT_EQ(t(t.n_elem - 1), b);
+            EXPECT_CLOSE(t, want, within::abs(tol)) << t.t();
+            EXPECT_GT(arma::min(arma::diff(t)), tol) << t.t();
+        }
+        EXPECT_GE(compared, 8) << k.what;
+    }
 }
 
 TEST(KnotGrid, Failures) {
@@ -171,6 +267,32 @@ TEST(TwoResolutionGrid, GridsOfDataIncrease) {
                     EXPECT_EQ(t(t.n_elem - 1), x.max());
                     EXPECT_TRUE(arma::all(arma::diff(t) > 0)) << t.t();
                 }
+    }
+}
+
+TEST(TwoResolutionGrid, TiedDataEndOnTheirRange) {
+    // ties at both ends: no stretch in either direction narrower than the
+    // rounding of the walk, and the grid ends on the data's range exactly
+    const char* data[] = {"rep(seq(0, 1, length = 12), 10)", "set.seed(46); round(runif(200), 1)",
+                          "set.seed(47); sample(18:90, 300, TRUE)"};
+    for (const char* r : data) {
+        const arma::vec x = rtest::vec(r);
+        const double range = x.max() - x.min();
+        for (int flag : {1, 0})
+            for (double w : {0.1, 0.2, 0.25, 0.3})
+                for (int nfine : {3, 4})
+                    for (int ncoarse = 5; ncoarse <= 12; ++ncoarse) {
+                        SCOPED_TRACE(std::string(r) + ", flag " + std::to_string(flag) +
+                                     ", w " + std::to_string(w) + ", nfine " +
+                                     std::to_string(nfine) + ", ncoarse " +
+                                     std::to_string(ncoarse));
+                        const arma::vec t =
+                            seqa1mixed_(x, w * range, ncoarse, nfine, flag, 1, 1);
+                        EXPECT_EQ(t(0), x.min());
+                        EXPECT_EQ(t(t.n_elem - 1), x.max());
+                        EXPECT_GT(arma::min(arma::diff(t)), endtol(x.min(), x.max(), ncoarse))
+                            << t.t();
+                    }
     }
 }
 

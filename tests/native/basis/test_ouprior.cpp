@@ -155,6 +155,54 @@ TEST(OUPrior, Failures) {
                  std::exception, "makesplinedat_(): knots must be finite and strictly increasing");
 }
 
+TEST(OUPrior, APriorThatCannotBeFormedNamesItsColumnAndItsKnots) {
+    // column 1 of Z is a good spline column; column 2 takes the knots and
+    // data of each case
+    struct Case {
+        const char* what;
+        const char* z;
+        arma::vec knots;
+        std::string message;
+    };
+    const std::string col2 = "column 2 of W (a smooth covariate): ";
+    const std::string inverse = col2 + "the inverse of its spline basis's cross-product G'G/n failed (";
+    const std::string chol = col2 + "the Cholesky factor of its smoothness prior's precision failed (";
+    const std::string rescale = "rescale the covariate, for example to unit range, or change its knot count";
+    const Case cases[] = {
+        {"a stretch of zero width at ties on unit range",
+         "rep(c(0, 0.1, 0.25, 0.4, 0.6, 0.75, 0.9, 1), length.out = 60)",
+         {0, 1.0 / 6, 2.0 / 6, 0.5, 4.0 / 6, 5.0 / 6, 1 - 0x1p-53, 1},
+         chol + "8 knots from 0 to 1, range 1, smallest spacing 1.11022e-16); change its knot count"},
+        {"three values for five knots", "rep(c(0, 0.25, 0.5), 20)", {0, 0.25, 0.5, 0.75, 1},
+         inverse + "5 knots from 0 to 1, range 1, smallest spacing 0.25); change its knot count"},
+        {"the same on a large range", "rep(c(0, 25, 50), 20)", {0, 25, 50, 75, 100},
+         inverse + "5 knots from 0 to 100, range 100, smallest spacing 25); " + rescale},
+        {"a large range", "set.seed(1); 50 + 100 * runif(60)", arma::linspace(50, 150, 15),
+         chol + "15 knots from 50 to 150, range 100, smallest spacing 7.14286); " + rescale},
+    };
+    const arma::mat X = arma::ones(60, 1);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const arma::mat Z = arma::join_rows(rtest::vec("set.seed(2); runif(60)"), rtest::vec(k.z));
+        arma::field<arma::vec> knots(2);
+        knots(0) = arma::linspace(0, 1, 6);
+        knots(1) = k.knots;
+        EXPECT_ERROR(makebasisdatgivenknotsOU_(X, Z, arma::Col<int>{6, 8}, arma::Col<int>{0, 0},
+                                               knots, arma::vec(5, arma::fill::zeros)),
+                     std::runtime_error, k.message);
+    }
+    // the same through the data-driven grid, where the first column's prior
+    // is built without a linear block
+    const arma::mat Z = arma::join_rows(rtest::vec("set.seed(2); runif(60)"),
+                                        rtest::vec("set.seed(1); 50 + 100 * runif(60)"));
+    const std::string wide = thrown([&] {
+        makebasisdatOU_(Z, arma::Col<int>{6, 15}, arma::Col<int>{0, 0}, arma::vec(4, arma::fill::zeros));
+    });
+    EXPECT_EQ(wide.rfind(chol + "15 knots from 51.339 to 149.191, range 97.8516, smallest spacing ", 0), 0u)
+        << wide;
+    EXPECT_EQ(wide.substr(wide.size() - rescale.size()), rescale);
+}
+
 TEST(OUPrior, BuildersWithoutALinearBlockAndForAGivenDesign) {
     Data d;
     // the smooth columns alone: same spline blocks, linear precision z'z
