@@ -21,6 +21,18 @@ void checklength(const arma::vec& v, const char* name, int pos, arma::uword J) {
                                     std::to_string(v.n_elem));
 }
 
+// Whether every interval between the knots t holds at least 4 of the sorted
+// values u: a cubic piece vanishing at 4 points of its interval vanishes on
+// it, so then no spline but 0 vanishes at all of u, and the basis at u has
+// full column rank.
+bool fourperinterval(const arma::vec& u, const arma::vec& t) {
+    for (arma::uword i = 1; i < t.n_elem; ++i) {
+        const double* lo = std::lower_bound(u.begin(), u.end(), t(i - 1));
+        if (std::upper_bound(lo, u.end(), t(i)) - lo < 4) return false;
+    }
+    return true;
+}
+
 // Column j of W, with S knots requested: a linear column (S <= 4) must not
 // be all zero (its prior precision z'z / n is singular); a spline column
 // needs a range, a knot grid of at least 4 knots, and values that determine
@@ -46,7 +58,8 @@ void checksmoothcolumn(const arma::vec& z, int S, arma::uword j) {
     if (knots < 4)
         throw std::invalid_argument(grid + ", and a spline needs 4; give it at most 4 knots to "
                                            "enter linearly");
-    const arma::uword rank = arma::rank(splinebasis(u, t, 1, 0, 1).B);
+    const arma::uword rank =
+        fourperinterval(u, t) ? knots - 1 : arma::rank(splinebasis(u, t, 1, 0, 1).B);
     if (rank < knots - 1)
         throw std::invalid_argument(
             grid + ", too many for them: a spline on " + std::to_string(knots) + " knots has " +
