@@ -170,6 +170,7 @@ test_that("a binary estimate above log p(y) = 0 carries an infinite nse", {
   cases <- list(list(args = list(model = "t", nu = 5), seeds = 1:10, above = 3L),
                 list(args = list(model = "t", nu = 1), seeds = 1:10, above = integer(0)),
                 list(args = list(), seeds = 1:10, above = integer(0)),
+                list(args = list(y = rep(1, m), n0 = 2000L, m = 8000L), seeds = 1L, above = 1L),
                 list(args = list(y = rep(0, m), n0 = 100L, m = 400L), seeds = 1L, above = 1L),
                 list(args = list(y = as.numeric(V0[, 2] > 0)), seeds = 1L, above = 1L))
   for (cs in cases) {
