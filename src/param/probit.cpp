@@ -44,7 +44,8 @@ struct binrun {
 
     // The terms shared by the three samplers; O holds the rows of the
     // averages in logmarg (the scaled beta ordinates first). logmarg is left
-    // to the caller.
+    // to the caller, and with it the bound of a 0/1 response's log p(y),
+    // above which the nse is +Inf.
     vekreg result(arma::mat betad, const arma::vec& betabar, const arma::vec& b0, double loglik,
                   double pdfb, const arma::mat& O) const {
         vekreg r;
@@ -90,6 +91,7 @@ vekreg binprobit_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
 
     vekreg r = S.result(std::move(betad), betabar, b0, likbinprob_(y, X, betabar), pdfb, ow);
     r.logmarg = r.loglik + r.priorbeta - r.pdfb;
+    r.nse = kv::boundednse(r.logmarg, 0.0, r.nse);
     return r;
 }
 
@@ -126,6 +128,7 @@ vekreg bintprobitnufixed_(const arma::vec& y, const arma::mat& X, const arma::ve
     vekreg r =
         S.result(std::move(betad), betabar, b0, likbinregt_(y, X, betabar, nu), pdfb, ow);
     r.logmarg = r.loglik + r.priorbeta - r.pdfb;
+    r.nse = kv::boundednse(r.logmarg, 0.0, r.nse);
     return r;
 }
 
@@ -184,5 +187,8 @@ vekreg bintprobit_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
     r.nu = std::move(nud);
     r.nuprob = std::move(pd);
     r.logmarg = r.loglik + r.priorbeta + std::log(nuprior(g)) - (std::log(pbar(g)) + r.pdfb);
+    // the prior weights of the grid are not normalised, so logmarg estimates
+    // log p(y) + log sum(nuprior), and log p(y) <= 0
+    r.nse = kv::boundednse(r.logmarg, std::log(arma::accu(nuprior)), r.nse);
     return r;
 }

@@ -7,7 +7,9 @@
 // likelihood by the posterior ordinate of beta at its posterior mean and
 // its numerical standard error, prints nothing and needs n0 >= 0 burn-in and
 // m > 20 kept sweeps. Returns beta (k x m), loglik, priorbeta, pdfb,
-// logmarg and nse.
+// logmarg and nse; nse = +Inf when logmarg lies above 0, which no log p(y)
+// of a 0/1 response does (in bintprobit_, whose grid weights are not
+// normalised, above log sum(nuprior)).
 #pragma once
 
 #include <RcppArmadillo.h>

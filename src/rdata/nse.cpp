@@ -41,3 +41,11 @@ double margmhnse_(arma::mat M, arma::Col<int> s, int L) {
 }
 
 arma::mat gibbsnw_(arma::mat X, int L, arma::vec& mean) { return longrun_cov(X, L, mean); }
+
+namespace kv {
+
+double boundednse(double logmarg, double bound, double nse) {
+    return logmarg > bound ? arma::datum::inf : nse;
+}
+
+}  // namespace kv

@@ -14,3 +14,12 @@ double margmhnse_(arma::mat M, arma::Col<int> s, int L);
 // matrix X that margnse_ uses: (G0 + S) / G over L lags, L at most
 // ncol(X) - 1. Writes the row means to mean.
 arma::mat gibbsnw_(arma::mat X, int L, arma::vec& mean);
+
+namespace kv {
+
+// The nse of a log marginal likelihood estimate logmarg whose model bounds
+// every log p(y) by bound: +Inf when the estimate lies above it (it cannot be
+// right, and its error is unknown), else nse.
+double boundednse(double logmarg, double bound, double nse);
+
+}  // namespace kv

@@ -103,7 +103,8 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
     r.priorbeta = pdfmvn1_(betabar, b0, A.B0inv);
     r.prioralph = pdfg1_(alphabar, D.a_alpha, D.b_alpha);
     r.logmarg = r.loglik + r.priorbeta + r.prioralph - joint;
-    r.nse = margnse_(arma::mat(w), 20);
+    // above the bound of the mixture the estimate cannot be right
+    r.nse = kv::boundednse(r.logmarg, kv::dplogmargbound(D, n), margnse_(arma::mat(w), 20));
     r.pdfb = ordbeta(m - 1);
     r.Borig = std::move(A.B);
     r.beta = std::move(betad);

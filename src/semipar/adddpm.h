@@ -20,7 +20,8 @@
 //
 // Writes Borig (the design), beta (k x m), alpha (1 x m), loglik, priorbeta,
 // prioralph, pdfb (the beta ordinate of the last reduced sweep; the averaged
-// joint ordinate enters logmarg only), logmarg and nse.
+// joint ordinate enters logmarg only), logmarg and nse; nse = +Inf when
+// logmarg lies above the bound of the mixture that dpmmuis2ireglamk_ states.
 vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma::mat& Z,
                              const arma::Col<int>& nknots, const arma::Col<int>& knottype,
                              double unused, const arma::vec& b0, const arma::mat& B0,

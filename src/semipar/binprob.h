@@ -14,7 +14,8 @@
 // lamstmean(j) and sd lamstsd(j). A0invf, A0_ and A0f are not read.
 // n0 burn-in and m kept sweeps; a progress block every 500 sweeps.
 // Returns beta (k x m), lam (J x m), lambar, B0invbar, lamstnu0, lamstd0,
-// loglik, priorbeta, priorlamst, pdflamst, pdfb, logmarg and nse.
+// loglik, priorbeta, priorlamst, pdflamst, pdfb, logmarg and nse; nse =
+// +Inf when logmarg lies above 0, which no log p(y) of a 0/1 response does.
 vekreg binprobnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
                            const arma::field<arma::vec>& beta0f, const arma::mat& A0inv_,
                            const arma::field<arma::mat>& A0invf, const arma::mat& A0_,

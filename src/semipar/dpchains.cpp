@@ -1,8 +1,10 @@
 #include "semipar/dpchains.h"
 
+#include <cmath>
 #include <utility>
 
 #include "distributions/distributions.h"
+#include "toolkit/constants.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
 
@@ -14,6 +16,10 @@ dpprior dppriors(double s2mean, double s2sd, double alphamean, double alphasd) {
     p.b_alpha = alphamean / (alphasd * alphasd);
     p.a_alpha = alphamean * p.b_alpha;
     return p;
+}
+
+double dplogmargbound(const dpprior& D, int n) {
+    return -0.5 * n * std::log(2.0 * pi * D.d0 / (D.nu0 + n - 1.0));
 }
 
 void printclusters(double alpha, arma::uword clusters) {

@@ -18,6 +18,14 @@ struct dpprior {
 };
 dpprior dppriors(double s2mean, double s2sd, double alphamean, double alphasd);
 
+// The bound on log p(y) of n observations under a location-and-scale
+// mixture with cluster variances IG(nu0/2, d0/2): every predictive density
+// of an observation is a mixture of t densities whose squared scales are at
+// least d0 / (nu0 + n - 1), so no log marginal likelihood exceeds
+// -(n/2) log(2 pi d0 / (nu0 + n - 1)), whatever the prior of the
+// coefficients.
+double dplogmargbound(const dpprior& D, int n);
+
 // The close of a progress block: "this is alpha", alpha, "this is number
 // of clusters", the number, the stars.
 void printclusters(double alpha, arma::uword clusters);

@@ -7,7 +7,7 @@
 #include "semipar/additiverun.h"
 #include "semipar/dpchains.h"
 #include "toolkit/argchecks.h"
-#include "toolkit/constants.h"
+#include "rdata/nse.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
 
@@ -92,13 +92,9 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
     r.logmarg = pdfg1_(alphabar, D.a_alpha, D.b_alpha) + r.loglik + r.priorbeta + r.priorlamst -
                 (r.pdflamst + r.pdfb);
     r.priortau2 = r.pdftau2 = 0.0;
-    // Every predictive density of an observation is a mixture of t densities
-    // whose squared scales are at least d0 / (nu0 + n - 1), so no log
-    // marginal likelihood exceeds -(n/2) log(2 pi d0 / (nu0 + n - 1)). An
-    // estimate above it comes from a reduced run that never came near betabar
-    // (its average is carried by one sweep far out in the tails of the
-    // ordinates): its error is unknown, and the nse says so.
-    const double bound = -0.5 * n * std::log(2.0 * kv::pi * D.d0 / (D.nu0 + n - 1.0));
-    if (r.logmarg > bound) r.nse = arma::datum::inf;
+    // An estimate above the bound comes from a reduced run that never came
+    // near betabar (its average is carried by one sweep far out in the tails
+    // of the ordinates): its error is unknown, and the nse says so.
+    r.nse = kv::boundednse(r.logmarg, kv::dplogmargbound(D, n), r.nse);
     return r;
 }

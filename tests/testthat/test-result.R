@@ -157,3 +157,35 @@ test_that("a dpm estimate above the model's bound on log p(y) carries an infinit
   expect_lt(l$logmarg, bound)
   expect_true(is.finite(l$nse))
 })
+
+test_that("a binary estimate above log p(y) = 0 carries an infinite nse", {
+  # the 60 observations above with y above its mean: in some runs the reduced
+  # run's ordinate average of beta misses betabar and logmarg comes out above
+  # 0, which no likelihood of a 0/1 response reaches
+  set.seed(11); m <- 60; W <- cbind(runif(m), runif(m)); V0 <- cbind(1, rnorm(m))
+  y <- drop(V0 %*% c(1, -0.5) + sin(2 * pi * W[, 1]) + (W[, 2] - 0.5)^2 + rnorm(m, sd = 0.3))
+  b <- list(y = as.numeric(y > mean(y)), V0 = V0, W = W, nknots = matrix(c(8L, 6L), ncol = 1),
+            pmean = rep(0, 6), lamstmean = rep(1, 3), lamstsd = rep(2, 3), cvec = rep(1, 3),
+            model = "gaussian", nu = 5, n0 = 500L, m = 2000L)
+  cases <- list(list(args = list(model = "t", nu = 5), seeds = 1:10, above = 3L),
+                list(args = list(model = "t", nu = 1), seeds = 1:10, above = integer(0)),
+                list(args = list(), seeds = 1:10, above = integer(0)),
+                list(args = list(y = rep(1, m), n0 = 2000L, m = 8000L), seeds = 1L, above = 1L),
+                list(args = list(y = rep(0, m), n0 = 100L, m = 400L), seeds = 1L, above = 1L),
+                list(args = list(y = as.numeric(V0[, 2] > 0)), seeds = 1L, above = 1L))
+  for (cs in cases) {
+    above <- integer(0)
+    for (seed in cs$seeds) {
+      set.seed(seed)
+      l <- do.call(probest0, c(list(b), cs$args))$logmargls
+      info <- paste(deparse(cs$args), "seed", seed)
+      expect_true(is.finite(l$logmarg), info = info)
+      expect_equal(l$logmarg, l$loglik + l$priorbeta + l$priorlamst - (l$pdflamst + l$pdfb),
+                   tolerance = 1e-12, info = info)
+      expect_identical(is.infinite(l$nse), l$logmarg > 0, info = info)
+      expect_identical(is.finite(l$nse), l$logmarg <= 0, info = info)
+      if (l$logmarg > 0) above <- c(above, seed)
+    }
+    expect_identical(above, cs$above, info = deparse(cs$args))
+  }
+})

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "close.h"
 #include "expect_error.h"
@@ -180,3 +181,43 @@ TEST_F(Probit, RejectsBadRunLengthsAndDegreesOfFreedom) {
 }
 
 }  // namespace
+
+// Every response 1 under a wide prior: the posterior of the intercept runs
+// far out, and in some runs the beta ordinate's average misses betabar and
+// logmarg comes out above 0, which no log p(y) of a 0/1 response reaches.
+// Those runs, and only those, carry nse = +Inf; logmarg itself stays as
+// estimated. The grid sampler's prior weights are not normalised: scaled by 3
+// they move logmarg by log 3 and its bound with it.
+TEST_F(Probit, LogMarginalLikelihoodAboveZeroCarriesAnInfiniteNse) {
+    const ptest::Data d = ptest::data(
+        "set.seed(4); n <- 60; x <- rnorm(n); X <- cbind(1, x); y <- rep(1, n);"
+        "b0 <- c(0, 0); B0 <- diag(2) * 100");
+    struct Case {
+        Link link;
+        int seeds;
+        std::vector<int> above;
+    };
+    const Case cases[] = {{{"probit", 0, {}, {}}, 3, {3}},
+                          {{"t", 1.0, {}, {}}, 6, {1, 2, 6}},
+                          {{"grid", 0, {2, 5, 40}, {0.2, 0.3, 0.5}}, 3, {1, 3}}};
+    for (const Case& c : cases) {
+        std::vector<int> above;
+        for (int seed = 1; seed <= c.seeds; ++seed) {
+            const vekreg r = run(c.link, d, 100, 400, seed);
+            SCOPED_TRACE(c.link.kind + " seed " + std::to_string(seed));
+            EXPECT_TRUE(std::isfinite(r.logmarg));
+            if (r.logmarg > 0.0) above.push_back(seed);
+            EXPECT_EQ(r.nse == arma::datum::inf, r.logmarg > 0.0) << r.logmarg << " " << r.nse;
+            EXPECT_EQ(std::isfinite(r.nse), r.logmarg <= 0.0);
+        }
+        EXPECT_EQ(above, c.above) << c.link.kind;
+    }
+    const Link grid{"grid", 0, {2, 5, 40}, {0.2, 0.3, 0.5}};
+    const Link scaled{"grid", 0, {2, 5, 40}, {0.6, 0.9, 1.5}};
+    for (int seed = 1; seed <= 3; ++seed) {
+        const vekreg a = run(grid, d, 100, 400, seed), b = run(scaled, d, 100, 400, seed);
+        EXPECT_SAME(b.beta, a.beta);
+        EXPECT_NEAR(b.logmarg, a.logmarg + std::log(3.0), 1e-9 * std::abs(a.logmarg));
+        EXPECT_EQ(b.nse == arma::datum::inf, a.nse == arma::datum::inf) << seed;
+    }
+}

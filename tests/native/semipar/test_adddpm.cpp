@@ -307,3 +307,39 @@ TEST(AddDpm, Errors) {
     EXPECT_ERROR(sc(e, 4.0, p, 2, 30, 1), std::invalid_argument,
                  "bayesadddpmreg_(): needs more observations (12) than regressors (12)");
 }
+
+// Cluster variances held near a tight prior mean: some reduced runs stay in
+// narrow modes far from betabar, and the location-and-scale sampler's
+// estimate comes out above -(n/2) log(2 pi d0 / (nu0 + n - 1)), which no
+// log p(y) of the mixture exceeds (the bound computed here from the prior
+// moments). Those runs, and only those, carry nse = +Inf; logmarg stays as
+// estimated.
+TEST(AddDpm, LogMarginalLikelihoodAboveTheMixtureBoundCarriesAnInfiniteNse) {
+    const Design d = design(
+        "set.seed(11); n <- 60; Z <- cbind(runif(n), runif(n)); X <- cbind(1, rnorm(n));"
+        "y <- drop(X %*% c(1, -0.5) + sin(2 * pi * Z[, 1]) + (Z[, 2] - 0.5)^2 +"
+        "          rnorm(n, sd = 0.3))",
+        {8, 6}, {1, 1}, 10.0);
+    struct Case {
+        double s2mean;
+        std::vector<int> above;
+    };
+    for (const Case& c : {Case{1.0, {}}, Case{1e-5, {3}}, Case{1e-7, {1, 2, 4, 5}}}) {
+        rtest::put("s2mean", c.s2mean);
+        const double bound = rtest::num(
+            "a <- (s2mean / (s2mean / 10))^2 + 2; nu0 <- 2 * a; d0 <- 2 * (a - 1) * s2mean;"
+            "-length(y) / 2 * log(2 * pi * d0 / (nu0 + length(y) - 1))");
+        std::vector<int> above;
+        for (int seed = 1; seed <= 5; ++seed) {
+            const run r = ls(d, 0.0, 1.0, Priors{c.s2mean, c.s2mean / 10, 1.0, 1.0}, 500, 2000,
+                             seed);
+            const vekreg& R = r.R;
+            SCOPED_TRACE("s2mean " + std::to_string(c.s2mean) + " seed " + std::to_string(seed));
+            EXPECT_TRUE(std::isfinite(R.logmarg));
+            if (R.logmarg > bound) above.push_back(seed);
+            EXPECT_EQ(R.nse == arma::datum::inf, R.logmarg > bound) << R.logmarg << " " << R.nse;
+            EXPECT_EQ(std::isfinite(R.nse), R.logmarg <= bound);
+        }
+        EXPECT_EQ(above, c.above) << "s2mean " << c.s2mean;
+    }
+}

@@ -229,9 +229,11 @@ TEST(BinProb, SeparableResponsesKeepEveryDrawFinite) {
         EXPECT_TRUE(r.beta.is_finite());
         EXPECT_TRUE(r.lam.is_finite());
         EXPECT_TRUE(arma::all(arma::vectorise(r.lam) > 0.0));
-        for (double v :
-             {r.loglik, r.priorbeta, r.priorlamst, r.pdflamst, r.pdfb, r.logmarg, r.nse})
+        for (double v : {r.loglik, r.priorbeta, r.priorlamst, r.pdflamst, r.pdfb, r.logmarg})
             EXPECT_TRUE(std::isfinite(v));
+        // the nse too, but for a logmarg above 0, which marks it +Inf
+        EXPECT_EQ(r.nse == arma::datum::inf, r.logmarg > 0.0) << r.logmarg << " " << r.nse;
+        EXPECT_EQ(std::isfinite(r.nse), r.logmarg <= 0.0) << r.logmarg << " " << r.nse;
     }
 }
 
