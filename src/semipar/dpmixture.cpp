@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "distributions/distributions.h"
+#include "rdata/nse.h"
 #include "semipar/additiverun.h"
 #include "semipar/dpchains.h"
 #include "toolkit/argchecks.h"
-#include "rdata/nse.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
 
