@@ -6,6 +6,7 @@
 #include "toolkit/sweeps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -43,6 +44,25 @@ void checksmoothcolumn(const arma::vec& z, int S, arma::uword j) {
             " distinct values: its grid for " + std::to_string(S) + " knots holds " +
             std::to_string(knots) + ", and a spline needs 4; give it at most 4 knots to enter "
             "linearly");
+}
+
+// The linear block's prior precision V0'V0 / n squares the condition of V0:
+// it factors reliably only where every singular value of V0 exceeds
+// sqrt(p eps) times the largest, so the rank is counted at that tolerance.
+void checklinearrank(const arma::mat& V0) {
+    const arma::uword p = V0.n_cols;
+    const arma::vec s = arma::svd(V0);
+    const double tol = s(0) * std::sqrt(static_cast<double>(p) * arma::datum::eps);
+    const arma::uword r = static_cast<arma::uword>(arma::accu(s > tol));
+    if (r == p) return;
+    std::string why = argname("V0", 2) +
+                      " must have linearly independent columns (none all zero): its rank is " +
+                      std::to_string(r) + " for " + std::to_string(p) + " columns";
+    if (s(p - 1) > s(0) * static_cast<double>(std::max(V0.n_rows, p)) * arma::datum::eps)
+        why += ", counting singular values below " + showvalue(tol / s(0)) +
+               " of the largest, where the linear block's prior precision V0'V0 / n cannot "
+               "be factored";
+    throw std::invalid_argument(why);
 }
 
 }  // namespace
@@ -103,6 +123,14 @@ void checkadditivedata(const additivedata& d) {
     const arma::uword n = d.y.n_elem, p = d.V0.n_cols, q = d.W.n_cols;
     if (n == 0) throw std::invalid_argument(argname("y", 1) + " has no observations");
     checkfinite(argname("y", 1), d.y);
+    // the error variance's draws are of the order of y'y / n, and the
+    // summaries square them
+    const double meansquare = arma::dot(d.y, d.y) / static_cast<double>(n);
+    if (!(meansquare <= 1e150))
+        throw std::invalid_argument(argname("y", 1) + ": its mean square y'y / n is " +
+                                    showvalue(meansquare) +
+                                    ", above 1e150, where the error variance's draws and their "
+                                    "squares are represented; rescale y");
     checkrows(argname("V0", 2), d.V0.n_rows, n);
     if (p == 0)
         throw std::invalid_argument(argname("V0", 2) +
@@ -123,12 +151,7 @@ void checkadditivedata(const additivedata& d) {
             "not " + std::to_string(d.pmean.n_elem));
     checkfinite(argname("pmean", 5), d.pmean);
     for (arma::uword j = 0; j < q; ++j) checksmoothcolumn(d.W.col(j), d.knots(j), j);
-    const arma::uword r = arma::rank(d.V0);
-    if (r < p)
-        throw std::invalid_argument(argname("V0", 2) +
-                                    " must have linearly independent columns (none all zero): "
-                                    "its rank is " + std::to_string(r) + " for " +
-                                    std::to_string(p) + " columns");
+    checklinearrank(d.V0);
 }
 
 void checkfitmemory(int m, int mpos, arma::uword k, arma::uword s2rows, arma::uword J) {
