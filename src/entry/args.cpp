@@ -47,20 +47,27 @@ void checksmoothcolumn(const arma::vec& z, int S, arma::uword j) {
 }
 
 // The linear block's prior precision V0'V0 / n squares the condition of V0:
-// it factors reliably only where every singular value of V0 exceeds
-// sqrt(p eps) times the largest, so the rank is counted at that tolerance.
+// its Cholesky factor, whose accuracy does not depend on the units of the
+// columns, is reliable only where every singular value of V0 with its
+// columns scaled to unit length exceeds sqrt(p eps) times the largest, so
+// the rank is counted at that tolerance.
 void checklinearrank(const arma::mat& V0) {
     const arma::uword p = V0.n_cols;
-    const arma::vec s = arma::svd(V0);
+    arma::mat U = V0;
+    for (arma::uword j = 0; j < p; ++j) {
+        const double norm = arma::norm(U.col(j));
+        if (norm > 0.0) U.col(j) /= norm;
+    }
+    const arma::vec s = arma::svd(U);
     const double tol = s(0) * std::sqrt(static_cast<double>(p) * arma::datum::eps);
     const arma::uword r = static_cast<arma::uword>(arma::accu(s > tol));
     if (r == p) return;
     std::string why = argname("V0", 2) +
                       " must have linearly independent columns (none all zero): its rank is " +
                       std::to_string(r) + " for " + std::to_string(p) + " columns";
-    if (s(p - 1) > s(0) * static_cast<double>(std::max(V0.n_rows, p)) * arma::datum::eps)
-        why += ", counting singular values below " + showvalue(tol / s(0)) +
-               " of the largest, where the linear block's prior precision V0'V0 / n cannot "
+    if (arma::rank(V0) == p)
+        why += ", counting singular values of its columns scaled to unit length below " +
+               showvalue(tol / s(0)) + " of the largest, where the linear block's prior precision V0'V0 / n cannot "
                "be factored";
     throw std::invalid_argument(why);
 }
@@ -129,8 +136,8 @@ void checkadditivedata(const additivedata& d) {
     if (!(meansquare <= 1e150))
         throw std::invalid_argument(argname("y", 1) + ": its mean square y'y / n is " +
                                     showvalue(meansquare) +
-                                    ", above 1e150, where the error variance's draws and their "
-                                    "squares are represented; rescale y");
+                                    ", above 1e150: the error variance's draws are of that "
+                                    "order and their squares overflow; rescale y");
     checkrows(argname("V0", 2), d.V0.n_rows, n);
     if (p == 0)
         throw std::invalid_argument(argname("V0", 2) +
