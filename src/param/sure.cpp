@@ -159,8 +159,9 @@ std::string sized(const arma::mat& A) {
 }
 
 // The shapes of gausssure_'s arguments agree: one block size >= 1 per
-// equation (column of Y), summing to the columns of X, X with the rows of
-// Y, b0 and B0 of the stacked coefficients, Om0 d x d.
+// equation (column of Y), summing to at most the columns of X (the
+// equations take its first K columns), X with the rows of Y, b0 and B0 of
+// the stacked coefficients, Om0 d x d.
 void checkequations(const arma::mat& Y, const arma::mat& X, const arma::Col<int>& k,
                     const arma::vec& b0, const arma::mat& B0, const arma::mat& Om0) {
     const auto bad = [](const char* name, int pos, const std::string& why) {
@@ -177,8 +178,8 @@ void checkequations(const arma::mat& Y, const arma::mat& X, const arma::Col<int>
                             std::to_string(k(j)));
         K += k(j);
     }
-    if (K != static_cast<long long>(X.n_cols))
-        bad("k", 3, "must hold block sizes that sum to the " + std::to_string(X.n_cols) +
+    if (K > static_cast<long long>(X.n_cols))
+        bad("k", 3, "must hold block sizes that sum to at most the " + std::to_string(X.n_cols) +
                         " columns of X; they sum to " + std::to_string(K));
     kv::checkrows(kv::argname("gausssure_", "X", 2), X.n_rows, Y.n_rows);
     const arma::uword Kb = static_cast<arma::uword>(K);

@@ -38,7 +38,7 @@ std::string count(arma::uword n) { return std::to_string(n); }
 }  // namespace
 
 void checkblocks(const char* who, const additivecall& a) {
-    if (a.B.n_rows == 0) badrecord(argname(who, "B", 2), "has no rows: there are no data to fit");
+    checkhasrows(argname(who, "B", 2), a.B.n_rows);
     const std::string sizes = argname(who, "bsizes", 10);
     const arma::uword J = a.bsizes.n_elem, k = a.B.n_cols;
     if (J == 0) badrecord(sizes, "must hold at least one block size");
@@ -78,16 +78,19 @@ void checkblocks(const char* who, const additivecall& a) {
 }
 
 void checktwoblocks(const char* who, const arma::vec& y, const arma::mat& B,
-                    const arma::field<arma::mat>& A0invf, const char* name, int pos) {
+                    const arma::field<arma::mat>& A0invf, const char* name, int pos,
+                    bool further) {
     checksquares(argname(who, "y", 1), y);
-    if (B.n_rows == 0) badrecord(argname(who, "B", 2), "has no rows: there are no data to fit");
+    checkhasrows(argname(who, "B", 2), B.n_rows);
     if (A0invf.n_elem < 2) return;
     const arma::mat &A1 = A0invf(0), &A2 = A0invf(1);
-    if (A1.is_square() && A2.is_square() && A1.n_cols + A2.n_cols == B.n_cols) return;
+    const arma::uword k = A1.n_cols + A2.n_cols;
+    if (A1.is_square() && A2.is_square() && (further ? k <= B.n_cols : k == B.n_cols)) return;
     badrecord(argname(who, name, pos),
-              "must hold two square block precisions whose sizes sum to the " +
-                  count(B.n_cols) + " columns of B; they are " + count(A1.n_rows) + " x " +
-                  count(A1.n_cols) + " and " + count(A2.n_rows) + " x " + count(A2.n_cols));
+              "must hold two square block precisions whose sizes sum to " +
+                  std::string(further ? "at most " : "") + "the " + count(B.n_cols) +
+                  " columns of B; they are " + count(A1.n_rows) + " x " + count(A1.n_cols) +
+                  " and " + count(A2.n_rows) + " x " + count(A2.n_cols));
 }
 
 blockprior::blockprior(int k, const arma::vec& beta0r_, const arma::field<arma::vec>& beta0f,

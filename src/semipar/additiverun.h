@@ -45,10 +45,12 @@ void checkblocks(const char* who, const additivecall& a);
 
 // The data and the two block precisions of a two-block sampler: y of finite
 // sum of squares, B with rows, and the entries 0 and 1 of A0invf (argument
-// pos, named name) square, of sizes that sum to the columns of B (fewer
-// than two entries fail in twoblocks, as it says).
+// pos, named name) square, of sizes that sum to the columns of B, or to at
+// most those with further coefficients past the blocks (fewer than two
+// entries fail in twoblocks, as it says).
 void checktwoblocks(const char* who, const arma::vec& y, const arma::mat& B,
-                    const arma::field<arma::mat>& A0invf, const char* name, int pos);
+                    const arma::field<arma::mat>& A0invf, const char* name, int pos,
+                    bool further);
 
 // The block prior of an additive run, built once: the stacked prior mean
 // beta0r_ and the per-block means beta0f, the unscaled prior precision

@@ -103,7 +103,7 @@ vekreg gaussregclam2_(const arma::vec& y, const arma::mat& B, const arma::vec& b
     kv::checkgammaprior({who, "lamstmean", "lamstsd", 9}, lamstmean, lamstsd);
     kv::checkpositive(kv::argname(who, "cvec", 11), cvec);
     kv::checkvarprior({who, "s2mean", "s2sd", 7}, s2mean, s2sd);
-    kv::checktwoblocks(who, y, B, P, "P", 6);
+    kv::checktwoblocks(who, y, B, P, "P", 6, false);
     const kv::twoblocks blocks(b0, P);
     const kv::blockprior Q(static_cast<int>(B.n_cols), b0, blocks.beta0f, A0inv, blocks.L0pf_,
                            blocks.bsizes, lamstmean, lamstsd, cvec);

@@ -155,6 +155,10 @@ void checkrows(const std::string& what, arma::uword rows, arma::uword n) {
                                     std::to_string(rows));
 }
 
+void checkhasrows(const std::string& what, arma::uword rows) {
+    if (rows == 0) throw std::invalid_argument(what + " has no rows: there are no data to fit");
+}
+
 void checksquares(const std::string& what, const arma::vec& y) {
     if (std::isfinite(arma::dot(y, y))) return;
     throw std::invalid_argument(what + ": its sum of squares overflows (its largest magnitude is " +

@@ -223,9 +223,9 @@ TEST(RegressionChecks, PoissonAndSurSamplersRefuseBadInput) {
         {"proposal nu 1e-10", [&] { poissreg_(data.y, data.X, o, b0, B0, 1e-10, 1.0, 0, 30); },
          "poissreg_(): nu (argument 6) = 1e-10 is below 0.2, where the t proposal's "
          "chi-square(nu) draws underflow to 0"},
-        {"SUR block sizes short of X", [&] { gausssure_(Y, XS, {2, 1}, b4, B4, 6.0, Om0, 0, 30); },
-         "gausssure_(): k (argument 3) must hold block sizes that sum to the 4 columns of X; "
-         "they sum to 3"},
+        {"SUR block sizes past X", [&] { gausssure_(Y, XS, {2, 3}, b4, B4, 6.0, Om0, 0, 30); },
+         "gausssure_(): k (argument 3) must hold block sizes that sum to at most the 4 columns "
+         "of X; they sum to 5"},
         {"SUR Om0 of three equations",
          [&] { gausssure_(Y, XS, k, b4, B4, 6.0, arma::eye(3, 3), 0, 30); },
          "gausssure_(): Om0 (argument 7) must be 2 x 2 (one row and column per equation); it is "
@@ -260,6 +260,11 @@ TEST(RegressionChecks, PoissonAndSurSamplersRefuseBadInput) {
          },
          "bintprobitnufixed_(): the degrees of freedom nu = 0.1 is below 0.2, where the scale "
          "mixture's gamma(nu / 2, nu / 2) weights underflow to 0"},
+        {"Poisson X without rows",
+         [&] { poissreg_(arma::vec(), arma::mat(0, 2), arma::vec(), b0, B0, 5.0, 1.0, 0, 30); },
+         "poissreg_(): X (argument 2) has no rows: there are no data to fit"},
+        {"probit X without rows", [&] { binprobit_(arma::vec(), arma::mat(0, 2), b0, B0, 0, 30); },
+         "binprobit_(): X (argument 2) has no rows: there are no data to fit"},
         {"y squares overflow",
          [&] { gaussreg_(data.y * 1e200, data.X, b0, B0, 1.0, 1.0, 0, 30); },
          "gaussreg_(): y (argument 1): its sum of squares overflows (its largest magnitude is " +

@@ -276,6 +276,9 @@ TEST(AdditiveChecks, TwoBlockPriorsAndDegreesOfFreedomAreRefusedBeforeAnythingIs
     binary.y = arma::conv_to<arma::vec>::from(binary.y > arma::mean(binary.y));
     const std::string blocks = " must hold two square block precisions whose sizes sum to the 6 "
                                "columns of B; they are 4 x 4 and 1 x 1";
+    // the Student-t sampler leaves coefficients past its blocks unscaled
+    arma::field<arma::mat> larger = wider.S.A0invf;
+    larger(0) = arma::eye(6, 6);
     const std::string df = " is below 0.2, where the scale mixture's gamma(nu / 2, nu / 2) "
                            "weights underflow to 0";
     const struct {
@@ -285,13 +288,14 @@ TEST(AdditiveChecks, TwoBlockPriorsAndDegreesOfFreedomAreRefusedBeforeAnythingIs
     } cases[] = {
         {"conjugate blocks short of B", [&] { run_conj2(wider, 0, 30, 1); },
          "gaussregclam2_(): P (argument 6)" + blocks},
-        {"t blocks short of B",
+        {"t blocks past B",
          [&] {
              const vekreg& S = wider.S;
-             tregnufixedlam2_(wider.y, S.B, S.beta0r_, S.A0inv_, S.A0f, S.A0invf, 0.5, 1.0,
+             tregnufixedlam2_(wider.y, S.B, S.beta0r_, S.A0inv_, S.A0f, larger, 0.5, 1.0,
                               wider.lamstmean, wider.lamstsd, wider.c, 5.0, 0, 30);
          },
-         "tregnufixedlam2_(): A0invf (argument 6)" + blocks},
+         "tregnufixedlam2_(): A0invf (argument 6) must hold two square block precisions whose "
+         "sizes sum to at most the 6 columns of B; they are 6 x 6 and 1 x 1"},
         {"two blocks, B without rows",
          [&] {
              Problem p = smooth_only(wide_problem(40, 5, 15, 1.0, 2.0));
