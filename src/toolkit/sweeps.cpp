@@ -77,6 +77,13 @@ void checkdfpositive(const char* who, double nu) {
                     "the scale mixture's gamma(nu / 2, nu / 2) weights underflow to 0");
 }
 
+void checkdfgrid(const std::string& what, const arma::vec& nugrid) {
+    checkpositive(what, nugrid);
+    for (arma::uword i = 0; i < nugrid.n_elem; ++i)
+        checkdfabovemin(what + " element " + std::to_string(i + 1), nugrid(i),
+                        "the scale mixture's gamma(nu / 2, nu / 2) weights underflow to 0");
+}
+
 void checkdfabovemin(const std::string& what, double nu, const char* draws) {
     if (nu < mindf)
         throw std::invalid_argument(what + " = " + showvalue(nu) + " is below 0.2, where " +

@@ -3,6 +3,8 @@
 // sweep) to m - 1; sweep i is the (n0 + i + 1)-th of the run.
 #pragma once
 
+#include <RcppArmadillo.h>
+
 #include <string>
 
 namespace kv {
@@ -40,6 +42,10 @@ void checkdfpositive(const char* who, double nu);
 // Throws std::invalid_argument unless nu (named by what) is at least mindf;
 // `draws` says which draws underflow below it.
 void checkdfabovemin(const std::string& what, double nu, const char* draws);
+
+// checkpositive and checkdfabovemin for every value of a grid of degrees of
+// freedom (named by what), whose values the t weights are drawn with.
+void checkdfgrid(const std::string& what, const arma::vec& nugrid);
 
 // Prints the line "this is g" followed by the 1-based sweep count, which
 // opens the sampler's progress block, when sweep i of a run with n0 burn-in

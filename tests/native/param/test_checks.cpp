@@ -237,6 +237,10 @@ TEST(RegressionChecks, PoissonAndSurSamplersRefuseBadInput) {
          [&] { gausssure_(Y, XS, k, b4, arma::eye(3, 3), 6.0, Om0, 0, 30); },
          "gausssure_(): B0 (argument 5) must be 4 x 4 (one row and column per coefficient); it "
          "is 3 x 3"},
+        {"t grid value below 0.2",
+         [&] { treg_(data.y, data.X, b0, B0, 1.0, 1.0, {4.0, 1e-300}, {0.5, 0.5}, 0, 30); },
+         "treg_(): nugrid (argument 7) element 2 = 1e-300 is below 0.2, where the scale "
+         "mixture's gamma(nu / 2, nu / 2) weights underflow to 0"},
         {"t grid prior negative",
          [&] { treg_(data.y, data.X, b0, B0, 1.0, 1.0, {4.0, 8.0}, {1.5, -0.5}, 0, 30); },
          "treg_(): nuprior (argument 8) must hold probabilities >= 0; element 2 is -0.5"},
