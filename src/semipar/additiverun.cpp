@@ -24,7 +24,7 @@ void checkadditive(const char* who, const additivecall& a, const arma::vec& lams
     checksquares(argname(who, "y", 1), a.y);
     checkgammaprior({who, "lamstmean", "lamstsd", lampos}, lamstmean, lamstsd);
     checkpositive(argname(who, "cvec", lampos + 2), cvec);
-    checkblocks(who, a);
+    checkblocks(who, a, lamstmean, lamstsd, cvec, lampos);
 }
 
 namespace {
@@ -37,7 +37,8 @@ std::string count(arma::uword n) { return std::to_string(n); }
 
 }  // namespace
 
-void checkblocks(const char* who, const additivecall& a) {
+void checkblocks(const char* who, const additivecall& a, const arma::vec& lamstmean,
+                 const arma::vec& lamstsd, const arma::vec& cvec, int lampos) {
     checkhasrows(argname(who, "B", 2), a.B.n_rows);
     const std::string sizes = argname(who, "bsizes", 10);
     const arma::uword J = a.bsizes.n_elem, k = a.B.n_cols;
@@ -75,6 +76,15 @@ void checkblocks(const char* who, const additivecall& a) {
                                            "diagonal; its row " + count(i + 1) + ", column " +
                                            count(i + 1) + " is " + showvalue(L(i, i)));
     }
+    const struct {
+        const char* name;
+        const arma::vec& v;
+    } perblock[] = {{"lamstmean", lamstmean}, {"lamstsd", lamstsd}, {"cvec", cvec}};
+    for (int i = 0; i < 3; ++i)
+        if (perblock[i].v.n_elem < J)
+            badrecord(argname(who, perblock[i].name, lampos + i),
+                      "must have one element per block of bsizes, " + count(J) + "; it has " +
+                          count(perblock[i].v.n_elem));
 }
 
 void checktwoblocks(const char* who, const arma::vec& y, const arma::mat& B,

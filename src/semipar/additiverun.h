@@ -40,8 +40,11 @@ void checkadditive(const char* who, const additivecall& a, const arma::vec& lams
 // to fit); bsizes (argument 10) holds J >= 1 block sizes >= 1 that sum to
 // the columns of B; beta0f and L0pf_ hold at least J entries, entry j of
 // beta0f bsizes_j means and entry j of L0pf_ a bsizes_j x bsizes_j
-// Cholesky factor (positive diagonal).
-void checkblocks(const char* who, const additivecall& a);
+// Cholesky factor (positive diagonal); the lambda* prior means, standard
+// deviations and scales (arguments lampos to lampos + 2) at least
+// J elements each.
+void checkblocks(const char* who, const additivecall& a, const arma::vec& lamstmean,
+                 const arma::vec& lamstsd, const arma::vec& cvec, int lampos);
 
 // The data and the two block precisions of a two-block sampler: y of finite
 // sum of squares, B with rows, and the entries 0 and 1 of A0invf (argument

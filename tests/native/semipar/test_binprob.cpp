@@ -277,7 +277,7 @@ TEST(BinProb, BadInputsThrowBeforeSampling) {
         bool own;
     } cases[] = {
         {"c shorter than the means", [](Problem& p, int&, int&) { p.c = {1.0}; },
-         "element-wise division: incompatible matrix dimensions: 2x1 and 1x1", false},
+         "cvec (argument 13) must have one element per block of bsizes, 2; it has 1", true},
         {"A0inv_ not k x k", [](Problem& p, int&, int&) { p.S.A0inv_ = arma::eye(3, 3); },
          "addition: incompatible matrix dimensions: 3x3 and 9x9", false},
         {"blocks past k", [](Problem& p, int&, int&) { p.S.bsizes = {2, 8}; },

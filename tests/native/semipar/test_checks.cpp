@@ -212,6 +212,20 @@ TEST(AdditiveChecks, BadInputIsRefusedBeforeAnythingIsDrawn) {
          [](const Sampler&) {
              return arg("beta0f", 4) + " must hold one entry per block of bsizes, 3; it holds 0";
          }},
+        {"lambda* prior means short of the blocks",
+         [&](Problem& p, double&) {
+             p.lamstmean.shed_row(2);
+             p.lamstsd.shed_row(2);
+         },
+         [](const Sampler& s) {
+             return arg("lamstmean", s.lam) + " must have one element per block of bsizes, 3; "
+                                              "it has 2";
+         }},
+        {"scales c short of the blocks", [&](Problem& p, double&) { p.c.shed_row(0); },
+         [](const Sampler& s) {
+             return arg("cvec", s.lam + 2) + " must have one element per block of bsizes, 3; it "
+                                             "has 2";
+         }},
         {"L0pf_ empty", [&](Problem& p, double&) { p.S.L0pf_.reset(); },
          [](const Sampler&) {
              return arg("L0pf_", 9) + " must hold one entry per block of bsizes, 3; it holds 0";
