@@ -6,6 +6,7 @@
 #include "toolkit/sweeps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -68,6 +69,32 @@ void checksmoothcolumn(const arma::vec& z, int S, arma::uword j) {
             "; change its knot count, or give it at most 4 knots to enter linearly");
 }
 
+// The linear block's prior precision V0'V0 / n squares the condition of V0:
+// its Cholesky factor, whose accuracy does not depend on the units of the
+// columns, is reliable only where every singular value of V0 with its
+// columns scaled to unit length exceeds sqrt(p eps) times the largest, so
+// the rank is counted at that tolerance.
+void checklinearrank(const arma::mat& V0) {
+    const arma::uword p = V0.n_cols;
+    arma::mat U = V0;
+    for (arma::uword j = 0; j < p; ++j) {
+        const double norm = arma::norm(U.col(j));
+        if (norm > 0.0) U.col(j) /= norm;
+    }
+    const arma::vec s = arma::svd(U);
+    const double tol = s(0) * std::sqrt(static_cast<double>(p) * arma::datum::eps);
+    const arma::uword r = static_cast<arma::uword>(arma::accu(s > tol));
+    if (r == p) return;
+    std::string why = argname("V0", 2) +
+                      " must have linearly independent columns (none all zero): its rank is " +
+                      std::to_string(r) + " for " + std::to_string(p) + " columns";
+    if (arma::rank(V0) == p)
+        why += ", counting singular values of its columns scaled to unit length below " +
+               showvalue(tol / s(0)) + " of the largest, where the linear block's prior precision V0'V0 / n cannot "
+               "be factored";
+    throw std::invalid_argument(why);
+}
+
 }  // namespace
 
 additivedata additiveargs(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lamstmean,
@@ -126,6 +153,14 @@ void checkadditivedata(const additivedata& d) {
     const arma::uword n = d.y.n_elem, p = d.V0.n_cols, q = d.W.n_cols;
     if (n == 0) throw std::invalid_argument(argname("y", 1) + " has no observations");
     checkfinite(argname("y", 1), d.y);
+    // the error variance's draws are of the order of y'y / n, and the
+    // summaries square them
+    const double meansquare = arma::dot(d.y, d.y) / static_cast<double>(n);
+    if (!(meansquare <= 1e150))
+        throw std::invalid_argument(argname("y", 1) + ": its mean square y'y / n is " +
+                                    showvalue(meansquare) +
+                                    ", above 1e150: the error variance's draws are of that "
+                                    "order and their squares overflow; rescale y");
     checkrows(argname("V0", 2), d.V0.n_rows, n);
     if (p == 0)
         throw std::invalid_argument(argname("V0", 2) +
@@ -146,12 +181,7 @@ void checkadditivedata(const additivedata& d) {
             "not " + std::to_string(d.pmean.n_elem));
     checkfinite(argname("pmean", 5), d.pmean);
     for (arma::uword j = 0; j < q; ++j) checksmoothcolumn(d.W.col(j), d.knots(j), j);
-    const arma::uword r = arma::rank(d.V0);
-    if (r < p)
-        throw std::invalid_argument(argname("V0", 2) +
-                                    " must have linearly independent columns (none all zero): "
-                                    "its rank is " + std::to_string(r) + " for " +
-                                    std::to_string(p) + " columns");
+    checklinearrank(d.V0);
 }
 
 void checkfitmemory(int m, int mpos, arma::uword k, arma::uword s2rows, arma::uword J) {

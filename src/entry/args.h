@@ -48,7 +48,10 @@ void checkdfabovetwo(int pos, double nu);
 // V0 with at least one column, all finite; one knot count per column of W;
 // pmean finite and long enough for the blocks (one mean per column of V0,
 // one per linear and two per spline column of W); V0 of full column rank,
-// as the linear block's prior precision V0'V0 / n must be invertible.
+// as the linear block's prior precision V0'V0 / n must be factored (the
+// rank counts singular values of the columns scaled to unit length above
+// sqrt(p eps) of the largest); the mean
+// square y'y / n at most 1e150.
 void checkadditivedata(const additivedata& d);
 
 // Refuses, before the sampler allocates anything, m kept sweeps (argument

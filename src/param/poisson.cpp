@@ -80,6 +80,8 @@ vekreg poissreg_(const arma::vec& y, const arma::mat& X, const arma::vec& o, con
     kv::checkregdata("poissreg_", y, X, b0, B0, 4);
     kv::checkfinite(kv::argname("poissreg_", "o", 3), o);
     kv::checkpositive(kv::argname("poissreg_", "nu", 6), nu);
+    kv::checkdfabovemin(kv::argname("poissreg_", "nu", 6), nu,
+                        "the t proposal's chi-square(nu) draws underflow to 0");
     const int k = static_cast<int>(X.n_cols);
     const arma::mat B0inv = arma::inv(B0);
     arma::mat betad(k, m, arma::fill::zeros);

@@ -136,8 +136,8 @@ vekreg bintprobit_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                    const arma::mat& B0, const arma::vec& nugrid, const arma::vec& nuprior, int n0,
                    int m) {
     binrun S("bintprobit_", y, X, b0, B0, n0, m);
-    kv::checkpositive(kv::argname("bintprobit_", "nugrid", 5), nugrid);
-    kv::checkfinite(kv::argname("bintprobit_", "nuprior", 6), nuprior);
+    kv::checkdfgrid(kv::argname("bintprobit_", "nugrid", 5), nugrid);
+    kv::checkprobabilities(kv::argname("bintprobit_", "nuprior", 6), nuprior, nugrid.n_elem);
     const int k = S.k, G = static_cast<int>(nugrid.n_elem);
     arma::mat betad(k, m, arma::fill::zeros), nud(1, m, arma::fill::zeros),
         pd(G, m, arma::fill::zeros);

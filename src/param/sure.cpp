@@ -1,6 +1,7 @@
 #include "param/sure.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "distributions/distributions.h"
 #include "param/sureupdates.h"
@@ -153,6 +154,46 @@ veksure suresampler(const surerun& a, arma::mat& R0) {
     return out;
 }
 
+std::string sized(const arma::mat& A) {
+    return std::to_string(A.n_rows) + " x " + std::to_string(A.n_cols);
+}
+
+// The shapes of gausssure_'s arguments agree: one block size >= 1 per
+// equation (column of Y), summing to at most the columns of X (the
+// equations take its first K columns), X with the rows of Y, b0 and B0 of
+// the stacked coefficients, Om0 d x d.
+void checkequations(const arma::mat& Y, const arma::mat& X, const arma::Col<int>& k,
+                    const arma::vec& b0, const arma::mat& B0, const arma::mat& Om0) {
+    const auto bad = [](const char* name, int pos, const std::string& why) {
+        throw std::invalid_argument(kv::argname("gausssure_", name, pos) + " " + why);
+    };
+    const arma::uword d = Y.n_cols;
+    if (k.n_elem != d)
+        bad("k", 3, "must hold one block size per equation (column of Y), " + std::to_string(d) +
+                        ", not " + std::to_string(k.n_elem));
+    long long K = 0;
+    for (arma::uword j = 0; j < d; ++j) {
+        if (k(j) < 1)
+            bad("k", 3, "must hold block sizes >= 1; element " + std::to_string(j + 1) + " is " +
+                            std::to_string(k(j)));
+        K += k(j);
+    }
+    if (K > static_cast<long long>(X.n_cols))
+        bad("k", 3, "must hold block sizes that sum to at most the " + std::to_string(X.n_cols) +
+                        " columns of X; they sum to " + std::to_string(K));
+    kv::checkrows(kv::argname("gausssure_", "X", 2), X.n_rows, Y.n_rows);
+    const arma::uword Kb = static_cast<arma::uword>(K);
+    if (b0.n_elem != Kb)
+        bad("b0", 4, "must hold one prior mean per coefficient, " + std::to_string(Kb) +
+                         ", not " + std::to_string(b0.n_elem));
+    if (B0.n_rows != Kb || B0.n_cols != Kb)
+        bad("B0", 5, "must be " + std::to_string(Kb) + " x " + std::to_string(Kb) +
+                         " (one row and column per coefficient); it is " + sized(B0));
+    if (Om0.n_rows != d || Om0.n_cols != d)
+        bad("Om0", 7, "must be " + std::to_string(d) + " x " + std::to_string(d) +
+                          " (one row and column per equation); it is " + sized(Om0));
+}
+
 }  // namespace
 
 veksure gausssure_(const arma::mat& Y, const arma::mat& X, const arma::Col<int>& k,
@@ -166,6 +207,7 @@ veksure gausssure_(const arma::mat& Y, const arma::mat& X, const arma::Col<int>&
     kv::checkfinite(kv::argname("gausssure_", "b0", 4), b0);
     kv::checkfinite(kv::argname("gausssure_", "B0", 5), B0);
     kv::checkfinite(kv::argname("gausssure_", "Om0", 7), Om0);
+    checkequations(Y, X, k, b0, B0, Om0);
     const arma::vec y = vecr_(Y);
     const arma::mat Xs = suremat_(X, k);
     const surerun a{y,  static_cast<int>(Y.n_rows), static_cast<int>(Y.n_cols),

@@ -136,8 +136,8 @@ vekreg treg_(const arma::vec& y, const arma::mat& X, const arma::vec& b0, const 
              int nburn, int nkeep) {
     const int m = nkeep;
     trun S("treg_", y, X, b0, B0, tau2mean, tau2sd, nburn, m);
-    kv::checkpositive(kv::argname("treg_", "nugrid", 7), nugrid);
-    kv::checkfinite(kv::argname("treg_", "nuprior", 8), nuprior);
+    kv::checkdfgrid(kv::argname("treg_", "nugrid", 7), nugrid);
+    kv::checkprobabilities(kv::argname("treg_", "nuprior", 8), nuprior, nugrid.n_elem);
     const int G = static_cast<int>(nugrid.n_elem);
     arma::mat betad(S.k, m, arma::fill::zeros), tau2d(1, m, arma::fill::zeros),
         nud(1, m, arma::fill::zeros), pd(G, m, arma::fill::zeros);

@@ -1,5 +1,7 @@
 #include "semipar/additiverun.h"
 
+#include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "basis/basis.h"
@@ -19,8 +21,86 @@ void checkadditive(const char* who, const additivecall& a, const arma::vec& lams
     checkfinite(argname(who, "beta0f", 4), a.beta0f);
     checkfinite(argname(who, "A0inv_", 5), a.A0inv_);
     checkfinite(argname(who, "L0pf_", 9), a.L0pf_);
+    checksquares(argname(who, "y", 1), a.y);
     checkgammaprior({who, "lamstmean", "lamstsd", lampos}, lamstmean, lamstsd);
     checkpositive(argname(who, "cvec", lampos + 2), cvec);
+    checkblocks(who, a, lamstmean, lamstsd, cvec, lampos);
+}
+
+namespace {
+
+[[noreturn]] void badrecord(const std::string& what, const std::string& why) {
+    throw std::invalid_argument(what + " " + why);
+}
+
+std::string count(arma::uword n) { return std::to_string(n); }
+
+}  // namespace
+
+void checkblocks(const char* who, const additivecall& a, const arma::vec& lamstmean,
+                 const arma::vec& lamstsd, const arma::vec& cvec, int lampos) {
+    checkhasrows(argname(who, "B", 2), a.B.n_rows);
+    const std::string sizes = argname(who, "bsizes", 10);
+    const arma::uword J = a.bsizes.n_elem, k = a.B.n_cols;
+    if (J == 0) badrecord(sizes, "must hold at least one block size");
+    for (arma::uword j = 0; j < J; ++j)
+        if (a.bsizes(j) < 1)
+            badrecord(sizes, "must hold block sizes >= 1; element " + count(j + 1) + " is " +
+                                 std::to_string(a.bsizes(j)));
+    const long long total = arma::accu(arma::conv_to<arma::Col<long long>>::from(a.bsizes));
+    if (total != static_cast<long long>(k))
+        badrecord(sizes, "must hold block sizes that sum to the " + count(k) +
+                             " columns of B; they sum to " + std::to_string(total));
+    const std::string means = argname(who, "beta0f", 4), factors = argname(who, "L0pf_", 9);
+    const std::string blocks = " one entry per block of bsizes, " + count(J);
+    if (a.beta0f.n_elem < J)
+        badrecord(means, "must hold" + blocks + "; it holds " + count(a.beta0f.n_elem));
+    if (a.L0pf_.n_elem < J)
+        badrecord(factors, "must hold" + blocks + "; it holds " + count(a.L0pf_.n_elem));
+    for (arma::uword j = 0; j < J; ++j) {
+        const arma::uword s = static_cast<arma::uword>(a.bsizes(j));
+        const std::string entry = "entry " + count(j + 1);
+        if (a.beta0f(j).n_elem != s)
+            badrecord(means, entry + " must hold the " + count(s) + " prior means of block " +
+                                 count(j + 1) + " (bsizes); it holds " +
+                                 count(a.beta0f(j).n_elem));
+        const arma::mat& L = a.L0pf_(j);
+        if (L.n_rows != s || L.n_cols != s)
+            badrecord(factors, entry + " must be the " + count(s) + " x " + count(s) +
+                                   " Cholesky factor of block " + count(j + 1) +
+                                   " (bsizes); it is " + count(L.n_rows) + " x " +
+                                   count(L.n_cols));
+        for (arma::uword i = 0; i < s; ++i)
+            if (!(L(i, i) > 0.0))
+                badrecord(factors, entry + " must be a Cholesky factor, with a positive "
+                                           "diagonal; its row " + count(i + 1) + ", column " +
+                                           count(i + 1) + " is " + showvalue(L(i, i)));
+    }
+    const struct {
+        const char* name;
+        const arma::vec& v;
+    } perblock[] = {{"lamstmean", lamstmean}, {"lamstsd", lamstsd}, {"cvec", cvec}};
+    for (int i = 0; i < 3; ++i)
+        if (perblock[i].v.n_elem < J)
+            badrecord(argname(who, perblock[i].name, lampos + i),
+                      "must have one element per block of bsizes, " + count(J) + "; it has " +
+                          count(perblock[i].v.n_elem));
+}
+
+void checktwoblocks(const char* who, const arma::vec& y, const arma::mat& B,
+                    const arma::field<arma::mat>& A0invf, const char* name, int pos,
+                    bool further) {
+    checksquares(argname(who, "y", 1), y);
+    checkhasrows(argname(who, "B", 2), B.n_rows);
+    if (A0invf.n_elem < 2) return;
+    const arma::mat &A1 = A0invf(0), &A2 = A0invf(1);
+    const arma::uword k = A1.n_cols + A2.n_cols;
+    if (A1.is_square() && A2.is_square() && (further ? k <= B.n_cols : k == B.n_cols)) return;
+    badrecord(argname(who, name, pos),
+              "must hold two square block precisions whose sizes sum to " +
+                  std::string(further ? "at most " : "") + "the " + count(B.n_cols) +
+                  " columns of B; they are " + count(A1.n_rows) + " x " + count(A1.n_cols) +
+                  " and " + count(A2.n_rows) + " x " + count(A2.n_cols));
 }
 
 blockprior::blockprior(int k, const arma::vec& beta0r_, const arma::field<arma::vec>& beta0f,
@@ -78,19 +158,36 @@ regimes split(const arma::vec& y, const arma::mat& X, int tau) {
     return R;
 }
 
-vekreg conjugatestart(const blockprior& P, double yy, const arma::vec& Xy, const arma::mat& XX,
-                      int n, double nu0, double d0) {
+vekreg conjugatestart(const blockprior& P, const regcross& C, int n, double nu0, double d0) {
     arma::mat B0inv;
     arma::vec B0invb0;
     scaledprior(P, P.lamstmean / P.cvec, B0inv, B0invb0);
+    // the draw's scale d0 + y'y + b0'B0inv b0 - b1'P1 b1, as betas2reggen1_
+    // forms it, cancels where the fit is close beside a large response and
+    // prior mean (y + 1e8 with an intercept's prior mean of 1e8); there it is
+    // formed from the residual and the prior's quadratic form at b1
+    const arma::mat P1 = C.XX + B0inv;
+    const arma::vec rhs = C.Xy + B0invb0;
+    const arma::vec b1 = arma::inv(P1) * rhs;
+    const double q0 = arma::as_scalar(P.beta0r_.t() * B0inv * P.beta0r_);
+    const double q1 = arma::as_scalar(b1.t() * P1 * b1);
+    const double scale = (q0 - q1) + (d0 + C.yy);
     const arma::vec none;
-    return betas2reggen1_(yy, Xy, n, XX, P.k, P.beta0r_, B0invb0, B0inv, nu0, d0, none, 0.0, 0);
+    if (scale > 1e-6 * (std::abs(q0) + std::abs(q1) + d0 + C.yy))
+        return betas2reggen1_(C.yy, C.Xy, n, C.XX, P.k, P.beta0r_, B0invb0, B0inv, nu0, d0, none,
+                              0.0, 0);
+    const arma::vec e = b1 - P.beta0r_;
+    const double exact = d0 + C.sse(b1) + arma::as_scalar(e.t() * B0inv * e);
+    vekreg out;
+    out.s2draw = (exact / 2.0) / rndg_((n + nu0) / 2.0);
+    double unused;
+    out.betadraw = covariancedraw(P1 / out.s2draw, rhs / out.s2draw, P.k, none, 0, unused);
+    return out;
 }
 
 vekreg conjugatestart(const blockprior& P, const arma::vec& y, const arma::mat& B, double nu0,
                       double d0) {
-    return conjugatestart(P, arma::dot(y, y), B.t() * y, B.t() * B, static_cast<int>(y.n_elem),
-                          nu0, d0);
+    return conjugatestart(P, regcross(B, y), static_cast<int>(y.n_elem), nu0, d0);
 }
 
 lamchain lamchainstart(const blockprior& P, int m) {

@@ -14,14 +14,16 @@
 
 #include "toolkit/sweeps.h"
 #include "toolkit/vekreg.h"
+#include "updates/crossdraws.h"
 
 namespace kv {
 
 // The checks an additive sampler makes before its first draw, naming the
 // arguments by position: y, B, beta0r_, beta0f, A0inv_ and L0pf_
-// (arguments 1 to 5 and 9) finite, and the lambda* prior means, standard deviations and scales c
-// (arguments lampos to lampos + 2) finite and > 0, with finite gamma
-// parameters.
+// (arguments 1 to 5 and 9) finite, the sum of squares of y finite, and the
+// lambda* prior means, standard deviations and scales c (arguments lampos
+// to lampos + 2) finite and > 0, with finite gamma parameters; then the
+// basis record hangs together (checkblocks).
 struct additivecall {
     const arma::vec& y;
     const arma::mat& B;
@@ -29,9 +31,29 @@ struct additivecall {
     const arma::field<arma::vec>& beta0f;
     const arma::mat& A0inv_;
     const arma::field<arma::mat>& L0pf_;
+    const arma::Col<int>& bsizes;
 };
 void checkadditive(const char* who, const additivecall& a, const arma::vec& lamstmean,
                    const arma::vec& lamstsd, const arma::vec& cvec, int lampos);
+
+// The basis record of an additive sampler hangs together: B has rows (data
+// to fit); bsizes (argument 10) holds J >= 1 block sizes >= 1 that sum to
+// the columns of B; beta0f and L0pf_ hold at least J entries, entry j of
+// beta0f bsizes_j means and entry j of L0pf_ a bsizes_j x bsizes_j
+// Cholesky factor (positive diagonal); the lambda* prior means, standard
+// deviations and scales (arguments lampos to lampos + 2) at least
+// J elements each.
+void checkblocks(const char* who, const additivecall& a, const arma::vec& lamstmean,
+                 const arma::vec& lamstsd, const arma::vec& cvec, int lampos);
+
+// The data and the two block precisions of a two-block sampler: y of finite
+// sum of squares, B with rows, and the entries 0 and 1 of A0invf (argument
+// pos, named name) square, of sizes that sum to the columns of B, or to at
+// most those with further coefficients past the blocks (fewer than two
+// entries fail in twoblocks, as it says).
+void checktwoblocks(const char* who, const arma::vec& y, const arma::mat& B,
+                    const arma::field<arma::mat>& A0invf, const char* name, int pos,
+                    bool further);
 
 // The block prior of an additive run, built once: the stacked prior mean
 // beta0r_ and the per-block means beta0f, the unscaled prior precision
@@ -94,12 +116,13 @@ struct regimes {
 regimes split(const arma::vec& y, const arma::mat& X, int tau);
 
 // The one-regime start of a run under P: one joint conjugate draw of
-// (beta, s2) from the cross-products yy = y'y, Xy = B'y and XX = B'B of n
-// observations, the prior precision at lambda = lamstmean / cvec and the
-// variance prior IG(nu0/2, d0/2) (betas2reggen1_); returns its record
-// (betadraw, s2draw).
-vekreg conjugatestart(const blockprior& P, double yy, const arma::vec& Xy, const arma::mat& XX,
-                      int n, double nu0, double d0);
+// (beta, s2) from the cross-products of C (n observations), the prior
+// precision at lambda = lamstmean / cvec and the variance prior
+// IG(nu0/2, d0/2) (betas2reggen1_, the same gamma variate and k normals);
+// returns its record (betadraw, s2draw). Where betas2reggen1_'s scale
+// cancels to fewer than six digits it is formed from the residual and the
+// prior's quadratic form at the posterior mean instead.
+vekreg conjugatestart(const blockprior& P, const regcross& C, int n, double nu0, double d0);
 // The same from the data y and the design B.
 vekreg conjugatestart(const blockprior& P, const arma::vec& y, const arma::mat& B, double nu0,
                       double d0);

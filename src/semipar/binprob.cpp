@@ -109,7 +109,7 @@ vekreg binprobnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::v
                            const arma::vec& lamstsd, const arma::vec& cvec, int n0, int m) {
     kv::checknsesweeps("binprobnufixedlamk_", n0, m);
     kv::checkbinary(kv::argname("binprobnufixedlamk_", "y", 1), y);
-    kv::checkadditive("binprobnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean,
+    kv::checkadditive("binprobnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes}, lamstmean,
                       lamstsd, cvec, 11);
     const kv::blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
                            lamstmean, lamstsd, cvec);
@@ -126,7 +126,7 @@ vekreg tbinprobnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::
     kv::checknsesweeps("tbinprobnufixedlamk_", n0, m);
     kv::checkdfpositive("tbinprobnufixedlamk_", nu);
     kv::checkbinary(kv::argname("tbinprobnufixedlamk_", "y", 1), y);
-    kv::checkadditive("tbinprobnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean,
+    kv::checkadditive("tbinprobnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes}, lamstmean,
                       lamstsd, cvec, 11);
     const kv::blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
                            lamstmean, lamstsd, cvec);

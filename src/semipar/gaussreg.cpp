@@ -14,7 +14,7 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
                        const arma::vec& lamstmean, const arma::vec& lamstsd,
                        const arma::vec& cvec, int n0, int m) {
     kv::checknsesweeps("gaussregnclamk_", n0, m);
-    kv::checkadditive("gaussregnclamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean,
+    kv::checkadditive("gaussregnclamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes}, lamstmean,
                       lamstsd, cvec, 13);
     kv::checkvarprior({"gaussregnclamk_", "s2mean", "s2sd", 11}, s2mean, s2sd);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
@@ -34,7 +34,7 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
     const arma::vec none;
     arma::mat B0inv;
     arma::vec B0invb0;
-    double s2 = kv::conjugatestart(P, C.yy, Xy, XX, n, nu0, d0).s2draw;
+    double s2 = kv::conjugatestart(P, C, n, nu0, d0).s2draw;
 
     arma::vec beta;
     double nu1, d1, lnord;

@@ -77,7 +77,7 @@ vekreg gaussregclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& b
                       const arma::Col<int>& bsizes, double s2mean, double s2sd,
                       const arma::vec& lamstmean, const arma::vec& lamstsd,
                       const arma::vec& cvec, int n0, int m) {
-    kv::checkadditive("gaussregclamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_}, lamstmean,
+    kv::checkadditive("gaussregclamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes}, lamstmean,
                       lamstsd, cvec, 13);
     kv::checkvarprior({"gaussregclamk_", "s2mean", "s2sd", 11}, s2mean, s2sd);
     const kv::blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
@@ -103,6 +103,7 @@ vekreg gaussregclam2_(const arma::vec& y, const arma::mat& B, const arma::vec& b
     kv::checkgammaprior({who, "lamstmean", "lamstsd", 9}, lamstmean, lamstsd);
     kv::checkpositive(kv::argname(who, "cvec", 11), cvec);
     kv::checkvarprior({who, "s2mean", "s2sd", 7}, s2mean, s2sd);
+    kv::checktwoblocks(who, y, B, P, "P", 6, false);
     const kv::twoblocks blocks(b0, P);
     const kv::blockprior Q(static_cast<int>(B.n_cols), b0, blocks.beta0f, A0inv, blocks.L0pf_,
                            blocks.bsizes, lamstmean, lamstsd, cvec);

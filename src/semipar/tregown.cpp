@@ -76,6 +76,7 @@ vekreg tregnufixedlam2_(const arma::vec& y, const arma::mat& B, const arma::vec&
     kv::checkgammaprior({who, "lamstmean", "lamstsd", 9}, lamstmean, lamstsd);
     kv::checkpositive(kv::argname(who, "cvec", 11), cvec);
     kv::checkvarprior({who, "tau2mean", "tau2sd", 7}, tau2mean, tau2sd);
+    kv::checktwoblocks(who, y, B, A0invf, "A0invf", 6, true);
     const kv::twoblocks blocks(beta0r_, A0invf);
     const kv::blockprior P(static_cast<int>(B.n_cols), beta0r_, blocks.beta0f, A0inv_,
                            blocks.L0pf_, blocks.bsizes, lamstmean, lamstsd, cvec);

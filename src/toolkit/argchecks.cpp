@@ -155,4 +155,28 @@ void checkrows(const std::string& what, arma::uword rows, arma::uword n) {
                                     std::to_string(rows));
 }
 
+void checkhasrows(const std::string& what, arma::uword rows) {
+    if (rows == 0) throw std::invalid_argument(what + " has no rows: there are no data to fit");
+}
+
+void checksquares(const std::string& what, const arma::vec& y) {
+    if (std::isfinite(arma::dot(y, y))) return;
+    throw std::invalid_argument(what + ": its sum of squares overflows (its largest magnitude is " +
+                                showvalue(arma::abs(y).max()) + "); rescale it");
+}
+
+void checkprobabilities(const std::string& what, const arma::vec& p, arma::uword values) {
+    if (p.n_elem != values)
+        throw std::invalid_argument(what + " must hold one probability per grid value, " +
+                                    std::to_string(values) + ", not " +
+                                    std::to_string(p.n_elem));
+    checkfinite(what, p);
+    for (arma::uword i = 0; i < p.n_elem; ++i)
+        if (p(i) < 0.0)
+            throw std::invalid_argument(what + " must hold probabilities >= 0; element " +
+                                        pos1(i) + " is " + showvalue(p(i)));
+    if (!(arma::accu(p) > 0.0))
+        throw std::invalid_argument(what + " must hold probabilities of positive sum");
+}
+
 }  // namespace kv

@@ -67,4 +67,16 @@ void checkbinary(const std::string& what, const arma::vec& y);
 // response ("must have n rows, as y has; it has r").
 void checkrows(const std::string& what, arma::uword rows, arma::uword n);
 
+// A design with rows: "what has no rows: there are no data to fit".
+void checkhasrows(const std::string& what, arma::uword rows);
+
+// The sum of squares of y finite: beyond about 1e154 in magnitude the
+// squares overflow, and with them every cross-product and residual sum of
+// squares of the run ("rescale it").
+void checksquares(const std::string& what, const arma::vec& y);
+
+// The prior probabilities of a grid: finite, >= 0 and of positive sum, one
+// per grid value (grid values in all).
+void checkprobabilities(const std::string& what, const arma::vec& p, arma::uword values);
+
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
 
 #include <RcppArmadillo.h>
@@ -72,6 +73,21 @@ void checkdfpositive(const char* who, double nu) {
     if (!(nu > 0.0) || !std::isfinite(nu))
         throw std::invalid_argument(std::string(who) +
                                     "(): the degrees of freedom must be > 0 and finite");
+    checkdfabovemin(std::string(who) + "(): the degrees of freedom nu", nu,
+                    "the scale mixture's gamma(nu / 2, nu / 2) weights underflow to 0");
+}
+
+void checkdfgrid(const std::string& what, const arma::vec& nugrid) {
+    checkpositive(what, nugrid);
+    for (arma::uword i = 0; i < nugrid.n_elem; ++i)
+        checkdfabovemin(what + " element " + std::to_string(i + 1), nugrid(i),
+                        "the scale mixture's gamma(nu / 2, nu / 2) weights underflow to 0");
+}
+
+void checkdfabovemin(const std::string& what, double nu, const char* draws) {
+    if (nu < mindf)
+        throw std::invalid_argument(what + " = " + showvalue(nu) + " is below 0.2, where " +
+                                    draws);
 }
 
 bool printifblockcloses(int n0, int i, int every) {

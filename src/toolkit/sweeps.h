@@ -3,6 +3,8 @@
 // sweep) to m - 1; sweep i is the (n0 + i + 1)-th of the run.
 #pragma once
 
+#include <RcppArmadillo.h>
+
 #include <string>
 
 namespace kv {
@@ -25,10 +27,25 @@ void checkdrawmemory(const std::string& what, int m, double bytes, double rows);
 // variance divides a least-squares residual sum of squares by n - k.
 void checkobservations(const char* who, int n, int k);
 
+// The smallest degrees of freedom of a t draw or a t scale mixture: below
+// it the gamma draws of shape nu / 2 underflow to 0 (the same shape bound of
+// 0.1 as a concentration's prior), and the mixture's weights, of sd
+// sqrt(2 / nu), outgrow the digits of the cross-products they weight.
+constexpr double mindf = 0.2;
+
 // Throws std::invalid_argument naming `who` unless the degrees of freedom
 // nu of t errors, a t link or a scale mixture's base measure are finite and
-// > 0 (the chi-square(nu + 1) weights and the t densities need both).
+// > 0 (the chi-square(nu + 1) weights and the t densities need both), and
+// at least mindf.
 void checkdfpositive(const char* who, double nu);
+
+// Throws std::invalid_argument unless nu (named by what) is at least mindf;
+// `draws` says which draws underflow below it.
+void checkdfabovemin(const std::string& what, double nu, const char* draws);
+
+// checkpositive and checkdfabovemin for every value of a grid of degrees of
+// freedom (named by what), whose values the t weights are drawn with.
+void checkdfgrid(const std::string& what, const arma::vec& nugrid);
 
 // Prints the line "this is g" followed by the 1-based sweep count, which
 // opens the sampler's progress block, when sweep i of a run with n0 burn-in

@@ -14,6 +14,8 @@ void checkregdata(const char* who, const arma::vec& y, const arma::mat& X, const
                   const arma::mat& B0, int b0pos) {
     checkfinite(argname(who, "y", 1), y);
     checkfinite(argname(who, "X", 2), X);
+    checkhasrows(argname(who, "X", 2), X.n_rows);
+    checksquares(argname(who, "y", 1), y);
     checkfinite(argname(who, "b0", b0pos), b0);
     checkfinite(argname(who, "B0", b0pos + 1), B0);
 }

@@ -14,8 +14,9 @@ namespace kv {
 // of squares by n - k.
 void checkregression(const char* who, int n, int k, int nburn, int nkeep);
 
-// y and X finite, the prior mean b0 and covariance B0 (arguments b0pos and b0pos + 1) finite;
-// y is argument 1 and X argument 2.
+// y and X finite, X with rows, y of finite sum of squares, the prior mean
+// b0 and covariance B0 (arguments b0pos and b0pos + 1) finite; y is
+// argument 1 and X argument 2.
 void checkregdata(const char* who, const arma::vec& y, const arma::mat& X, const arma::vec& b0,
                   const arma::mat& B0, int b0pos);
 

@@ -119,6 +119,10 @@ test_that("bad data, shapes and too little data for the design fail before sampl
   with1 <- function(x, i, v) { x[i] <- v; x }
   col <- function(j, v) { W <- a$W; W[, j] <- v; W }
   spline1 <- "W (argument 3) column 1 "
+  collinear <- paste(
+    "V0 (argument 2) must have linearly independent columns (none all zero): its rank is 2 for",
+    "3 columns, counting singular values of its columns scaled to unit length below 2.58096e-08",
+    "of the largest, where the linear block's prior precision V0'V0 / n cannot be factored")
   cases <- list(
     list(list(y = with1(a$y, 3, NA)), "y (argument 1) must be finite; element 3 is NA"),
     list(list(y = with1(a$y, 60, -Inf)), "y (argument 1) must be finite; element 60 is -Inf"),
@@ -154,6 +158,16 @@ test_that("bad data, shapes and too little data for the design fail before sampl
     list(list(V0 = cbind(1, a$V0[, 2], 3e5 * a$V0[, 2]), pmean = rep(0, 8)), paste(
       "V0 (argument 2) must have linearly independent columns (none all zero): its rank is 2",
       "for 3 columns")),
+    list(list(y = a$y * 1e200), paste(
+      "y (argument 1): its mean square y'y / n is Inf, above 1e150: the error variance's draws",
+      "are of that order and their squares overflow; rescale y")),
+    list(list(y = a$y * 1e80), paste(
+      "y (argument 1): its mean square y'y / n is 2.80823e+160, above 1e150: the error",
+      "variance's draws are of that order and their squares overflow; rescale y")),
+    # a column that is another plus noise of 1e-8 or 1e-9: of full rank, but
+    # V0'V0 / n cannot be factored
+    list(list(V0 = cbind(a$V0, a$V0[, 2] + 1e-8 * sin(1:n)), pmean = rep(0, 8)), collinear),
+    list(list(V0 = cbind(a$V0, a$V0[, 2] + 1e-9 * sin(1:n)), pmean = rep(0, 8)), collinear),
     list(list(V0 = cbind(1, 0), pmean = rep(0, 7)), paste(
       "V0 (argument 2) must have linearly independent columns (none all zero): its rank is 1",
       "for 2 columns")))
@@ -175,6 +189,32 @@ test_that("bad data, shapes and too little data for the design fail before sampl
   expect_identical(.Random.seed, seed)
   res <- printed(list(list(y = with1(a$y, 3, NA)), list(W = a$W[1:50, ]), list(W = col(1, 3))))
   for (r in res) expect_length(r$lines, 0)
+})
+
+test_that("a response and prior mean offset by 1e8 fit as the plain data do", {
+  # the start's conjugate scale cancels there; it is formed from the residual
+  pm <- a$pmean
+  pm[1] <- 1e8
+  for (model in c("gaussian", "t")) {
+    set.seed(4)
+    r0 <- est0(a, model = model, m = 200L)
+    set.seed(4)
+    r1 <- est0(a, model = model, m = 200L, y = a$y + 1e8, pmean = pm)
+    b0 <- r0$thetasummaryls$beta[, "postmean"]
+    b1 <- r1$thetasummaryls$beta[, "postmean"]
+    expect_equal(b1[1] - 1e8, b0[1], tolerance = 1e-6, info = model)
+    expect_equal(b1[-1], b0[-1], tolerance = 1e-6, info = model)
+    expect_equal(r1$logmargls$logmarg, r0$logmargls$logmarg, tolerance = 1e-6, info = model)
+  }
+  # the t link's degrees of freedom below 0.2 are refused before any draw
+  b <- bfixture()
+  set.seed(3)
+  seed <- .Random.seed
+  e <- probest0error(b, model = "t", nu = 1e-300)
+  expect_identical(conditionMessage(e), paste(
+    "tbinprobnufixedlamk_(): the degrees of freedom nu = 1e-300 is below 0.2, where the scale",
+    "mixture's gamma(nu / 2, nu / 2) weights underflow to 0"))
+  expect_identical(.Random.seed, seed)
 })
 
 test_that("priors whose implied parameters underflow or overflow fail before sampling", {

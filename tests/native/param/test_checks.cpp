@@ -220,6 +220,59 @@ TEST(RegressionChecks, PoissonAndSurSamplersRefuseBadInput) {
                          {0.5, arma::datum::nan}, 0, 30);
          },
          "bintprobit_(): nuprior (argument 6) must be finite; element 2 is NaN"},
+        {"proposal nu 1e-10", [&] { poissreg_(data.y, data.X, o, b0, B0, 1e-10, 1.0, 0, 30); },
+         "poissreg_(): nu (argument 6) = 1e-10 is below 0.2, where the t proposal's "
+         "chi-square(nu) draws underflow to 0"},
+        {"SUR block sizes past X", [&] { gausssure_(Y, XS, {2, 3}, b4, B4, 6.0, Om0, 0, 30); },
+         "gausssure_(): k (argument 3) must hold block sizes that sum to at most the 4 columns "
+         "of X; they sum to 5"},
+        {"SUR Om0 of three equations",
+         [&] { gausssure_(Y, XS, k, b4, B4, 6.0, arma::eye(3, 3), 0, 30); },
+         "gausssure_(): Om0 (argument 7) must be 2 x 2 (one row and column per equation); it is "
+         "3 x 3"},
+        {"SUR one-column Y", [&] { gausssure_(Y.col(0), XS, k, b4, B4, 6.0, Om0, 0, 30); },
+         "gausssure_(): k (argument 3) must hold one block size per equation (column of Y), 1, "
+         "not 2"},
+        {"SUR B0 of the wrong order",
+         [&] { gausssure_(Y, XS, k, b4, arma::eye(3, 3), 6.0, Om0, 0, 30); },
+         "gausssure_(): B0 (argument 5) must be 4 x 4 (one row and column per coefficient); it "
+         "is 3 x 3"},
+        {"t grid value below 0.2",
+         [&] { treg_(data.y, data.X, b0, B0, 1.0, 1.0, {4.0, 1e-300}, {0.5, 0.5}, 0, 30); },
+         "treg_(): nugrid (argument 7) element 2 = 1e-300 is below 0.2, where the scale "
+         "mixture's gamma(nu / 2, nu / 2) weights underflow to 0"},
+        {"t grid prior negative",
+         [&] { treg_(data.y, data.X, b0, B0, 1.0, 1.0, {4.0, 8.0}, {1.5, -0.5}, 0, 30); },
+         "treg_(): nuprior (argument 8) must hold probabilities >= 0; element 2 is -0.5"},
+        {"t grid prior all zero",
+         [&] { treg_(data.y, data.X, b0, B0, 1.0, 1.0, {4.0, 8.0}, {0.0, 0.0}, 0, 30); },
+         "treg_(): nuprior (argument 8) must hold probabilities of positive sum"},
+        {"t-link grid prior too short",
+         [&] {
+             bintprobit_(arma::conv_to<arma::vec>::from(data.y > 2.0), data.X, b0, B0, {4.0, 8.0},
+                         {1.0}, 0, 30);
+         },
+         "bintprobit_(): nuprior (argument 6) must hold one probability per grid value, 2, not 1"},
+        {"t errors nu 1e-300",
+         [&] { tregnufixed_(data.y, data.X, b0, B0, 1.0, 1.0, 1e-300, 0, 0, 30); },
+         "tregnufixed_(): the degrees of freedom nu = 1e-300 is below 0.2, where the scale "
+         "mixture's gamma(nu / 2, nu / 2) weights underflow to 0"},
+        {"t link nu 0.1",
+         [&] {
+             bintprobitnufixed_(arma::conv_to<arma::vec>::from(data.y > 2.0), data.X, b0, B0, 0.1,
+                                0, 30);
+         },
+         "bintprobitnufixed_(): the degrees of freedom nu = 0.1 is below 0.2, where the scale "
+         "mixture's gamma(nu / 2, nu / 2) weights underflow to 0"},
+        {"Poisson X without rows",
+         [&] { poissreg_(arma::vec(), arma::mat(0, 2), arma::vec(), b0, B0, 5.0, 1.0, 0, 30); },
+         "poissreg_(): X (argument 2) has no rows: there are no data to fit"},
+        {"probit X without rows", [&] { binprobit_(arma::vec(), arma::mat(0, 2), b0, B0, 0, 30); },
+         "binprobit_(): X (argument 2) has no rows: there are no data to fit"},
+        {"y squares overflow",
+         [&] { gaussreg_(data.y * 1e200, data.X, b0, B0, 1.0, 1.0, 0, 30); },
+         "gaussreg_(): y (argument 1): its sum of squares overflows (its largest magnitude is " +
+             kv::showvalue(arma::max(arma::abs(data.y)) * 1e200) + "); rescale it"},
         {"stacked SUR burn-in negative",
          [&] { gausssure1_(vecr_(Y), 40, suremat_(XS, k), 4, b4, B4, 6.0, Om0, -5, 30); },
          "gausssure1_(): needs n0 >= 0 burn-in and m >= 1 kept sweeps"},

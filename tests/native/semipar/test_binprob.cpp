@@ -279,18 +279,19 @@ TEST(BinProb, BadInputsThrowBeforeSampling) {
         bool own;
     } cases[] = {
         {"c shorter than the means", [](Problem& p, int&, int&) { p.c = {1.0}; },
-         "element-wise division: incompatible matrix dimensions: 2x1 and 1x1", false},
+         "cvec (argument 13) must have one element per block of bsizes, 2; it has 1", true},
         {"A0inv_ not k x k", [](Problem& p, int&, int&) { p.S.A0inv_ = arma::eye(3, 3); },
          "addition: incompatible matrix dimensions: 3x3 and 9x9", false},
         {"blocks past k", [](Problem& p, int&, int&) { p.S.bsizes = {2, 8}; },
-         "Mat::submat(): indices out of bounds or incorrectly used", false},
+         "bsizes (argument 10) must hold block sizes that sum to the 9 columns of B; they sum "
+         "to 10", true},
         {"one prior-mean block",
          [](Problem& p, int&, int&) {
              arma::field<arma::vec> first(1);
              first(0) = p.S.beta0f(0);
              p.S.beta0f = first;
          },
-         "field::operator(): index out of bounds", false},
+         "beta0f (argument 4) must hold one entry per block of bsizes, 2; it holds 1", true},
         {"y and B disagree", [](Problem& p, int&, int&) { p.y.shed_row(0); },
          "matrix multiplication: incompatible matrix dimensions: 9x40 and 39x1", false},
         {"singular start",

@@ -10,6 +10,7 @@
 #include "fixture.h"
 #include "expect_error.h"
 #include "output.h"
+#include "toolkit/argchecks.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ TEST(AdditiveChecks, BadInputIsRefusedBeforeAnythingIsDrawn) {
         return p;
     };
     const double nan = arma::datum::nan, inf = arma::datum::inf;
+    const double l00 = problem(false).S.L0pf_(0)(0, 0);
     const Fault faults[] = {
         {"y NaN", [&](Problem& p, double&) { p.y(3) = nan; },
          [](const Sampler& s) {
@@ -171,6 +173,80 @@ TEST(AdditiveChecks, BadInputIsRefusedBeforeAnythingIsDrawn) {
                     "below 0.1 its draws underflow to 0, where the chain stays";
          },
          30, false, true},
+        {"y squares overflow", [&](Problem& p, double&) { p.y(0) = 1e200; },
+         [](const Sampler& s) {
+             return s.binary ? arg("y", 1) + " must hold 0 or 1 only; element 1 is 1e+200"
+                             : arg("y", 1) + ": its sum of squares overflows (its largest "
+                                             "magnitude is 1e+200); rescale it";
+         }},
+        // the basis record: blocks of 1, 4 and 1 coefficients
+        {"B without rows",
+         [&](Problem& p, double&) {
+             p.S.B.set_size(0, p.S.B.n_cols);
+             p.y.reset();
+         },
+         [](const Sampler&) { return arg("B", 2) + " has no rows: there are no data to fit"; }},
+        {"bsizes short of the columns", [&](Problem& p, double&) { p.S.bsizes(1) = 3; },
+         [](const Sampler&) {
+             return arg("bsizes", 10) + " must hold block sizes that sum to the 6 columns of B; "
+                                        "they sum to 5";
+         }},
+        {"bsizes of a zero block", [&](Problem& p, double&) { p.S.bsizes = {1, 5, 0}; },
+         [](const Sampler&) {
+             return arg("bsizes", 10) + " must hold block sizes >= 1; element 3 is 0";
+         }},
+        {"bsizes empty", [&](Problem& p, double&) { p.S.bsizes.reset(); },
+         [](const Sampler&) { return arg("bsizes", 10) + " must hold at least one block size"; }},
+        {"bsizes out of order", [&](Problem& p, double&) { p.S.bsizes = {4, 1, 1}; },
+         [](const Sampler&) {
+             return arg("beta0f", 4) + " entry 1 must hold the 4 prior means of block 1 "
+                                       "(bsizes); it holds 1";
+         }},
+        {"beta0f entry longer than its block",
+         [&](Problem& p, double&) { p.S.beta0f(2) = arma::vec{0.0, 1.0}; },
+         [](const Sampler&) {
+             return arg("beta0f", 4) + " entry 3 must hold the 1 prior means of block 3 "
+                                       "(bsizes); it holds 2";
+         }},
+        {"beta0f empty", [&](Problem& p, double&) { p.S.beta0f.reset(); },
+         [](const Sampler&) {
+             return arg("beta0f", 4) + " must hold one entry per block of bsizes, 3; it holds 0";
+         }},
+        {"lambda* prior means short of the blocks",
+         [&](Problem& p, double&) {
+             p.lamstmean.shed_row(2);
+             p.lamstsd.shed_row(2);
+         },
+         [](const Sampler& s) {
+             return arg("lamstmean", s.lam) + " must have one element per block of bsizes, 3; "
+                                              "it has 2";
+         }},
+        {"scales c short of the blocks", [&](Problem& p, double&) { p.c.shed_row(0); },
+         [](const Sampler& s) {
+             return arg("cvec", s.lam + 2) + " must have one element per block of bsizes, 3; it "
+                                             "has 2";
+         }},
+        {"L0pf_ empty", [&](Problem& p, double&) { p.S.L0pf_.reset(); },
+         [](const Sampler&) {
+             return arg("L0pf_", 9) + " must hold one entry per block of bsizes, 3; it holds 0";
+         }},
+        {"L0pf_ entry of another block's size",
+         [&](Problem& p, double&) { p.S.L0pf_(2) = p.S.L0pf_(1); },
+         [](const Sampler&) {
+             return arg("L0pf_", 9) + " entry 3 must be the 1 x 1 Cholesky factor of block 3 "
+                                      "(bsizes); it is 4 x 4";
+         }},
+        {"L0pf_ with a zero diagonal", [&](Problem& p, double&) { p.S.L0pf_(1)(2, 2) = 0.0; },
+         [](const Sampler&) {
+             return arg("L0pf_", 9) + " entry 2 must be a Cholesky factor, with a positive "
+                                      "diagonal; its row 3, column 3 is 0";
+         }},
+        {"L0pf_ with a negative diagonal", [&](Problem& p, double&) { p.S.L0pf_(0)(0, 0) *= -1.0; },
+         [l00](const Sampler&) {
+             return arg("L0pf_", 9) + " entry 1 must be a Cholesky factor, with a positive "
+                                      "diagonal; its row 1, column 1 is " +
+                    kv::showvalue(-l00);
+         }},
         {"m = 20", [&](Problem&, double&) {},
          [](const Sampler&) {
              return std::string("needs m > 20 kept sweeps, the lag window of the numerical "
@@ -201,6 +277,66 @@ TEST(AdditiveChecks, BadInputIsRefusedBeforeAnythingIsDrawn) {
         const vekreg r = quietly([&] { return s.run(problem(s.binary), 0, 21); });
         EXPECT_TRUE(std::isfinite(r.logmarg));
         EXPECT_TRUE(std::isfinite(r.nse));
+    }
+}
+
+TEST(AdditiveChecks, TwoBlockPriorsAndDegreesOfFreedomAreRefusedBeforeAnythingIsDrawn) {
+    // the two smooth blocks (4 and 1 coefficients) of a design with a sixth
+    // column past them
+    const Problem q = smooth_only(wide_problem(40, 5, 15, 1.0, 2.0));
+    Problem wider = smooth_only(wide_problem(40, 5, 15, 1.0, 2.0));
+    wider.S.B = arma::join_rows(q.S.B, arma::ones(40));
+    Problem binary = wide_problem(40, 5, 15, 1.0, 2.0);
+    binary.y = arma::conv_to<arma::vec>::from(binary.y > arma::mean(binary.y));
+    const std::string blocks = " must hold two square block precisions whose sizes sum to the 6 "
+                               "columns of B; they are 4 x 4 and 1 x 1";
+    // the Student-t sampler leaves coefficients past its blocks unscaled
+    arma::field<arma::mat> larger = wider.S.A0invf;
+    larger(0) = arma::eye(6, 6);
+    const std::string df = " is below 0.2, where the scale mixture's gamma(nu / 2, nu / 2) "
+                           "weights underflow to 0";
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        std::string msg;
+    } cases[] = {
+        {"conjugate blocks short of B", [&] { run_conj2(wider, 0, 30, 1); },
+         "gaussregclam2_(): P (argument 6)" + blocks},
+        {"t blocks past B",
+         [&] {
+             const vekreg& S = wider.S;
+             tregnufixedlam2_(wider.y, S.B, S.beta0r_, S.A0inv_, S.A0f, larger, 0.5, 1.0,
+                              wider.lamstmean, wider.lamstsd, wider.c, 5.0, 0, 30);
+         },
+         "tregnufixedlam2_(): A0invf (argument 6) must hold two square block precisions whose "
+         "sizes sum to at most the 6 columns of B; they are 6 x 6 and 1 x 1"},
+        {"two blocks, B without rows",
+         [&] {
+             Problem p = smooth_only(wide_problem(40, 5, 15, 1.0, 2.0));
+             p.S.B.set_size(0, 5);
+             p.y.reset();
+             run_conj2(p, 0, 30, 1);
+         },
+         "gaussregclam2_(): B (argument 2) has no rows: there are no data to fit"},
+        {"t errors nu 1e-300", [&] { run_t(wide_problem(40, 5, 15, 1.0, 2.0), 1e-300, 0, 30, 1); },
+         "tregnufixedlamk_(): the degrees of freedom nu = 1e-300" + df},
+        {"t link nu 1e-300",
+         [&] {
+             const vekreg& S = binary.S;
+             tbinprobnufixedlamk_(binary.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_,
+                                  S.A0f, S.L0pf_, S.bsizes, binary.lamstmean, binary.lamstsd,
+                                  binary.c, 1e-300, 0, 30);
+         },
+         "tbinprobnufixedlamk_(): the degrees of freedom nu = 1e-300" + df},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rtest::eval("set.seed(1); s0 <- .Random.seed");
+        std::string out;
+        const std::string got = quietly([&] { return thrown([&] { c.run(); }); }, &out);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(got, c.msg);
+        EXPECT_EQ(rtest::num("identical(s0, .Random.seed)"), 1.0);
     }
 }
 

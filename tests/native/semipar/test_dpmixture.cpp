@@ -233,10 +233,14 @@ TEST(DpMixture, Errors) {
               "standard error; m is 10");
     // no starting coefficients from a singular system
     const arma::field<arma::mat> none;
+    arma::field<arma::mat> factor(1);
+    factor(0) = arma::mat{1.0};
+    arma::field<arma::vec> mean(1);
+    mean(0) = arma::vec{0.0};
     const arma::vec one{1.0};
     const arma::mat zero(1, 1, arma::fill::zeros);
     EXPECT_ERROR(dpmmuis2ireglamk_(arma::vec(4, arma::fill::ones), arma::mat(4, 1, arma::fill::zeros),
-                                   arma::vec{0.0}, arma::field<arma::vec>(1), zero, none, zero, none, none,
+                                   arma::vec{0.0}, mean, zero, none, zero, none, factor,
                                    arma::Col<int>{1}, 1, 1, 1, one, one, one, 1, 1, 2, 30),
                  std::runtime_error,
                  "matrix multiplication: problem with matrix inverse; suggest to use solve() instead");

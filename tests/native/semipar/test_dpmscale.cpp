@@ -274,7 +274,8 @@ TEST(DpmScale, Errors) {
     for (int tau : {0, 12}) {
         const std::string who = tau ? "dpmregnufixedlamk1_" : "dpmregnufixedlamk_";
         EXPECT_EQ(message(tau, arma::vec{1, 1}, 5, 2, 30),
-                  "element-wise division: incompatible matrix dimensions: 3x1 and 2x1");
+                  who + "(): cvec (argument " + (tau ? "16" : "15") +
+                      ") must have one element per block of bsizes, 3; it has 2");
         for (const auto& [n0, m] : {std::pair{-1, 30}, {0, 0}})
             EXPECT_EQ(message(tau, c, 5, n0, m),
                       who + "(): needs n0 >= 0 burn-in and m >= 1 kept sweeps");
