@@ -131,9 +131,20 @@ void checkadditivedata(const additivedata& d) {
                                     std::to_string(p) + " columns");
 }
 
+double fitmemory(int m, arma::uword k, arma::uword s2rows, arma::uword J) {
+    const double G = static_cast<double>(m), rows = static_cast<double>(k + s2rows + J),
+                 table = static_cast<double>(std::max({k, s2rows, J}));
+    // beside the draws, held once throughout (by the sampler, then by R),
+    // the largest of: the sampler's chains of the smoothing precisions'
+    // posterior pairs and its ordinate rows; a table's transposed copy and
+    // its coda copy; coda's fit of one chain
+    const double beside = std::max({8.0 * G * (3.0 * static_cast<double>(J) + 10.0),
+                                    8.0 * G * 2.0 * table, ineffmemory(G)});
+    return 8.0 * G * rows + beside;
+}
+
 void checkfitmemory(int m, int mpos, arma::uword k, arma::uword s2rows, arma::uword J) {
-    const double draws = static_cast<double>(k + s2rows + J);
-    checkdrawmemory(argname("m", mpos), m, 8.0 * 3.0 * draws * static_cast<double>(m),
+    checkdrawmemory(argname("m", mpos), m, fitmemory(m, k, s2rows, J),
                     static_cast<double>(std::max(k, J)));
 }
 

@@ -51,11 +51,14 @@ void checkdfabovetwo(int pos, double nu);
 // as the linear block's prior precision V0'V0 / n must be invertible.
 void checkadditivedata(const additivedata& d);
 
+// The bytes a fit of m kept sweeps holds at its peak beside what the process
+// held before it: per kept sweep the draws of the k coefficients, s2rows
+// error-variance rows and J smoothing precisions, and the largest of the
+// transient copies of the sampler, the summaries and coda.
+double fitmemory(int m, arma::uword k, arma::uword s2rows, arma::uword J);
+
 // Refuses, before the sampler allocates anything, m kept sweeps (argument
-// mpos) that the memory cannot hold: per kept sweep the draws of the k
-// coefficients, s2rows error-variance rows and J smoothing precisions, held
-// three times over (the sampler's record, the summaries' copies and R's
-// result).
+// mpos) whose fitmemory the memory cannot hold (checkdrawmemory).
 void checkfitmemory(int m, int mpos, arma::uword k, arma::uword s2rows, arma::uword J);
 
 // The lambda* prior means, standard deviations and scales c (arguments 6 to
