@@ -140,7 +140,8 @@ double fitmemory(int m, arma::uword k, arma::uword s2rows, arma::uword J) {
     // its coda copy; coda's fit of one chain
     const double beside = std::max({8.0 * G * (3.0 * static_cast<double>(J) + 10.0),
                                     8.0 * G * 2.0 * table, ineffmemory(G)});
-    return 8.0 * G * rows + beside;
+    // and R's own working memory, measured at about 25 MiB on short runs
+    return 8.0 * G * rows + beside + 32.0 * 1048576.0;
 }
 
 void checkfitmemory(int m, int mpos, arma::uword k, arma::uword s2rows, arma::uword J) {
