@@ -53,7 +53,8 @@ void checkadditivedata(const additivedata& d);
 
 // The bytes a fit of m kept sweeps holds at its peak beside what the process
 // held before it: per kept sweep the draws of the k coefficients, s2rows
-// error-variance rows and J smoothing precisions, and the largest of the
+// error-variance rows and J smoothing precisions with as much of R's garbage
+// again, and the largest of the
 // transient copies of the sampler, the summaries and coda, and 32 MiB of R's
 // working memory.
 double fitmemory(int m, arma::uword k, arma::uword s2rows, arma::uword J);

@@ -19,17 +19,17 @@ TEST(FitMemory, GrowsWithTheDrawsRowsOfTheModel) {
     const double R = 32.0 * 1048576.0;  // R's working memory
     const double probit = kv::fitmemory(m, k, 0, J), gaussian = kv::fitmemory(m, k, 1, J),
                  dpm = kv::fitmemory(m, k, k, J);
-    // one more row of draws is 8 bytes a sweep, once
-    EXPECT_SAME(gaussian - probit, 8.0 * m);
-    EXPECT_SAME(dpm - gaussian, 8.0 * m * (k - 1));
-    EXPECT_SAME(kv::fitmemory(m, k + 10, 1, J) - gaussian, 8.0 * m * 10);
+    // one more row of draws is 8 bytes a sweep, and as much of R's garbage
+    EXPECT_SAME(gaussian - probit, 16.0 * m);
+    EXPECT_SAME(dpm - gaussian, 16.0 * m * (k - 1));
+    EXPECT_SAME(kv::fitmemory(m, k + 10, 1, J) - gaussian, 16.0 * m * 10);
     // a small design: coda's fit of one chain is the transient
-    EXPECT_SAME(gaussian, 8.0 * m * (k + 1 + J) + kv::ineffmemory(m) + R);
+    EXPECT_SAME(gaussian, 16.0 * m * (k + 1 + J) + kv::ineffmemory(m) + R);
     // a wide one: the largest table's copies
     const arma::uword wide = 400;
-    EXPECT_SAME(kv::fitmemory(m, wide, wide, J), 8.0 * m * (2 * wide + J + 2 * wide) + R);
+    EXPECT_SAME(kv::fitmemory(m, wide, wide, J), 8.0 * m * (2 * (2 * wide + J) + 2 * wide) + R);
     // many smoothing blocks: the sampler's chains of their posterior pairs
-    EXPECT_SAME(kv::fitmemory(m, 20, 1, 300), 8.0 * m * (21 + 300 + 3 * 300 + 10) + R);
+    EXPECT_SAME(kv::fitmemory(m, 20, 1, 300), 8.0 * m * (2 * (21 + 300) + 3 * 300 + 10) + R);
     // proportional to the run length where coda's lag count stays put
     EXPECT_SAME(kv::fitmemory(2 * m, wide, wide, J) - R,
                 2.0 * (kv::fitmemory(m, wide, wide, J) - R));
