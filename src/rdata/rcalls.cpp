@@ -173,9 +173,10 @@ arma::vec ineffcolumns(const arma::mat& M) {
 }
 
 double ineffmemory(double G) {
-    // measured peaks of effectiveSize on chains of 1e5 to 2e6 draws: about
-    // 244 bytes a draw for the regression on the draw index, 21.5 a draw and
-    // lag for the embedding
+    // measured peaks of effectiveSize on chains of 5e5 draws, orders 1 to
+    // 56, checked in whole fits of 1e5 to 2e6 sweeps: about 244 bytes a draw
+    // for the regression on the draw index, 21.5 a draw and lag for the
+    // embedding
     const double lags = std::min(G - 1.0, std::floor(10.0 * std::log10(G)));
     return G * (244.0 + 21.5 * std::max(lags, 0.0));
 }
