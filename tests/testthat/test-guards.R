@@ -228,6 +228,7 @@ test_that("run lengths too large to store are refused before anything is allocat
 })
 
 test_that("a run the address-space limit cannot hold is refused before the banner, with the figures", {
+  skip_on_os("windows")
   # a child under ulimit -v of about 1.4 GiB: 2e6 kept sweeps need about 3.3 GiB
   f <- tempfile(fileext = ".R")
   writeLines(c(sprintf("source(%s)", deparse(normalizePath(helper_file()))),
@@ -243,7 +244,8 @@ test_that("a run the address-space limit cannot hold is refused before the banne
   out <- suppressWarnings(system2("bash", c("-c", shQuote(cmd)), stdout = TRUE, stderr = TRUE))
   refused <- sub("^@@ ", "", grep("^@@ ", out, value = TRUE))
   expect_length(refused, 3)
-  need <- "kept sweeps: the draws and their summaries need ([0-9.]+) GiB, more than the ([0-9.]+) GiB left of this process's address-space limit \\(1\\.43 GiB\\) $"
+  need <- paste0("kept sweeps: the draws and their summaries need ([0-9.]+) GiB, more than ",
+                 "the ([0-9.]+) GiB left of this process's address-space limit \\(1\\.43 GiB\\) $")
   expect_match(refused[1:2], paste0("^m \\(argument 17\\) = 2000000 ", need))
   expect_match(refused[3], paste0("^m \\(argument 12\\) = 2000000 ", need))
   figures <- lapply(regmatches(refused, regexec(need, refused)), function(x) as.numeric(x[2:3]))
