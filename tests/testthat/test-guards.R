@@ -229,7 +229,7 @@ test_that("run lengths too large to store are refused before anything is allocat
 
 test_that("a run the address-space limit cannot hold is refused before the banner, with the figures", {
   skip_on_os("windows")
-  # a child under ulimit -v of about 1.4 GiB: 2e6 kept sweeps need about 3.3 GiB
+  # a child under ulimit -v of about 1.4 GiB: 2e6 kept sweeps need over 3 GiB
   f <- tempfile(fileext = ".R")
   writeLines(c(sprintf("source(%s)", deparse(normalizePath(helper_file()))),
                "a <- fixture(); b <- bfixture(); set.seed(1); s <- .Random.seed",
