@@ -57,6 +57,6 @@ s2rows <- if (routine == "probest0") 0 else if (model == "dpm") k else 1
 G <- m
 est <- 16 * G * (k + s2rows + J) +
   max(8 * G * (3 * J + 10), 16 * G * max(k, s2rows, J),
-      G * (244 + 21.5 * min(G - 1, floor(10 * log10(G))))) + 32 * 2^20
+      G * (270 + 23.5 * min(G - 1, floor(10 * log10(G))))) + 32 * 2^20
 cat(sprintf("@@ %-8s %-8s %8d %12.0f %18.0f %14.2f\n", routine, model, m, peak / 2^20, est / 2^20,
             est / peak))

@@ -174,11 +174,11 @@ arma::vec ineffcolumns(const arma::mat& M) {
 
 double ineffmemory(double G) {
     // measured peaks of effectiveSize on chains of 5e5 draws, orders 1 to
-    // 56, checked in whole fits of 1e5 to 2e6 sweeps: about 244 bytes a draw
-    // for the regression on the draw index, 21.5 a draw and lag for the
-    // embedding
+    // 56: 244 bytes a draw for the regression on the draw index, 21.5 a draw
+    // and lag for the embedding; taken a tenth higher for the slack of R's
+    // collector, which whole fits of 1e5 to 2e6 sweeps came within
     const double lags = std::min(G - 1.0, std::floor(10.0 * std::log10(G)));
-    return G * (244.0 + 21.5 * std::max(lags, 0.0));
+    return G * (270.0 + 23.5 * std::max(lags, 0.0));
 }
 
 Rcpp::NumericMatrix mcmcofrows(Rcpp::NumericMatrix X) {

@@ -39,9 +39,9 @@ TEST(FitMemory, CodaFitHoldsTheEmbeddingOfItsLargestOrder) {
     // effectiveSize's autoregression tries up to floor(10 log10 G) lags
     for (double G : {1e3, 1e5, 5e5, 2e6}) {
         const double lags = std::floor(10.0 * std::log10(G));
-        EXPECT_SAME(kv::ineffmemory(G), G * (244.0 + 21.5 * lags)) << G;
+        EXPECT_SAME(kv::ineffmemory(G), G * (270.0 + 23.5 * lags)) << G;
     }
-    EXPECT_SAME(kv::ineffmemory(5.0), 5.0 * (244.0 + 21.5 * 4.0));  // at most G - 1 lags
+    EXPECT_SAME(kv::ineffmemory(5.0), 5.0 * (270.0 + 23.5 * 4.0));  // at most G - 1 lags
     EXPECT_GT(kv::ineffmemory(2e6) / 2e6, kv::ineffmemory(1e5) / 1e5);
 }
 
