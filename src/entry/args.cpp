@@ -184,9 +184,22 @@ void checkadditivedata(const additivedata& d) {
     checklinearrank(d.V0);
 }
 
+double fitmemory(int m, arma::uword k, arma::uword s2rows, arma::uword J) {
+    const double G = static_cast<double>(m), rows = static_cast<double>(k + s2rows + J),
+                 table = static_cast<double>(std::max({k, s2rows, J}));
+    // beside the draws, held throughout (by the sampler, then by R, whose
+    // collector lets about as much garbage pile up beside them), the
+    // largest of: the sampler's chains of the smoothing precisions'
+    // posterior pairs and its ordinate rows; a table's transposed copy and
+    // its coda copy; coda's fit of one chain
+    const double beside = std::max({8.0 * G * (3.0 * static_cast<double>(J) + 10.0),
+                                    8.0 * G * 2.0 * table, ineffmemory(G)});
+    // and R's own working memory, measured at about 25 MiB on short runs
+    return 2.0 * 8.0 * G * rows + beside + 32.0 * 1048576.0;
+}
+
 void checkfitmemory(int m, int mpos, arma::uword k, arma::uword s2rows, arma::uword J) {
-    const double draws = static_cast<double>(k + s2rows + J);
-    checkdrawmemory(argname("m", mpos), m, 8.0 * 3.0 * draws * static_cast<double>(m),
+    checkdrawmemory(argname("m", mpos), m, fitmemory(m, k, s2rows, J),
                     static_cast<double>(std::max(k, J)));
 }
 

@@ -54,11 +54,16 @@ void checkdfabovetwo(int pos, double nu);
 // square y'y / n at most 1e150.
 void checkadditivedata(const additivedata& d);
 
+// The bytes a fit of m kept sweeps holds at its peak beside what the process
+// held before it: per kept sweep the draws of the k coefficients, s2rows
+// error-variance rows and J smoothing precisions with as much of R's garbage
+// again, and the largest of the
+// transient copies of the sampler, the summaries and coda, and 32 MiB of R's
+// working memory.
+double fitmemory(int m, arma::uword k, arma::uword s2rows, arma::uword J);
+
 // Refuses, before the sampler allocates anything, m kept sweeps (argument
-// mpos) that the memory cannot hold: per kept sweep the draws of the k
-// coefficients, s2rows error-variance rows and J smoothing precisions, held
-// three times over (the sampler's record, the summaries' copies and R's
-// result).
+// mpos) whose fitmemory the memory cannot hold (checkdrawmemory).
 void checkfitmemory(int m, int mpos, arma::uword k, arma::uword s2rows, arma::uword J);
 
 // The lambda* prior means, standard deviations and scales c (arguments 6 to

@@ -8,6 +8,7 @@
 #include "toolkit/toolkit.h"
 
 #include <string>
+#include <utility>
 
 SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lamstmean,
                      SEXP lamstsd, SEXP cvec, SEXP s2mean, SEXP s2sd, SEXP model, SEXP nu,
@@ -61,10 +62,10 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
             {nuv, R.logmarg, R.loglik, gaussian ? R.priors2 : NA_REAL, R.priorbeta,
              R.priorlamst, R.pdfb, gaussian ? R.pdfs2 : NA_REAL, R.pdflamst, R.nse});
         arma::field<arma::mat> draws(3);
-        draws(0) = R.beta;
-        draws(1) = R.s2;
-        draws(2) = R.lam;
-        return kv::fitlist(datls, logmargls, {"beta", "s2", "lam"}, draws, d.W, S, R, d.c,
+        draws(0) = std::move(R.beta);
+        draws(1) = std::move(R.s2);
+        draws(2) = std::move(R.lam);
+        return kv::fitlist(datls, logmargls, {"beta", "s2", "lam"}, std::move(draws), d.W, S, R, d.c,
                       cbind_(s2meanv, s2sdv), static_cast<int>(d.y.n_rows), burnin, kept);
     });
 }

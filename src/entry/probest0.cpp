@@ -8,6 +8,7 @@
 #include "toolkit/progress.h"
 
 #include <string>
+#include <utility>
 
 SEXP kelvorantisprobest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lamstmean,
                          SEXP lamstsd, SEXP cvec, SEXP model, SEXP nu, SEXP n0, SEXP m) {
@@ -43,9 +44,9 @@ SEXP kelvorantisprobest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP 
             {"nu", "logmarg", "loglik", "priorbeta", "priorlamst", "pdfb", "pdflamst", "nse"},
             {nuv, R.logmarg, R.loglik, R.priorbeta, R.priorlamst, R.pdfb, R.pdflamst, R.nse});
         arma::field<arma::mat> draws(2);
-        draws(0) = R.beta;
-        draws(1) = R.lam;
-        return kv::fitlist(datls, logmargls, {"beta", "lam"}, draws, d.W, S, R, d.c, arma::mat(),
+        draws(0) = std::move(R.beta);
+        draws(1) = std::move(R.lam);
+        return kv::fitlist(datls, logmargls, {"beta", "lam"}, std::move(draws), d.W, S, R, d.c, arma::mat(),
                       static_cast<int>(d.y.n_rows), burnin, kept);
     });
 }

@@ -5,20 +5,6 @@
 
 namespace kv {
 
-namespace {
-
-// A named list of f(draws(i)), one element per name.
-template <class F>
-Rcpp::List drawsls(const std::vector<std::string>& names, const arma::field<arma::mat>& draws,
-                   F f) {
-    Rcpp::List L(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) L[i] = f(draws(i));
-    L.names() = Rcpp::wrap(names);
-    return L;
-}
-
-}  // namespace
-
 Rcpp::List datlist(SEXP y, const arma::mat& V0, const arma::mat& W, const vekreg& S,
                   bool cholesky) {
     using Rcpp::Named;
@@ -40,19 +26,9 @@ Rcpp::List datglist(const arma::mat& W, const vekreg& S, const arma::mat& beta, 
     // a fit without smooth covariates (the linear block alone) has no
     // functions to estimate
     arma::mat ghat(n, 0), gsd(n, 0);
-    if (W.n_cols > 0) ghat = calculateghatgsd_(S.Bf, S.bsizes, beta, n, gsd);
+    if (W.n_cols > 0) ghat = ghatfromrows(S.Bf, S.bsizes, beta, n, gsd);
     return Rcpp::List::create(Rcpp::Named("W") = W, Rcpp::Named("ghat") = ghat,
                               Rcpp::Named("gsd") = gsd);
-}
-
-Rcpp::List thetasummarylist(const std::vector<std::string>& names,
-                           const arma::field<arma::mat>& draws) {
-    return drawsls(names, draws,
-                   [](const arma::mat& D) { return nummatwithcolnames_(summary_(D)); });
-}
-
-Rcpp::List thetamlist(const std::vector<std::string>& names, const arma::field<arma::mat>& draws) {
-    return drawsls(names, draws, [](const arma::mat& D) { return mcmc_(D); });
 }
 
 arma::mat lamprior(const arma::vec& lamstnu0, const arma::vec& lamstd0, const arma::vec& cvec) {
@@ -76,13 +52,22 @@ Rcpp::List scalarlist(const std::vector<std::string>& names, const std::vector<d
 }
 
 Rcpp::List fitlist(const Rcpp::List& datls, const Rcpp::List& logmargls,
-                  const std::vector<std::string>& names, const arma::field<arma::mat>& draws,
+                  const std::vector<std::string>& names, arma::field<arma::mat> draws,
                   const arma::mat& W, const vekreg& S, const vekreg& R, const arma::vec& c,
                   const arma::mat& s2table, int n, int n0, int m) {
-    const Rcpp::List thetasummaryls = thetasummarylist(names, draws);
-    const Rcpp::List thetamls = thetamlist(names, draws);
+    // each draws matrix goes to R once, transposed, and is dropped here; its
+    // table and the function estimates read that R copy in place
+    Rcpp::List thetasummaryls(names.size()), thetamls(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const Rcpp::NumericMatrix X = rowsinr(draws(i));
+        draws(i).reset();
+        thetasummaryls[i] = nummatwithcolnames_(drawsummary(X));
+        thetamls[i] = mcmcofrows(X);
+    }
+    thetasummaryls.names() = Rcpp::wrap(names);
+    thetamls.names() = Rcpp::wrap(names);
     const Rcpp::List datintls = datintlist(n, n0, m);
-    const Rcpp::List datgls = datglist(W, S, R.beta, n);
+    const Rcpp::List datgls = datglist(W, S, alias(thetamls[0]), n);
 
     const arma::mat lam = lamprior(R.lamstnu0, R.lamstd0, c);
     Rcpp::List priormsdls;

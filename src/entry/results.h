@@ -16,16 +16,11 @@ Rcpp::List datlist(SEXP y, const arma::mat& V0, const arma::mat& W, const vekreg
 // "datintls": n, n0 and m as R integers.
 Rcpp::List datintlist(int n, int n0, int m);
 // "datgls": W and the pointwise posterior means and standard deviations of
-// the smooth functions at the n observations, from the coefficient draws;
-// prints " calculating function estimates..." first. Without smooth
-// covariates (W with no columns) both are n x 0.
+// the smooth functions at the n observations, from the coefficient draws
+// beta (kept draws x coefficients); prints " calculating function
+// estimates..." first. Without smooth covariates (W with no columns) both
+// are n x 0.
 Rcpp::List datglist(const arma::mat& W, const vekreg& S, const arma::mat& beta, int n);
-
-// Named lists over named draws matrices (parameters x kept sweeps): the
-// posterior summary tables, and the coda mcmc objects.
-Rcpp::List thetasummarylist(const std::vector<std::string>& names,
-                           const arma::field<arma::mat>& draws);
-Rcpp::List thetamlist(const std::vector<std::string>& names, const arma::field<arma::mat>& draws);
 
 // Prior mean and standard deviation of each lambda_j = lambda*_j / c_j from
 // the sampler's doubled gamma pairs (lamstnu0, lamstd0): J x 2.
@@ -38,12 +33,13 @@ arma::mat betaprior(const vekreg& S, const arma::vec& lammean);
 Rcpp::List scalarlist(const std::vector<std::string>& names, const std::vector<double>& values);
 
 // The result list of a fit from its "datls" and "logmargls", the basis S,
-// the sampler's record R (lamstnu0, lamstd0, beta) and the named draws:
-// "thetasummaryls" and "thetamls", "datintls" (n, n0, m), "datgls" and
-// "priormsdls": the coefficient table, s2table unless it is empty, the
-// lambda table from the scales c, then beta0r_, A0_ and A0inv_ of S.
+// the sampler's record R (lamstnu0, lamstd0) and the named draws (beta
+// first), which it takes over: "thetasummaryls" and "thetamls", "datintls"
+// (n, n0, m), "datgls" and "priormsdls": the coefficient table, s2table
+// unless it is empty, the lambda table from the scales c, then beta0r_, A0_
+// and A0inv_ of S.
 Rcpp::List fitlist(const Rcpp::List& datls, const Rcpp::List& logmargls,
-                  const std::vector<std::string>& names, const arma::field<arma::mat>& draws,
+                  const std::vector<std::string>& names, arma::field<arma::mat> draws,
                   const arma::mat& W, const vekreg& S, const vekreg& R, const arma::vec& c,
                   const arma::mat& s2table, int n, int n0, int m);
 

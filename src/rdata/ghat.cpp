@@ -22,10 +22,26 @@ uword smooth_blocks(const arma::Col<int>& q, uword m, const arma::mat& draws, ar
 // diagonal of B_j C_j B_j'. The mean is a running mean, exact for a constant
 // row, so a constant function has a zero covariance and sd 0; rounding can
 // still put a variance a hair below 0, which is 0, not a NaN root.
-template <class Design>
-arma::mat accumulate(const arma::mat& D, const arma::Col<int>& qs, uword N, Design design,
+// The kept draws of the smooth coefficients, G of them: rows(r, q) gives
+// coefficients r ... r + q - 1, one row each, from D (one row per
+// coefficient) or from X (one column per coefficient, the smooth ones from
+// column P on).
+struct coefrows {
+    const arma::mat& D;
+    uword G() const { return D.n_cols; }
+    arma::mat rows(uword r, uword q) const { return D.rows(r, r + q - 1); }
+};
+struct coefcols {
+    const arma::mat& X;
+    uword P;
+    uword G() const { return X.n_rows; }
+    arma::mat rows(uword r, uword q) const { return X.cols(P + r, P + r + q - 1).t(); }
+};
+
+template <class Draws, class Design>
+arma::mat accumulate(const Draws& D, const arma::Col<int>& qs, uword N, Design design,
                      arma::mat& gsd) {
-    const uword G = D.n_cols, K = qs.n_elem;
+    const uword G = D.G(), K = qs.n_elem;
     arma::mat ghat(N, K);
     gsd.set_size(N, K);
     if (G == 0) {
@@ -43,7 +59,7 @@ arma::mat accumulate(const arma::mat& D, const arma::Col<int>& qs, uword N, Desi
                                 "Mat::operator(): indices out of bounds or incorrectly used");
         arma::arma_assert_mul_size(Bj.n_rows, Bj.n_cols, qj, 1, "matrix multiplication");
         arma::arma_assert_same_size(N, uword(1), Bj.n_rows, uword(1), "addition");
-        arma::mat Dc = D.rows(r, r + qj - 1);
+        arma::mat Dc = D.rows(r, qj);
         arma::vec mu(qj, arma::fill::zeros);
         for (uword t = 0; t < G; ++t) mu += (Dc.col(t) - mu) / static_cast<double>(t + 1);
         Dc.each_col() -= mu;
@@ -66,7 +82,7 @@ arma::mat cell_ghat(const arma::field<arma::mat>& W, const arma::Col<int>& q,
     const uword P = smooth_blocks(q, m, draws, qs, D);
     const arma::mat J = arma::join_cols(W(top_r, top_c), W(bot_r, bot_c));
     const arma::mat Z = J.cols(P, P + D.n_rows - 1);
-    return accumulate(D, qs, Z.n_rows,
+    return accumulate(coefrows{D}, qs, Z.n_rows,
                       [&Z](uword, uword r, uword qj) { return Z.cols(r, r + qj - 1); }, gsd);
 }
 
@@ -77,7 +93,7 @@ arma::mat calculateghatgsd_(arma::field<arma::mat> W, arma::Col<int> q, arma::ma
     arma::Col<int> qs;
     arma::mat D;
     smooth_blocks(q, 1, draws, qs, D);
-    return accumulate(D, qs, n,
+    return accumulate(coefrows{D}, qs, n,
                       [&W](uword j, uword, uword) -> const arma::mat& { return W(j + 1); }, gsd);
 }
 
@@ -113,9 +129,20 @@ arma::mat calculateghatgsdycia_(arma::field<arma::mat> W, arma::Col<int> q, arma
     smooth_blocks(q, 1, draws, qs, D);
     const uword na = nn(0, 0), nb = nn(1, 0);
     const uword lo = which == 1 ? 0 : na, N = which == 1 ? na : nb;
-    return accumulate(D, qs, N,
+    return accumulate(coefrows{D}, qs, N,
                       [&W, lo, N](uword j, uword, uword) -> arma::mat {
                           return W(j + 1).rows(lo, lo + N - 1);
                       },
                       gsd);
 }
+
+namespace kv {
+
+arma::mat ghatfromrows(const arma::field<arma::mat>& W, const arma::Col<int>& q,
+                       const arma::mat& X, int n, arma::mat& gsd) {
+    const arma::Col<int> qs = q.rows(1, q.n_elem - 1);
+    return accumulate(coefcols{X, static_cast<uword>(q(0))}, qs, static_cast<uword>(n),
+                      [&W](uword j, uword, uword) -> const arma::mat& { return W(j + 1); }, gsd);
+}
+
+}  // namespace kv

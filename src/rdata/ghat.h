@@ -28,3 +28,12 @@ arma::mat calculateWanozghatgsd_(arma::field<arma::mat> W, arma::Col<int> q, arm
 // (which = 1) or on the nn(1,0) rows after them (otherwise).
 arma::mat calculateghatgsdycia_(arma::field<arma::mat> W, arma::Col<int> q, arma::mat draws,
                                 arma::field<int> nn, int which, arma::mat& gsd);
+
+namespace kv {
+
+// calculateghatgsd_ from the draws in the rows of X (kept draws x
+// coefficients, the transpose of its draws), read in place.
+arma::mat ghatfromrows(const arma::field<arma::mat>& W, const arma::Col<int>& q,
+                       const arma::mat& X, int n, arma::mat& gsd);
+
+}  // namespace kv

@@ -1,6 +1,8 @@
 #include "rdata/rcalls.h"
 #include "rdata/convert.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -39,13 +41,19 @@ Rcpp::RObject rcall(const char* pkg, const char* fun, const Args&... args) {
 // one call for the whole matrix instead of one per column, with the values
 // the per-column calls give. Each column yields each values; column j's are
 // row j of the result. No call is made when there is nothing to compute.
-template <typename... Args>
-arma::mat by_column(const char* pkg, const char* fun, const arma::mat& M, arma::uword each,
-                    const Args&... args) {
-    if (M.n_cols == 0 || each == 0) return arma::mat(M.n_cols, each, arma::fill::zeros);
+// M is an R matrix of cols columns, or a matrix that is made one for the call.
+template <class Matrix, typename... Args>
+arma::mat by_column(const char* pkg, const char* fun, const Matrix& M, arma::uword cols,
+                    arma::uword each, const Args&... args) {
+    if (cols == 0 || each == 0) return arma::mat(cols, each, arma::fill::zeros);
     Rcpp::Function f(Rcpp::Environment(package_env(pkg)).get(fun));
     const arma::vec v = rtoaclone_(rcall("package:base", "apply", M, 2, f, args...));
-    return arma::reshape(v, each, M.n_cols).t();
+    return arma::reshape(v, each, cols).t();
+}
+
+// coda::effectiveSize of one chain.
+double effectivesize(const arma::vec& x) {
+    return rtodouble_(rcall("package:coda", "effectiveSize", x));
 }
 
 // qt(p, nu), both arguments positional.
@@ -79,11 +87,11 @@ double sdcna_(arma::vec x) {
 }
 
 arma::vec meanmatcna_(arma::mat M) {
-    return by_column("package:base", "mean", M, 1, Rcpp::Named("na.rm") = true);
+    return by_column("package:base", "mean", M, M.n_cols, 1, Rcpp::Named("na.rm") = true);
 }
 
 arma::vec sdmatcna_(arma::mat M) {
-    return by_column("package:stats", "sd", M, 1, Rcpp::Named("na.rm") = true);
+    return by_column("package:stats", "sd", M, M.n_cols, 1, Rcpp::Named("na.rm") = true);
 }
 
 arma::vec quantile_(arma::vec x, arma::vec p) {
@@ -97,8 +105,8 @@ double quantiles_(arma::vec x, double p) {
 }
 
 arma::mat quantilem_(arma::mat M, arma::vec p) {
-    return by_column("package:stats", "quantile", M, p.n_elem, Rcpp::Named("probs") = p,
-                     Rcpp::Named("na.rm") = true);
+    return by_column("package:stats", "quantile", M, M.n_cols, p.n_elem,
+                     Rcpp::Named("probs") = p, Rcpp::Named("na.rm") = true);
 }
 
 arma::mat quantile1_(const arma::vec& x, int n) { return quantile_table(x, n, "quantile1_()"); }
@@ -116,27 +124,67 @@ arma::vec qtg_(double mu, double s, double nu, arma::vec p) {
     return mu + s * qt_values(p, nu);
 }
 
-arma::vec ineff_(arma::mat M) {
-    arma::vec e = rtoaclone_(rcall("package:coda", "effectiveSize", M));
+arma::vec ineff_(arma::mat M) { return kv::ineffcolumns(M); }
+
+Rcpp::NumericMatrix mcmc_(arma::mat M) { return kv::mcmcofrows(kv::rowsinr(M)); }
+
+namespace kv {
+
+Rcpp::NumericMatrix rowsinr(const arma::mat& D) {
+    Rcpp::NumericMatrix X(static_cast<int>(D.n_cols), static_cast<int>(D.n_rows));
+    arma::mat(X.begin(), D.n_cols, D.n_rows, false, true) = D.t();
+    return X;
+}
+
+arma::mat alias(Rcpp::NumericMatrix X) {
+    return arma::mat(X.begin(), X.nrow(), X.ncol(), false, true);
+}
+
+arma::mat quantilecolumns(Rcpp::NumericMatrix X, const arma::vec& p) {
+    return by_column("package:stats", "quantile", X, X.ncol(), p.n_elem,
+                     Rcpp::Named("probs") = p, Rcpp::Named("na.rm") = true);
+}
+
+arma::vec ineffcolumns(const arma::mat& M) {
+    package_env("package:coda");
     // coda gives an effective size of 0 to any chain whose variance is below
     // its tolerance (sd below about 1e-8), however it mixes; the effective
     // size does not depend on the scale, so such a column is handed over
-    // again at unit sd. A constant column keeps its 0.
+    // again at unit sd. A constant column keeps its 0. One chain at a time:
+    // coda's autoregressive fit of a chain of G draws holds G x (order + 1)
+    // doubles, and a whole table's copies would come on top of it.
     const arma::rowvec sd = arma::stddev(M, 0, 0);
-    const arma::uvec small = arma::find(e == 0.0 && sd.t() > 0.0);
-    if (!small.is_empty()) {
-        arma::mat S = M.cols(small);
-        S.each_row() /= sd.cols(small);
-        e(small) = rtoaclone_(rcall("package:coda", "effectiveSize", S));
+    arma::vec e(M.n_cols);
+    // on long chains the garbage of the previous chain's fit is collected
+    // first, so that no two fits' temporaries are held at once
+    const bool collect = M.n_rows >= 100000;
+    for (arma::uword j = 0; j < M.n_cols; ++j) {
+        if (collect) R_gc();
+        arma::vec x = M.col(j);
+        e(j) = effectivesize(x);
+        if (e(j) == 0.0 && sd(j) > 0.0) {
+            x /= sd(j);
+            e(j) = effectivesize(x);
+        }
     }
     arma::vec G(M.n_cols);
     G.fill(static_cast<double>(M.n_rows));
     return G / e;
 }
 
-Rcpp::NumericMatrix mcmc_(arma::mat M) {
-    return Rcpp::NumericMatrix(rcall("package:coda", "mcmc", arma::mat(M.t()),
-                                     Rcpp::Named("start") = 1,
-                                     Rcpp::Named("end") = static_cast<int>(M.n_cols),
+double ineffmemory(double G) {
+    // measured peaks of effectiveSize on chains of 5e5 draws, orders 1 to
+    // 56: 244 bytes a draw for the regression on the draw index, 21.5 a draw
+    // and lag for the embedding; taken a tenth higher for the slack of R's
+    // collector, which whole fits of 1e5 to 2e6 sweeps came within
+    const double lags = std::min(G - 1.0, std::floor(10.0 * std::log10(G)));
+    return G * (270.0 + 23.5 * std::max(lags, 0.0));
+}
+
+Rcpp::NumericMatrix mcmcofrows(Rcpp::NumericMatrix X) {
+    return Rcpp::NumericMatrix(rcall("package:coda", "mcmc", X, Rcpp::Named("start") = 1,
+                                     Rcpp::Named("end") = X.nrow(),
                                      Rcpp::Named("thin") = 1));
 }
+
+}  // namespace kv

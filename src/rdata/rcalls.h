@@ -32,3 +32,27 @@ arma::vec ineff_(arma::mat M);
 // coda::mcmc(t(M), start = 1, end = ncol(M), thin = 1) of a parameters x
 // draws matrix.
 Rcpp::NumericMatrix mcmc_(arma::mat M);
+
+namespace kv {
+
+// The draws D (parameters x draws) as an R matrix, draws x parameters:
+// t(D), written once.
+Rcpp::NumericMatrix rowsinr(const arma::mat& D);
+// An Armadillo matrix over the memory of X (no copy); X must outlive it.
+arma::mat alias(Rcpp::NumericMatrix X);
+// quantilem_ of an R matrix, handed to R as it is.
+arma::mat quantilecolumns(Rcpp::NumericMatrix X, const arma::vec& p);
+// ineff_ of M, draws in rows, handing coda one column at a time.
+arma::vec ineffcolumns(const arma::mat& M);
+// The bytes ineffcolumns holds at its peak for chains of G draws, the
+// garbage of earlier chains collected: coda's effectiveSize fits a linear
+// regression on the draw index and an autoregression, chosen by AIC up to
+// floor(10 log10 G) lags, whose residuals come from a G x (order + 1)
+// embedding of the chain; the order is the chain's, so the bound takes the
+// largest.
+double ineffmemory(double G);
+// mcmc_ of the draws in the rows of the R matrix X: coda::mcmc(X, start = 1,
+// end = nrow(X), thin = 1).
+Rcpp::NumericMatrix mcmcofrows(Rcpp::NumericMatrix X);
+
+}  // namespace kv

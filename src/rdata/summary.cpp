@@ -17,23 +17,21 @@ arma::mat columns(std::initializer_list<arma::vec> cols) {
     return T;
 }
 
-// Mean (divisor G), sd (divisor G - 1) and the three quantiles of every
+// Mean (divisor G), sd (divisor G - 1) and the three quantiles Q of every
 // column of X (draws in rows).
-arma::mat moments_quantiles(const arma::mat& X) {
+arma::mat moments_quantiles(const arma::mat& X, const arma::mat& Q) {
     const arma::vec m = arma::sum(X, 0).t() / static_cast<double>(X.n_rows);
     const arma::vec s = arma::stddev(X, 0, 0).t();
-    const arma::mat Q = quantilem_(X, summary_probs());
     return columns({m, s, Q.col(0), Q.col(1), Q.col(2)});
 }
 
 }  // namespace
 
-arma::mat summary_(arma::mat draws) {
-    const arma::mat X = draws.t();
-    return arma::join_rows(moments_quantiles(X), ineff_(X));
-}
+arma::mat summary_(arma::mat draws) { return kv::drawsummary(kv::rowsinr(draws)); }
 
-arma::mat summaryout_(arma::mat X) { return moments_quantiles(X).t(); }
+arma::mat summaryout_(arma::mat X) {
+    return moments_quantiles(X, quantilem_(X, summary_probs())).t();
+}
 
 arma::mat summarywithoutineff_(arma::mat draws) {
     const arma::mat X = draws.t();
@@ -55,3 +53,13 @@ arma::rowvec summaryig_(double nu, double delta) {
     const arma::mat Q = quantilem_(D, summary_probs());
     return cbind_(cbind_(cbind_(mean, sd), arma::rowvec(Q.row(0))), 1.0);
 }
+
+namespace kv {
+
+arma::mat drawsummary(Rcpp::NumericMatrix X) {
+    const arma::mat A = alias(X);
+    const arma::mat Q = quantilecolumns(X, summary_probs());
+    return arma::join_rows(moments_quantiles(A, Q), ineffcolumns(A));
+}
+
+}  // namespace kv

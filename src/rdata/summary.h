@@ -17,3 +17,11 @@ arma::mat summarymvt_(arma::vec mu, arma::mat S, arma::mat V, double nu);
 // IG(nu/2, delta/2): exact mean and sd (NaN where they do not exist),
 // quantiles of 20000 draws from R's generator.
 arma::rowvec summaryig_(double nu, double delta);
+
+namespace kv {
+
+// summary_ of the draws in the rows of the R matrix X (draws x parameters),
+// read in place.
+arma::mat drawsummary(Rcpp::NumericMatrix X);
+
+}  // namespace kv

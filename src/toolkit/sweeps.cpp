@@ -8,7 +8,11 @@
 #include "toolkit/progress.h"
 
 #include <RcppArmadillo.h>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace kv {
@@ -38,17 +42,60 @@ double physicalmemory() {
     return HUGE_VAL;
 }
 
+// The process's current use in bytes of the field `key` of /proc/self/status
+// ("VmSize", "VmData"), 0 where it cannot be read.
+double processuse(const char* key) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0.0;
+    char line[256];
+    double kb = 0.0;
+    const std::size_t len = std::strlen(key);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, len) == 0 && line[len] == ':') {
+            kb = std::strtod(line + len + 1, nullptr);
+            break;
+        }
+    std::fclose(f);
+    return 1024.0 * kb;
+}
+
 std::string gib(double bytes) {
     char s[32];
     std::snprintf(s, sizeof s, "%.3g GiB", bytes / 1073741824.0);
     return s;
 }
 
+// The most a run may still allocate and the words that say why: the
+// machine's memory, or what is left under the process's address-space or
+// data limit, whichever is smaller.
+struct memorybound {
+    double bytes;
+    std::string what;
+};
+
+memorybound memoryleft() {
+    memorybound b{physicalmemory(), "of this machine's memory"};
+    const struct {
+        int resource;
+        const char* use;
+        const char* name;
+    } limits[] = {{RLIMIT_AS, "VmSize", "address-space"}, {RLIMIT_DATA, "VmData", "data"}};
+    for (const auto& l : limits) {
+        struct rlimit r;
+        if (getrlimit(l.resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) continue;
+        const double limit = static_cast<double>(r.rlim_cur),
+                     left = std::max(0.0, limit - processuse(l.use));
+        if (left < b.bytes)
+            b = {left, "left of this process's " + std::string(l.name) + " limit (" + gib(limit) +
+                           ")"};
+    }
+    return b;
+}
+
 }  // namespace
 
 void checkdrawmemory(const std::string& what, int m, double bytes, double rows) {
-    const double most = static_cast<double>(ARMA_MAX_UWORD),
-                 memory = physicalmemory();
+    const double most = static_cast<double>(ARMA_MAX_UWORD);
     if (rows * m > most)
         throw std::invalid_argument(what + " = " + std::to_string(m) + " kept sweeps: the draws "
                                     "of " + std::to_string(static_cast<long long>(rows)) +
@@ -56,10 +103,11 @@ void checkdrawmemory(const std::string& what, int m, double bytes, double rows) 
                                     "library can index (" +
                                     std::to_string(static_cast<long long>(most)) +
                                     "); the draws and their summaries need " + gib(bytes));
-    if (bytes > memory)
+    const memorybound left = memoryleft();
+    if (bytes > left.bytes)
         throw std::invalid_argument(what + " = " + std::to_string(m) + " kept sweeps: the draws "
                                     "and their summaries need " + gib(bytes) + ", more than the " +
-                                    gib(memory) + " of this machine's memory");
+                                    gib(left.bytes) + " " + left.what);
 }
 
 void checkobservations(const char* who, int n, int k) {

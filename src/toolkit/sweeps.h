@@ -17,10 +17,12 @@ void checksweeps(const char* who, int n0, int m);
 void checknsesweeps(const char* who, int n0, int m);
 
 // Refuses, before anything is allocated, a run whose m kept sweeps need
-// bytes of memory in all, the largest matrix holding rows x m doubles: the
-// largest must stay within the matrix library's element count and bytes
-// within the machine's physical memory. `what` names the run length in the
-// message, which says how much the draws need.
+// bytes of memory at their peak, the largest matrix holding rows x m
+// doubles: the largest must stay within the matrix library's element count,
+// and bytes within the machine's physical memory and within what the
+// process's address-space and data limits (getrlimit) leave beside its
+// present use. `what` names the run length in the message, which says how
+// much the draws need and which bound they exceed.
 void checkdrawmemory(const std::string& what, int m, double bytes, double rows);
 
 // Throws std::invalid_argument naming `who` unless n > k: a starting

@@ -271,6 +271,39 @@ test_that("run lengths too large to store are refused before anything is allocat
   expect_match(conditionMessage(e), "^m \\(argument 12\\) = 2147483647 kept sweeps: ")
 })
 
+test_that("a run the address-space limit cannot hold is refused before the banner, with the figures", {
+  skip_on_os("windows")
+  # a child under ulimit -v of about 1.4 GiB: 2e6 kept sweeps need over 3 GiB
+  f <- tempfile(fileext = ".R")
+  writeLines(c(sprintf("source(%s)", deparse(normalizePath(helper_file()))),
+               "a <- fixture(); b <- bfixture(); set.seed(1); s <- .Random.seed",
+               "cat('@@', conditionMessage(est0error(a, m = 2000000L)), '\\n')",
+               "cat('@@', conditionMessage(est0error(a, model = 'dpm', m = 2000000L)), '\\n')",
+               "cat('@@', conditionMessage(probest0error(b, m = 2000000L)), '\\n')",
+               "cat('@@seed', identical(.Random.seed, s), '\\n')",
+               "cat('@@run\\n')", "cat('@@small', class(est0(a)), '\\n')"), f)
+  cmd <- sprintf("ulimit -v 1500000 && R_LIBS=%s %s %s",
+                 shQuote(paste(.libPaths(), collapse = ":")),
+                 shQuote(file.path(R.home("bin"), "Rscript")), shQuote(f))
+  out <- suppressWarnings(system2("bash", c("-c", shQuote(cmd)), stdout = TRUE, stderr = TRUE))
+  refused <- sub("^@@ ", "", grep("^@@ ", out, value = TRUE))
+  expect_length(refused, 3)
+  need <- paste0("kept sweeps: the draws and their summaries need ([0-9.]+) GiB, more than ",
+                 "the ([0-9.]+) GiB left of this process's address-space limit \\(1\\.43 GiB\\) $")
+  expect_match(refused[1:2], paste0("^m \\(argument 17\\) = 2000000 ", need))
+  expect_match(refused[3], paste0("^m \\(argument 12\\) = 2000000 ", need))
+  figures <- lapply(regmatches(refused, regexec(need, refused)), function(x) as.numeric(x[2:3]))
+  for (x in figures) expect_gt(x[1], x[2])
+  expect_lt(figures[[3]][1], figures[[1]][1])  # no error-variance row in the binary fit
+  expect_gt(figures[[2]][1], figures[[1]][1])  # the dpm's copy of the coefficient draws
+  # nothing was drawn or printed before the refusals; a short run still fits
+  expect_identical(grep("@@seed", out, value = TRUE), "@@seed TRUE ")
+  first <- grep("^@@run", out)
+  expect_length(grep("fitting", out[seq_len(first - 1)]), 0)
+  expect_length(grep("fitting", out[-seq_len(first)]), 1)
+  expect_identical(grep("^@@small", out, value = TRUE), "@@small kelvorantis ")
+})
+
 test_that("a smoothness prior that cannot be factored names its covariate and says to rescale", {
   W <- a$W
   W[, 1] <- 50 + 100 * W[, 1]
