@@ -273,6 +273,10 @@ test_that("run lengths too large to store are refused before anything is allocat
 
 test_that("a run the address-space limit cannot hold is refused before the banner, with the figures", {
   skip_on_os("windows")
+  # AddressSanitizer reserves terabytes of address space for its shadow
+  # memory: no child of an instrumented R starts under such a limit
+  skip_if(nzchar(Sys.getenv("ASAN_OPTIONS")),
+          "an address-space limit cannot hold AddressSanitizer's shadow memory")
   # a child under ulimit -v of about 1.4 GiB: 2e6 kept sweeps need over 3 GiB
   f <- tempfile(fileext = ".R")
   writeLines(c(sprintf("source(%s)", deparse(normalizePath(helper_file()))),
