@@ -90,8 +90,9 @@ void checklinearrank(const arma::mat& V0) {
                       std::to_string(r) + " for " + std::to_string(p) + " columns";
     if (arma::rank(V0) == p)
         why += ", counting singular values of its columns scaled to unit length below " +
-               showvalue(tol / s(0)) + " of the largest, where the linear block's prior precision V0'V0 / n cannot "
-               "be factored";
+               showvalue(tol / s(0)) +
+               " of the largest, where the linear block's prior precision V0'V0 / n cannot be "
+               "factored";
     throw std::invalid_argument(why);
 }
 

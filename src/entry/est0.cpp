@@ -65,7 +65,8 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
         draws(0) = std::move(R.beta);
         draws(1) = std::move(R.s2);
         draws(2) = std::move(R.lam);
-        return kv::fitlist(datls, logmargls, {"beta", "s2", "lam"}, std::move(draws), d.W, S, R, d.c,
-                      cbind_(s2meanv, s2sdv), static_cast<int>(d.y.n_rows), burnin, kept);
+        return kv::fitlist(datls, logmargls, {"beta", "s2", "lam"}, std::move(draws), d.W, S, R,
+                           d.c, cbind_(s2meanv, s2sdv), static_cast<int>(d.y.n_rows), burnin,
+                           kept);
     });
 }

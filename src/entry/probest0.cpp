@@ -46,7 +46,7 @@ SEXP kelvorantisprobest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP 
         arma::field<arma::mat> draws(2);
         draws(0) = std::move(R.beta);
         draws(1) = std::move(R.lam);
-        return kv::fitlist(datls, logmargls, {"beta", "lam"}, std::move(draws), d.W, S, R, d.c, arma::mat(),
-                      static_cast<int>(d.y.n_rows), burnin, kept);
+        return kv::fitlist(datls, logmargls, {"beta", "lam"}, std::move(draws), d.W, S, R, d.c,
+                           arma::mat(), static_cast<int>(d.y.n_rows), burnin, kept);
     });
 }

@@ -109,8 +109,8 @@ vekreg binprobnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::v
                            const arma::vec& lamstsd, const arma::vec& cvec, int n0, int m) {
     kv::checknsesweeps("binprobnufixedlamk_", n0, m);
     kv::checkbinary(kv::argname("binprobnufixedlamk_", "y", 1), y);
-    kv::checkadditive("binprobnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes}, lamstmean,
-                      lamstsd, cvec, 11);
+    kv::checkadditive("binprobnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes},
+                      lamstmean, lamstsd, cvec, 11);
     const kv::blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
                            lamstmean, lamstsd, cvec);
     return binprobsampler(y, B, P, binlink{false, 0.0}, n0, m);
@@ -126,8 +126,8 @@ vekreg tbinprobnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::
     kv::checknsesweeps("tbinprobnufixedlamk_", n0, m);
     kv::checkdfpositive("tbinprobnufixedlamk_", nu);
     kv::checkbinary(kv::argname("tbinprobnufixedlamk_", "y", 1), y);
-    kv::checkadditive("tbinprobnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes}, lamstmean,
-                      lamstsd, cvec, 11);
+    kv::checkadditive("tbinprobnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes},
+                      lamstmean, lamstsd, cvec, 11);
     const kv::blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
                            lamstmean, lamstsd, cvec);
     return binprobsampler(y, B, P, binlink{true, nu}, n0, m);

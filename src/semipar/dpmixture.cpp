@@ -19,8 +19,8 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
                          const arma::vec& lamstmean, const arma::vec& lamstsd,
                          const arma::vec& cvec, double alphamean, double alphasd, int n0, int m) {
     kv::checknsesweeps("dpmmuis2ireglamk_", n0, m);
-    kv::checkadditive("dpmmuis2ireglamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes}, lamstmean,
-                      lamstsd, cvec, 14);
+    kv::checkadditive("dpmmuis2ireglamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes},
+                      lamstmean, lamstsd, cvec, 14);
     kv::checkpositive(kv::argname("dpmmuis2ireglamk_", "kappa", 11), kappa);
     kv::checkvarprior({"dpmmuis2ireglamk_", "s2mean", "s2sd", 12}, s2mean, s2sd);
     kv::checkalphaprior({"dpmmuis2ireglamk_", "alphamean", "alphasd", 17}, alphamean, alphasd);

@@ -33,8 +33,8 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
                           int n0, int m) {
     kv::checknsesweeps("dpmregnufixedlamk_", n0, m);
     kv::checkdfpositive("dpmregnufixedlamk_", nu);
-    kv::checkadditive("dpmregnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes}, lamstmean,
-                      lamstsd, cvec, 13);
+    kv::checkadditive("dpmregnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes},
+                      lamstmean, lamstsd, cvec, 13);
     kv::checkvarprior({"dpmregnufixedlamk_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
     kv::checkalphaprior({"dpmregnufixedlamk_", "alphamean", "alphasd", 16}, alphamean, alphasd);
     const kv::dpprior D = kv::dppriors(tau2mean, tau2sd, alphamean, alphasd);
@@ -136,8 +136,8 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
                            int n0, int m) {
     kv::checknsesweeps("dpmregnufixedlamk1_", n0, m);
     kv::checkdfpositive("dpmregnufixedlamk1_", nu);
-    kv::checkadditive("dpmregnufixedlamk1_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes}, lamstmean,
-                      lamstsd, cvec, 14);
+    kv::checkadditive("dpmregnufixedlamk1_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes},
+                      lamstmean, lamstsd, cvec, 14);
     kv::checkvarprior({"dpmregnufixedlamk1_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
     kv::checkalphaprior({"dpmregnufixedlamk1_", "alphamean", "alphasd", 17}, alphamean, alphasd);
     const kv::dpprior D = kv::dppriors(tau2mean, tau2sd, alphamean, alphasd);

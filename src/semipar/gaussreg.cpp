@@ -14,8 +14,8 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
                        const arma::vec& lamstmean, const arma::vec& lamstsd,
                        const arma::vec& cvec, int n0, int m) {
     kv::checknsesweeps("gaussregnclamk_", n0, m);
-    kv::checkadditive("gaussregnclamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes}, lamstmean,
-                      lamstsd, cvec, 13);
+    kv::checkadditive("gaussregnclamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes},
+                      lamstmean, lamstsd, cvec, 13);
     kv::checkvarprior({"gaussregnclamk_", "s2mean", "s2sd", 11}, s2mean, s2sd);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 

@@ -77,8 +77,8 @@ vekreg gaussregclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& b
                       const arma::Col<int>& bsizes, double s2mean, double s2sd,
                       const arma::vec& lamstmean, const arma::vec& lamstsd,
                       const arma::vec& cvec, int n0, int m) {
-    kv::checkadditive("gaussregclamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes}, lamstmean,
-                      lamstsd, cvec, 13);
+    kv::checkadditive("gaussregclamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes},
+                      lamstmean, lamstsd, cvec, 13);
     kv::checkvarprior({"gaussregclamk_", "s2mean", "s2sd", 11}, s2mean, s2sd);
     const kv::blockprior P(static_cast<int>(B.n_cols), beta0r_, beta0f, A0inv_, L0pf_, bsizes,
                            lamstmean, lamstsd, cvec);

@@ -15,8 +15,8 @@ vekreg tregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec&
                         const arma::vec& cvec, double nu, int n0, int m) {
     kv::checknsesweeps("tregnufixedlamk_", n0, m);
     kv::checkdfpositive("tregnufixedlamk_", nu);
-    kv::checkadditive("tregnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes}, lamstmean,
-                      lamstsd, cvec, 13);
+    kv::checkadditive("tregnufixedlamk_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes},
+                      lamstmean, lamstsd, cvec, 13);
     kv::checkvarprior({"tregnufixedlamk_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
     const int k = static_cast<int>(B.n_cols);
 

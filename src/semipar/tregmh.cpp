@@ -36,8 +36,8 @@ vekreg tregnufixedlamkMH_(const arma::vec& y, const arma::mat& B, const arma::ve
                           const arma::vec& cvec, double nu, int n0, int m) {
     kv::checknsesweeps("tregnufixedlamkMH_", n0, m);
     kv::checkdfpositive("tregnufixedlamkMH_", nu);
-    kv::checkadditive("tregnufixedlamkMH_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes}, lamstmean,
-                      lamstsd, cvec, 13);
+    kv::checkadditive("tregnufixedlamkMH_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes},
+                      lamstmean, lamstsd, cvec, 13);
     kv::checkvarprior({"tregnufixedlamkMH_", "s2mean", "s2sd", 11}, s2mean, s2sd);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 

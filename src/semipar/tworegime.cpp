@@ -14,8 +14,8 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
                         const arma::vec& lamstmean, const arma::vec& lamstsd,
                         const arma::vec& cvec, int n0, int m) {
     kv::checknsesweeps("gaussregnclamk1_", n0, m);
-    kv::checkadditive("gaussregnclamk1_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes}, lamstmean,
-                      lamstsd, cvec, 14);
+    kv::checkadditive("gaussregnclamk1_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes},
+                      lamstmean, lamstsd, cvec, 14);
     kv::checkvarprior({"gaussregnclamk1_", "s2mean", "s2sd", 11}, s2mean, s2sd);
     const int k = static_cast<int>(B.n_cols);
 
@@ -113,8 +113,8 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
                          const arma::vec& cvec, double nu, int n0, int m) {
     kv::checknsesweeps("tregnufixedlamk1_", n0, m);
     kv::checkdfpositive("tregnufixedlamk1_", nu);
-    kv::checkadditive("tregnufixedlamk1_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes}, lamstmean,
-                      lamstsd, cvec, 14);
+    kv::checkadditive("tregnufixedlamk1_", {y, B, beta0r_, beta0f, A0inv_, L0pf_, bsizes},
+                      lamstmean, lamstsd, cvec, 14);
     kv::checkvarprior({"tregnufixedlamk1_", "tau2mean", "tau2sd", 11}, tau2mean, tau2sd);
     const int k = static_cast<int>(B.n_cols);
 
