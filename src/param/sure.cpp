@@ -154,10 +154,6 @@ veksure suresampler(const surerun& a, arma::mat& R0) {
     return out;
 }
 
-std::string sized(const arma::mat& A) {
-    return std::to_string(A.n_rows) + " x " + std::to_string(A.n_cols);
-}
-
 // The shapes of gausssure_'s arguments agree: one block size >= 1 per
 // equation (column of Y), summing to at most the columns of X (the
 // equations take its first K columns), X with the rows of Y, b0 and B0 of
@@ -187,11 +183,13 @@ void checkequations(const arma::mat& Y, const arma::mat& X, const arma::Col<int>
         bad("b0", 4, "must hold one prior mean per coefficient, " + std::to_string(Kb) +
                          ", not " + std::to_string(b0.n_elem));
     if (B0.n_rows != Kb || B0.n_cols != Kb)
-        bad("B0", 5, "must be " + std::to_string(Kb) + " x " + std::to_string(Kb) +
-                         " (one row and column per coefficient); it is " + sized(B0));
+        bad("B0", 5, "must be " + kv::shape(Kb, Kb) +
+                         " (one row and column per coefficient); it is " +
+                         kv::shape(B0.n_rows, B0.n_cols));
     if (Om0.n_rows != d || Om0.n_cols != d)
-        bad("Om0", 7, "must be " + std::to_string(d) + " x " + std::to_string(d) +
-                          " (one row and column per equation); it is " + sized(Om0));
+        bad("Om0", 7, "must be " + kv::shape(d, d) +
+                          " (one row and column per equation); it is " +
+                          kv::shape(Om0.n_rows, Om0.n_cols));
 }
 
 }  // namespace

@@ -3,13 +3,10 @@
 #include <stdexcept>
 
 #include "rdata/convert.h"
+#include "toolkit/argchecks.h"
 #include "toolkit/joins.h"
 
 namespace {
-
-std::string shape(arma::uword r, arma::uword c) {
-    return std::to_string(r) + " x " + std::to_string(c);
-}
 
 // x itself when it is a list, else as.list(x) evaluated in the global
 // environment; R's error there is caught by R's tryCatch and reported as a
@@ -41,7 +38,7 @@ arma::field<T> cell_field(SEXP x, Conv conv, const char* who) {
     const R_xlen_t m = l.size(), k = m / 2;
     if (k * k > m)
         throw std::invalid_argument(std::string(who) + ": a list of " + std::to_string(m) +
-                                    " elements cannot fill a " + shape(k, k) +
+                                    " elements cannot fill a " + kv::shape(k, k) +
                                     " field; give a list of 4");
     arma::field<T> f(k, k);
     for (R_xlen_t c = 0; c < k; ++c)
@@ -72,7 +69,7 @@ template <class T, class Conv>
 Rcpp::List cell_list(const arma::field<T>& F, Conv conv, const char* who) {
     if (F.n_rows != 2 || F.n_cols != 2)
         throw std::invalid_argument(std::string(who) + ": the field is " +
-                                    shape(F.n_rows, F.n_cols) + ", not 2 x 2");
+                                    kv::shape(F.n_rows, F.n_cols) + ", not 2 x 2");
     Rcpp::List out(4);
     for (arma::uword c = 0; c < 2; ++c)
         for (arma::uword r = 0; r < 2; ++r) out[r + 2 * c] = conv(F(r, c));

@@ -66,10 +66,9 @@ void checkblocks(const char* who, const additivecall& a, const arma::vec& lamstm
                                  count(a.beta0f(j).n_elem));
         const arma::mat& L = a.L0pf_(j);
         if (L.n_rows != s || L.n_cols != s)
-            badrecord(factors, entry + " must be the " + count(s) + " x " + count(s) +
+            badrecord(factors, entry + " must be the " + shape(s, s) +
                                    " Cholesky factor of block " + count(j + 1) +
-                                   " (bsizes); it is " + count(L.n_rows) + " x " +
-                                   count(L.n_cols));
+                                   " (bsizes); it is " + shape(L.n_rows, L.n_cols));
         for (arma::uword i = 0; i < s; ++i)
             if (!(L(i, i) > 0.0))
                 badrecord(factors, entry + " must be a Cholesky factor, with a positive "
@@ -99,8 +98,8 @@ void checktwoblocks(const char* who, const arma::vec& y, const arma::mat& B,
     badrecord(argname(who, name, pos),
               "must hold two square block precisions whose sizes sum to " +
                   std::string(further ? "at most " : "") + "the " + count(B.n_cols) +
-                  " columns of B; they are " + count(A1.n_rows) + " x " + count(A1.n_cols) +
-                  " and " + count(A2.n_rows) + " x " + count(A2.n_cols));
+                  " columns of B; they are " + shape(A1.n_rows, A1.n_cols) + " and " +
+                  shape(A2.n_rows, A2.n_cols));
 }
 
 blockprior::blockprior(int k, const arma::vec& beta0r_, const arma::field<arma::vec>& beta0f,

@@ -32,6 +32,10 @@ std::string showvalue(double v) {
     return s.str();
 }
 
+std::string shape(arma::uword r, arma::uword c) {
+    return std::to_string(r) + " x " + std::to_string(c);
+}
+
 void checkfinite(const std::string& what, const arma::vec& x) {
     for (arma::uword i = 0; i < x.n_elem; ++i)
         if (!std::isfinite(x(i))) notfinite(what, "element " + pos1(i), x(i));

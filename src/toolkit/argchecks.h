@@ -18,6 +18,8 @@ std::string argname(const char* who, const char* name, int pos);
 
 // A double as R prints it in messages: NA, NaN, Inf, -Inf or the number.
 std::string showvalue(double v);
+// A matrix's shape in messages: "r x c".
+std::string shape(arma::uword r, arma::uword c);
 
 // Every element finite (no NA, NaN or +-Inf): "element i" of a vector,
 // "row i, column j" of a matrix, "entry e, ..." of a field (1-based).
