@@ -108,7 +108,8 @@ void checkdesign(const char* who, const arma::mat& B, const arma::mat& X,
     const arma::uword r = kv::scaledrank(B, tol);
     if (r < k) {
         arma::uword c = 0;
-        while (c + 1 < k && kv::scaledrank(B.cols(0, c), tol) == c + 1) ++c;
+        double prefix;
+        while (c + 1 < k && kv::scaledrank(B.cols(0, c), prefix) == c + 1) ++c;
         const source col = designcolumn(c, X.n_cols, nknots);
         throw std::invalid_argument(
             std::string(who) + "(): the design of " + kv::argname("X", 2) + " and " +

@@ -131,6 +131,7 @@ void checkmeans(const std::string& means, const std::string& stacked, const arma
 void checkblocks(const char* who, const additivecall& a, const arma::vec& lamstmean,
                  const arma::vec& lamstsd, const arma::vec& cvec, int lampos) {
     checkhasrows(argname(who, "B", 2), a.B.n_rows);
+    checkrows(argname(who, "B", 2), a.B.n_rows, a.y.n_elem);
     const std::string sizes = argname(who, "bsizes", 10);
     const arma::uword J = a.bsizes.n_elem, k = a.B.n_cols;
     if (J == 0) badrecord(sizes, "must hold at least one block size");

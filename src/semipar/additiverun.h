@@ -37,7 +37,7 @@ void checkadditive(const char* who, const additivecall& a, const arma::vec& lams
                    const arma::vec& lamstsd, const arma::vec& cvec, int lampos);
 
 // The basis record of an additive sampler hangs together: B has rows (data
-// to fit); bsizes (argument 10) holds J >= 1 block sizes >= 1 that sum to
+// to fit), one per observation of y; bsizes (argument 10) holds J >= 1 block sizes >= 1 that sum to
 // the k columns of B; beta0r_ holds k means; beta0f and L0pf_ hold at least
 // J entries, entry j of beta0f bsizes_j means and entry j of L0pf_ a
 // bsizes_j x bsizes_j Cholesky factor (positive diagonal); A0inv_ is k x k
