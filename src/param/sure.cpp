@@ -1,5 +1,6 @@
 #include "param/sure.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "rdata/nse.h"
 #include "updates/updates.h"
 #include "toolkit/argchecks.h"
+#include "toolkit/constants.h"
 #include "toolkit/progress.h"
 #include "toolkit/toolkit.h"
 
@@ -96,6 +98,26 @@ void printsuresweep(const arma::vec& beta, const arma::vec& omega) {
     kv::printstars();
 }
 
+// The rounding of a Wishart log density pdfwish1_(W, Rinv, nu) of d x d
+// matrices: it sums terms of order nu d log(nu) (nu / 2 log|Rinv|,
+// log Gamma_d(nu / 2), nu d / 2 log 2, (nu - d - 1) / 2 log|W| and
+// tr(W Rinv) / 2) that cancel to a value of order d^2 log(nu), so its
+// absolute error is about eps times the sum of their magnitudes.
+double wishartrounding(const arma::mat& W, const arma::mat& Rinv, double nu) {
+    const double d = static_cast<double>(W.n_rows), h = 0.5 * nu;
+    const double terms = h * d * kv::ln2 + std::abs(lnmgamma_(static_cast<int>(W.n_rows), h)) +
+                         h * std::abs(arma::log_det_sympd(Rinv)) +
+                         0.5 * std::abs(nu - d - 1.0) * std::abs(arma::log_det_sympd(W)) +
+                         0.5 * std::abs(arma::trace(W * Rinv));
+    return arma::datum::eps * terms;
+}
+
+// The largest rounding of the ordinates priorom and pdfom, together, that
+// leaves the log marginal likelihood within a tenth of a log unit; past it
+// (nu0 beyond about 1e12 for two equations) their difference, which tends
+// to a finite limit as the prior pins Omega at Om0, is lost to rounding.
+constexpr double ordinaterounding = 0.1;
+
 veksure suresampler(const surerun& a, arma::mat& R0) {
     const int n = a.n, d = a.d, K = a.K, m = a.m;
     const arma::uword Kb = static_cast<arma::uword>(K), q = static_cast<arma::uword>(d * (d + 1) / 2),
@@ -150,46 +172,82 @@ veksure suresampler(const surerun& a, arma::mat& R0) {
     out.priorbeta = pdfmvn1_(betastar, a.b0, B0inv);
     out.priorom = pdfwish1_(Wstar, R0inv, a.nu0);
     out.logmarg = (out.priorbeta + out.priorom + out.loglik) - (out.pdfom + out.pdfb);
-    out.nse = margnse_(arma::mat(w), 20);
+    // a nu0 so large that the Wishart ordinates' terms swamp their
+    // difference: the prior is proper and the draws are right, but the
+    // estimate is not known to the tenth
+    const double rounding =
+        wishartrounding(Wstar, R0inv, a.nu0) +
+        wishartrounding(Wstar, R0inv + xpnd_(arma::vec(Sd.col(mb - 1))), n + a.nu0);
+    out.nse = rounding > ordinaterounding ? arma::datum::inf : margnse_(arma::mat(w), 20);
     return out;
+}
+
+[[noreturn]] void badsure(const char* who, const char* name, int pos, const std::string& why) {
+    throw std::invalid_argument(kv::argname(who, name, pos) + " " + why);
+}
+
+// The priors of both samplers, b0 at argument b0pos and B0, nu0 and Om0
+// after it: b0 and B0 of the K coefficients, B0 positive definite, nu0
+// finite and above d + 1 (where the prior mean Om0 of Omega exists and R0
+// = ((nu0 - d - 1) Om0)^-1 is positive definite), Om0 a d x d positive
+// definite covariance.
+void checksurepriors(const char* who, int b0pos, arma::uword K, arma::uword d,
+                     const arma::vec& b0, const arma::mat& B0, double nu0,
+                     const arma::mat& Om0) {
+    if (b0.n_elem != K)
+        badsure(who, "b0", b0pos, "must hold one prior mean per coefficient, " +
+                                      std::to_string(K) + ", not " + std::to_string(b0.n_elem));
+    kv::checkcovariance(kv::argname(who, "B0", b0pos + 1), B0, K, "coefficient");
+    const double least = static_cast<double>(d) + 1.0;
+    if (!(std::isfinite(nu0) && nu0 > least))
+        badsure(who, "nu0", b0pos + 2,
+                "must be finite and exceed d + 1 = " + kv::showvalue(least) +
+                    " (d equations), where the Wishart prior's mean of Omega, Om0, exists; "
+                    "not " + kv::showvalue(nu0));
+    kv::checkcovariance(kv::argname(who, "Om0", b0pos + 3), Om0, d, "equation");
 }
 
 // The shapes of gausssure_'s arguments agree: one block size >= 1 per
 // equation (column of Y), summing to at most the columns of X (the
-// equations take its first K columns), X with the rows of Y, b0 and B0 of
-// the stacked coefficients, Om0 d x d.
+// equations take its first K columns), X with the rows of Y, and the
+// priors of the K coefficients and d equations.
 void checkequations(const arma::mat& Y, const arma::mat& X, const arma::Col<int>& k,
-                    const arma::vec& b0, const arma::mat& B0, const arma::mat& Om0) {
-    const auto bad = [](const char* name, int pos, const std::string& why) {
-        throw std::invalid_argument(kv::argname("gausssure_", name, pos) + " " + why);
-    };
+                    const arma::vec& b0, const arma::mat& B0, double nu0, const arma::mat& Om0) {
+    const char* who = "gausssure_";
     const arma::uword d = Y.n_cols;
     if (k.n_elem != d)
-        bad("k", 3, "must hold one block size per equation (column of Y), " + std::to_string(d) +
-                        ", not " + std::to_string(k.n_elem));
+        badsure(who, "k", 3, "must hold one block size per equation (column of Y), " +
+                                 std::to_string(d) + ", not " + std::to_string(k.n_elem));
     long long K = 0;
     for (arma::uword j = 0; j < d; ++j) {
         if (k(j) < 1)
-            bad("k", 3, "must hold block sizes >= 1; element " + std::to_string(j + 1) + " is " +
-                            std::to_string(k(j)));
+            badsure(who, "k", 3, "must hold block sizes >= 1; element " + std::to_string(j + 1) +
+                                     " is " + std::to_string(k(j)));
         K += k(j);
     }
     if (K > static_cast<long long>(X.n_cols))
-        bad("k", 3, "must hold block sizes that sum to at most the " + std::to_string(X.n_cols) +
-                        " columns of X; they sum to " + std::to_string(K));
-    kv::checkrows(kv::argname("gausssure_", "X", 2), X.n_rows, Y.n_rows);
-    const arma::uword Kb = static_cast<arma::uword>(K);
-    if (b0.n_elem != Kb)
-        bad("b0", 4, "must hold one prior mean per coefficient, " + std::to_string(Kb) +
-                         ", not " + std::to_string(b0.n_elem));
-    if (B0.n_rows != Kb || B0.n_cols != Kb)
-        bad("B0", 5, "must be " + kv::shape(Kb, Kb) +
-                         " (one row and column per coefficient); it is " +
-                         kv::shape(B0.n_rows, B0.n_cols));
-    if (Om0.n_rows != d || Om0.n_cols != d)
-        bad("Om0", 7, "must be " + kv::shape(d, d) +
-                          " (one row and column per equation); it is " +
-                          kv::shape(Om0.n_rows, Om0.n_cols));
+        badsure(who, "k", 3, "must hold block sizes that sum to at most the " +
+                                 std::to_string(X.n_cols) + " columns of X; they sum to " +
+                                 std::to_string(K));
+    kv::checkrows(kv::argname(who, "X", 2), X.n_rows, Y.n_rows);
+    checksurepriors(who, 4, static_cast<arma::uword>(K), d, b0, B0, nu0, Om0);
+}
+
+// The stacked layout of gausssure1_: K >= 1 coefficients, the columns of X,
+// and X with a row per stacked response; then the priors.
+void checkstacked(const arma::vec& y, const arma::mat& X, int K, int d, const arma::vec& b0,
+                  const arma::mat& B0, double nu0, const arma::mat& Om0) {
+    const char* who = "gausssure1_";
+    if (K < 1 || static_cast<arma::uword>(K) != X.n_cols)
+        badsure(who, "K", 4, "must be the number of coefficients, the " +
+                                 std::to_string(X.n_cols) + " columns of X (argument 3), and "
+                                 "at least 1; not " + std::to_string(K));
+    if (X.n_rows != y.n_elem)
+        badsure(who, "X", 3, "must have " + std::to_string(y.n_elem) +
+                                 " rows, one per stacked response of y; it has " +
+                                 std::to_string(X.n_rows));
+    checksurepriors(who, 5, static_cast<arma::uword>(K), static_cast<arma::uword>(d), b0, B0,
+                    nu0, Om0);
 }
 
 }  // namespace
@@ -205,7 +263,7 @@ veksure gausssure_(const arma::mat& Y, const arma::mat& X, const arma::Col<int>&
     kv::checkfinite(kv::argname("gausssure_", "b0", 4), b0);
     kv::checkfinite(kv::argname("gausssure_", "B0", 5), B0);
     kv::checkfinite(kv::argname("gausssure_", "Om0", 7), Om0);
-    checkequations(Y, X, k, b0, B0, Om0);
+    checkequations(Y, X, k, b0, B0, nu0, Om0);
     const arma::vec y = vecr_(Y);
     const arma::mat Xs = suremat_(X, k);
     const surerun a{y,  static_cast<int>(Y.n_rows), static_cast<int>(Y.n_cols),
@@ -218,7 +276,7 @@ veksure gausssure_(const arma::mat& Y, const arma::mat& X, const arma::Col<int>&
 
 veksure gausssure1_(const arma::vec& y, int n, const arma::mat& X, int K, const arma::vec& b0,
                     const arma::mat& B0, double nu0, const arma::mat& Om0, int burn, int m) {
-    if (n < 1 || y.n_elem % static_cast<arma::uword>(n) != 0)
+    if (n < 1 || y.n_elem == 0 || y.n_elem % static_cast<arma::uword>(n) != 0)
         throw std::invalid_argument(
             "gausssure1_(): needs n >= 1 observations and n times the number of equations "
             "stacked responses");
@@ -228,8 +286,9 @@ veksure gausssure1_(const arma::vec& y, int n, const arma::mat& X, int K, const 
     kv::checkfinite(kv::argname("gausssure1_", "b0", 5), b0);
     kv::checkfinite(kv::argname("gausssure1_", "B0", 6), B0);
     kv::checkfinite(kv::argname("gausssure1_", "Om0", 8), Om0);
-    const surerun a{y, n, static_cast<int>(y.n_elem / static_cast<arma::uword>(n)), K, X, b0, B0,
-                    nu0, Om0, burn, m, 2000};
+    const int d = static_cast<int>(y.n_elem / static_cast<arma::uword>(n));
+    checkstacked(y, X, K, d, b0, B0, nu0, Om0);
+    const surerun a{y, n, d, K, X, b0, B0, nu0, Om0, burn, m, 2000};
     arma::mat R0;
     return suresampler(a, R0);
 }

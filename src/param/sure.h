@@ -8,8 +8,16 @@
 // marginal likelihood is evaluated at the coefficient medians and at W* =
 // the symmetric matrix of the element-wise medians of the packed W draws,
 // with W*'s ordinate averaged over the kept sweeps; nse is the standard
-// error of that average. W* need not be positive definite: the inversion of
-// W* then fails and no result is returned.
+// error of that average, or +Inf where nu0 is so large (beyond about 1e12
+// for two equations) that the rounding of the two Wishart ordinates, whose
+// terms of order nu0 d log(nu0) cancel, may move the estimate by a tenth.
+// W* need not be positive definite: the inversion of W* then fails and no
+// result is returned.
+//
+// Both refuse, before drawing (std::invalid_argument naming the argument),
+// priors that do not fit the K coefficients and d equations: b0 of K
+// means, B0 a K x K and Om0 a d x d positive definite covariance, nu0
+// finite and > d + 1.
 //
 // Progress: every 1000th sweep (gausssure1_: 2000th), counted from the first
 // burn-in sweep, "this is g<count>", "this is beta", beta, "this is omega",
@@ -37,6 +45,7 @@ veksure gausssure_(const arma::mat& Y, const arma::mat& X, const arma::Col<int>&
                    const arma::vec& b0, const arma::mat& B0, double nu0, const arma::mat& Om0,
                    int burn, int m);
 // The same for data already stacked: y (n d) and X ((n d) x K). Throws
-// std::invalid_argument when n < 1 or length(y) is not a multiple of n.
+// std::invalid_argument when n < 1, y is empty or its length is not a
+// multiple of n, or K is not the number of columns of X (at least 1).
 veksure gausssure1_(const arma::vec& y, int n, const arma::mat& X, int K, const arma::vec& b0,
                     const arma::mat& B0, double nu0, const arma::mat& Om0, int burn, int m);

@@ -1,5 +1,7 @@
 #include "semipar/adddpm.h"
 
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "basis/basis.h"
@@ -22,6 +24,110 @@ struct adddesign {
     int n, k;
 };
 
+// The data of the design: X and Z with a row per observation of y, a knot
+// count and a knot type per column of Z, and every spline column (more than
+// 4 knots) with knots that the spline can take: a range, and distinct
+// quantile knots for knot type 1 (equally spaced ones are distinct where
+// there is a range).
+void checkdata(const char* who, const arma::vec& y, const arma::mat& X, const arma::mat& Z,
+               const arma::Col<int>& nknots, const arma::Col<int>& knottype) {
+    const std::string xname = kv::argname(who, "X", 2), zname = kv::argname(who, "Z", 3);
+    kv::checkhasrows(xname, X.n_rows);
+    kv::checkrows(xname, X.n_rows, y.n_elem);
+    kv::checksquares(kv::argname(who, "y", 1), y);
+    const arma::uword q = Z.n_cols;
+    if (q == 0) return;
+    kv::checkrows(zname, Z.n_rows, y.n_elem);
+    const struct {
+        const char* name;
+        int pos;
+        const arma::Col<int>& v;
+    } percolumn[] = {{"nknots", 4, nknots}, {"knottype", 5, knottype}};
+    for (const auto& c : percolumn)
+        if (c.v.n_elem < q)
+            throw std::invalid_argument(kv::argname(who, c.name, c.pos) +
+                                        " must have one element per column of Z, " +
+                                        std::to_string(q) + ", not " +
+                                        std::to_string(c.v.n_elem));
+    for (arma::uword j = 0; j < q; ++j) {
+        const int S = nknots(j);
+        if (S <= 4) continue;
+        const arma::vec z = Z.col(j);
+        const std::string col = zname + " column " + std::to_string(j + 1);
+        if (z.min() == z.max())
+            throw std::invalid_argument(col + " is constant (" + kv::showvalue(z(0)) +
+                                        "): a spline needs a range; give it at most 4 knots to "
+                                        "enter linearly, or drop it");
+        if (knottype(j) != 1) continue;
+        const arma::vec t = kv::splineknots(z, S, 1);
+        for (arma::uword i = 1; i < t.n_elem; ++i)
+            if (!(t(i) > t(i - 1)))
+                throw std::invalid_argument(
+                    col + " takes its " + std::to_string(S) +
+                    " knots at quantiles (knottype 1), and its knots " + std::to_string(i) +
+                    " and " + std::to_string(i + 1) + " coincide at " + kv::showvalue(t(i)) +
+                    ": it has too few distinct values for them; give it fewer knots, or "
+                    "equally spaced ones (another knottype)");
+    }
+}
+
+// Column c of the design by its source (a column of X, a column of Z that
+// enters linearly, a column of a spline basis of Z), with what to do about
+// it when it depends on the columns before it.
+struct source {
+    std::string name, advice;
+};
+
+source designcolumn(arma::uword c, arma::uword p, const arma::Col<int>& nknots) {
+    const std::string xname = kv::argname("X", 2), zname = kv::argname("Z", 3);
+    if (c < p) return {"column " + std::to_string(c + 1) + " of " + xname, ""};
+    arma::uword first = p;
+    for (arma::uword j = 0;; ++j) {
+        const int S = nknots(j);
+        const arma::uword width = S <= 4 ? 1 : static_cast<arma::uword>(S - 1);
+        const std::string zcol = "column " + std::to_string(j + 1) + " of " + zname;
+        if (c >= first + width) {
+            first += width;
+            continue;
+        }
+        if (S <= 4) return {zcol + " (entering linearly)", "; drop it"};
+        return {"column " + std::to_string(c - first + 1) + " of the spline basis of " + zcol +
+                    " (" + std::to_string(S) + " knots)",
+                "; give that column of Z fewer knots, or at most 4 to enter linearly"};
+    }
+}
+
+// The design B of full column rank for the least-squares start
+// (B'B)^-1 B'y (counted as scaledrank counts it), naming the first column
+// that depends on the ones before it; b0 and B0 of its k columns, B0
+// positive definite.
+void checkdesign(const char* who, const arma::mat& B, const arma::mat& X,
+                 const arma::Col<int>& nknots, const arma::vec& b0, const arma::mat& B0) {
+    const arma::uword k = B.n_cols;
+    double tol;
+    const arma::uword r = kv::scaledrank(B, tol);
+    if (r < k) {
+        arma::uword c = 0;
+        double prefix;
+        while (c + 1 < k && kv::scaledrank(B.cols(0, c), prefix) == c + 1) ++c;
+        const source col = designcolumn(c, X.n_cols, nknots);
+        throw std::invalid_argument(
+            std::string(who) + "(): the design of " + kv::argname("X", 2) + " and " +
+            kv::argname("Z", 3) +
+            " must have linearly independent columns for the least-squares start "
+            "(B'B)^-1 B'y: its rank is " + std::to_string(r) + " for " + std::to_string(k) +
+            " columns, counting singular values of its columns scaled to unit length below " +
+            kv::showvalue(tol) + " of the largest; " + col.name +
+            (arma::any(B.col(c) != 0.0) ? " depends on the columns before it" : " is all zero") +
+            col.advice);
+    }
+    if (b0.n_elem != k)
+        throw std::invalid_argument(kv::argname(who, "b0", 7) +
+                                    " must hold one prior mean per column of the design, " +
+                                    std::to_string(k) + ", not " + std::to_string(b0.n_elem));
+    kv::checkcovariance(kv::argname(who, "B0", 8), B0, k, "column of the design");
+}
+
 adddesign setup(const char* who, const arma::vec& y, const arma::mat& X, const arma::mat& Z,
                 const arma::Col<int>& nknots, const arma::Col<int>& knottype,
                 const arma::vec& b0, const arma::mat& B0) {
@@ -30,8 +136,10 @@ adddesign setup(const char* who, const arma::vec& y, const arma::mat& X, const a
     kv::checkfinite(kv::argname(who, "Z", 3), Z);
     kv::checkfinite(kv::argname(who, "b0", 7), b0);
     kv::checkfinite(kv::argname(who, "B0", 8), B0);
+    checkdata(who, y, X, Z, nknots, knottype);
     adddesign d;
     d.B = makebasisdatorig_(X, Z, nknots, knottype);
+    checkdesign(who, d.B, X, nknots, b0, B0);
     d.n = static_cast<int>(y.n_elem);
     d.k = static_cast<int>(d.B.n_cols);
     d.B0inv = arma::inv_sympd(B0);

@@ -16,7 +16,12 @@
 // alpha = 10; the log marginal likelihood at the posterior means of alpha
 // and beta takes their joint ordinate from a reduced run and the likelihood
 // from m random orderings. Progress every 500 sweeps, also in the reduced
-// run. The sixth argument is not read; needs n0 >= 0 and m > 20.
+// run. The sixth argument is not read; needs n0 >= 0 and m > 20. Both
+// samplers refuse before drawing (std::invalid_argument naming the
+// argument) X and Z without a row per observation of y, spline columns
+// without a range or with coinciding quantile knots, a design of deficient
+// rank (its first dependent column named), and b0 and B0 that are not of
+// the design's k columns or a B0 that is not positive definite.
 //
 // Writes Borig (the design), beta (k x m), alpha (1 x m), loglik, priorbeta,
 // prioralph, pdfb (the beta ordinate of the last reduced sweep; the averaged

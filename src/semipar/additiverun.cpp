@@ -1,5 +1,6 @@
 #include "semipar/additiverun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -35,11 +36,102 @@ namespace {
 
 std::string count(arma::uword n) { return std::to_string(n); }
 
+// The rounding tolerance of a record's block of s coefficients, relative to
+// the block's scale. The builder factors each block precision P by
+// Cholesky, whose computed factor R satisfies R'R = P + E with |E_ij| within
+// (s + 1) eps |R'||R|_ij <= (s + 1) eps sqrt(P_ii P_jj), and forming R'R
+// here adds as much again; the prior mean's blocks are copies. 32 times the
+// factorisation's bound leaves room for factors computed elsewhere (R's
+// chol) and is still far below any fault that moves a fit.
+double recordtol(arma::uword s) {
+    return 32.0 * static_cast<double>(s + 1) * arma::datum::eps;
+}
+
+std::string entryat(arma::uword i, arma::uword j) {
+    return "row " + count(i + 1) + ", column " + count(j + 1);
+}
+
+// The precision A0inv_ is k x k with a positive diagonal and block diagonal
+// in the blocks of bsizes (off them within recordtol of sqrt(A_ii A_jj),
+// the scale of the entry), so that the blocks' factors describe it whole.
+void checkprecision(const std::string& precision, const arma::mat& A,
+                    const arma::Col<int>& bsizes, const arma::uvec& block) {
+    const arma::uword k = block.n_elem;
+    if (A.n_rows != k || A.n_cols != k)
+        badrecord(precision, "must be " + shape(k, k) +
+                                 " (one row and column per column of B); it is " +
+                                 shape(A.n_rows, A.n_cols));
+    for (arma::uword i = 0; i < k; ++i)
+        if (!(A(i, i) > 0.0))
+            badrecord(precision, "must be a prior precision, with a positive diagonal; its " +
+                                     entryat(i, i) + " is " + showvalue(A(i, i)));
+    for (arma::uword j = 0; j < k; ++j)
+        for (arma::uword i = 0; i < k; ++i) {
+            if (block(i) == block(j)) continue;
+            const double tol = recordtol(static_cast<arma::uword>(
+                                   std::max(bsizes(block(i)), bsizes(block(j))))) *
+                               std::sqrt(A(i, i)) * std::sqrt(A(j, j));
+            if (!(std::abs(A(i, j)) <= tol))
+                badrecord(precision, "must be block diagonal in the blocks of bsizes "
+                                     "(argument 10), as its factors L0pf_ (argument 9) "
+                                     "describe it; its " + entryat(i, j) + " (blocks " +
+                                     count(block(i) + 1) + " and " + count(block(j) + 1) +
+                                     ") is " + showvalue(A(i, j)));
+        }
+}
+
+// Entry j of L0pf_, the s x s factor L of the block of A0inv_ at rows and
+// columns r0..r0+s-1: upper triangular and L'L = that block, each within
+// recordtol of the entry's scale (sqrt(A_ii) for L's column i,
+// sqrt(A_ii A_jj) for entry (i, j) of the block).
+void checkfactor(const std::string& factors, const std::string& precision,
+                 const arma::mat& L, const arma::mat& A, arma::uword r0, arma::uword j) {
+    const arma::uword s = L.n_rows;
+    const double tol = recordtol(s);
+    const std::string entry = "entry " + count(j + 1);
+    const arma::vec root = arma::sqrt(A.submat(r0, r0, r0 + s - 1, r0 + s - 1).diag());
+    for (arma::uword c = 0; c < s; ++c)
+        for (arma::uword i = c + 1; i < s; ++i)
+            if (!(std::abs(L(i, c)) <= tol * root(c)))
+                badrecord(factors, entry + " must be the upper triangular Cholesky factor of "
+                                           "block " + count(j + 1) + " of " + precision +
+                                           "; its " + entryat(i, c) + ", below the diagonal, "
+                                           "is " + showvalue(L(i, c)));
+    const arma::mat G = L.t() * L;
+    for (arma::uword c = 0; c < s; ++c)
+        for (arma::uword i = 0; i < s; ++i) {
+            const double a = A(r0 + i, r0 + c), scale = root(i) * root(c);
+            if (!(std::abs(G(i, c) - a) <= tol * scale))
+                badrecord(factors, entry + " must be the Cholesky factor R of block " +
+                                       count(j + 1) + " of " + precision + ", R'R = the "
+                                       "block to rounding; R'R has " + showvalue(G(i, c)) +
+                                       " at the block's " + entryat(i, c) + ", the block " +
+                                       showvalue(a));
+        }
+}
+
+// Entry j of beta0f equals the block of beta0r_ at r0..r0+s-1 within
+// recordtol of the block's largest magnitude.
+void checkmeans(const std::string& means, const std::string& stacked, const arma::vec& m,
+                const arma::vec& b, arma::uword r0, arma::uword j) {
+    const arma::uword s = m.n_elem;
+    const arma::vec seg = b.subvec(r0, r0 + s - 1);
+    const double tol =
+        recordtol(s) * std::max(arma::abs(m).max(), arma::abs(seg).max());
+    for (arma::uword i = 0; i < s; ++i)
+        if (!(std::abs(m(i) - seg(i)) <= tol))
+            badrecord(means, "entry " + count(j + 1) + " must hold the prior means of block " +
+                                 count(j + 1) + " of " + stacked + "; its element " +
+                                 count(i + 1) + " is " + showvalue(m(i)) + " where " + stacked +
+                                 " holds " + showvalue(seg(i)));
+}
+
 }  // namespace
 
 void checkblocks(const char* who, const additivecall& a, const arma::vec& lamstmean,
                  const arma::vec& lamstsd, const arma::vec& cvec, int lampos) {
     checkhasrows(argname(who, "B", 2), a.B.n_rows);
+    checkrows(argname(who, "B", 2), a.B.n_rows, a.y.n_elem);
     const std::string sizes = argname(who, "bsizes", 10);
     const arma::uword J = a.bsizes.n_elem, k = a.B.n_cols;
     if (J == 0) badrecord(sizes, "must hold at least one block size");
@@ -51,6 +143,9 @@ void checkblocks(const char* who, const additivecall& a, const arma::vec& lamstm
     if (total != static_cast<long long>(k))
         badrecord(sizes, "must hold block sizes that sum to the " + count(k) +
                              " columns of B; they sum to " + std::to_string(total));
+    if (a.beta0r_.n_elem != k)
+        badrecord(argname(who, "beta0r_", 3), "must hold one prior mean per column of B, " + count(k) +
+                               "; it holds " + count(a.beta0r_.n_elem));
     const std::string means = argname(who, "beta0f", 4), factors = argname(who, "L0pf_", 9);
     const std::string blocks = " one entry per block of bsizes, " + count(J);
     if (a.beta0f.n_elem < J)
@@ -75,12 +170,22 @@ void checkblocks(const char* who, const additivecall& a, const arma::vec& lamstm
                                            "diagonal; its row " + count(i + 1) + ", column " +
                                            count(i + 1) + " is " + showvalue(L(i, i)));
     }
+    // the record hangs together: A0inv_ block diagonal, its blocks factored
+    // by L0pf_, beta0f the blocks of beta0r_
+    arma::uvec block(k);
+    for (arma::uword j = 0, r0 = 0; j < J; r0 += static_cast<arma::uword>(a.bsizes(j)), ++j)
+        block.subvec(r0, r0 + static_cast<arma::uword>(a.bsizes(j)) - 1).fill(j);
+    checkprecision(argname(who, "A0inv_", 5), a.A0inv_, a.bsizes, block);
+    for (arma::uword j = 0, r0 = 0; j < J; r0 += static_cast<arma::uword>(a.bsizes(j)), ++j) {
+        checkfactor(factors, argname("A0inv_", 5), a.L0pf_(j), a.A0inv_, r0, j);
+        checkmeans(means, argname("beta0r_", 3), a.beta0f(j), a.beta0r_, r0, j);
+    }
     const struct {
         const char* name;
         const arma::vec& v;
     } perblock[] = {{"lamstmean", lamstmean}, {"lamstsd", lamstsd}, {"cvec", cvec}};
     for (int i = 0; i < 3; ++i)
-        if (perblock[i].v.n_elem < J)
+        if (perblock[i].v.n_elem != J)
             badrecord(argname(who, perblock[i].name, lampos + i),
                       "must have one element per block of bsizes, " + count(J) + "; it has " +
                           count(perblock[i].v.n_elem));

@@ -37,12 +37,17 @@ void checkadditive(const char* who, const additivecall& a, const arma::vec& lams
                    const arma::vec& lamstsd, const arma::vec& cvec, int lampos);
 
 // The basis record of an additive sampler hangs together: B has rows (data
-// to fit); bsizes (argument 10) holds J >= 1 block sizes >= 1 that sum to
-// the columns of B; beta0f and L0pf_ hold at least J entries, entry j of
-// beta0f bsizes_j means and entry j of L0pf_ a bsizes_j x bsizes_j
-// Cholesky factor (positive diagonal); the lambda* prior means, standard
-// deviations and scales (arguments lampos to lampos + 2) at least
-// J elements each.
+// to fit), one per observation of y; bsizes (argument 10) holds J >= 1 block sizes >= 1 that sum to
+// the k columns of B; beta0r_ holds k means; beta0f and L0pf_ hold at least
+// J entries, entry j of beta0f bsizes_j means and entry j of L0pf_ a
+// bsizes_j x bsizes_j Cholesky factor (positive diagonal); A0inv_ is k x k
+// with a positive diagonal, block diagonal in the blocks of bsizes, entry j
+// of L0pf_ the upper triangular Cholesky factor of its block j and entry j
+// of beta0f block j of beta0r_, all to rounding (a tolerance relative to
+// the block's scale); the lambda* prior means, standard deviations and
+// scales (arguments lampos to lampos + 2) one element per block each, as
+// the registered routines pass them. Costs O(k^2 + sum of bsizes_j^3),
+// once per run.
 void checkblocks(const char* who, const additivecall& a, const arma::vec& lamstmean,
                  const arma::vec& lamstsd, const arma::vec& cvec, int lampos);
 

@@ -169,6 +169,30 @@ void checksquares(const std::string& what, const arma::vec& y) {
                                 showvalue(arma::abs(y).max()) + "); rescale it");
 }
 
+void checkcovariance(const std::string& what, const arma::mat& V, arma::uword k,
+                     const std::string& per) {
+    if (V.n_rows != k || V.n_cols != k)
+        throw std::invalid_argument(what + " must be " + shape(k, k) + " (one row and column per " +
+                                    per + "); it is " + shape(V.n_rows, V.n_cols));
+    arma::mat R;
+    if (k > 0 && !arma::chol(R, arma::symmatl(V), "lower"))
+        throw std::invalid_argument(what + " must be a positive definite covariance matrix; its "
+                                           "Cholesky factorisation fails, so it has no inverse "
+                                           "to serve as the prior precision");
+}
+
+arma::uword scaledrank(const arma::mat& X, double& tol) {
+    arma::mat U = X;
+    for (arma::uword j = 0; j < U.n_cols; ++j) {
+        const double norm = arma::norm(U.col(j));
+        if (norm > 0.0) U.col(j) /= norm;
+    }
+    const arma::vec s = arma::svd(U);
+    tol = std::sqrt(static_cast<double>(U.n_cols) * arma::datum::eps);
+    if (s.n_elem == 0 || !(s(0) > 0.0)) return 0;
+    return static_cast<arma::uword>(arma::accu(s > tol * s(0)));
+}
+
 void checkprobabilities(const std::string& what, const arma::vec& p, arma::uword values) {
     if (p.n_elem != values)
         throw std::invalid_argument(what + " must hold one probability per grid value, " +

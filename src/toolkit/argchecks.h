@@ -77,6 +77,20 @@ void checkhasrows(const std::string& what, arma::uword rows);
 // squares of the run ("rescale it").
 void checksquares(const std::string& what, const arma::vec& y);
 
+// A prior covariance V (named by what): k x k, one row and column per
+// `per` ("must be k x k (one row and column per per)"), and positive
+// definite as the symmetric inverse reads it (its lower triangle), so that
+// its inverse, the prior precision, exists.
+void checkcovariance(const std::string& what, const arma::mat& V, arma::uword k,
+                     const std::string& per);
+
+// The rank of X counted on its columns scaled to unit length (a zero column
+// stays zero): the singular values above tol = sqrt(p eps) times the
+// largest, p the columns; writes tol. Beyond that tolerance the cross-product
+// X'X, whose condition is the square of X's, cannot be factored reliably,
+// whatever the units of the columns.
+arma::uword scaledrank(const arma::mat& X, double& tol);
+
 // The prior probabilities of a grid: finite, >= 0 and of positive sum, one
 // per grid value (grid values in all).
 void checkprobabilities(const std::string& what, const arma::vec& p, arma::uword values);

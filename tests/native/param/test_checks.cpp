@@ -273,6 +273,57 @@ TEST(RegressionChecks, PoissonAndSurSamplersRefuseBadInput) {
          [&] { gaussreg_(data.y * 1e200, data.X, b0, B0, 1.0, 1.0, 0, 30); },
          "gaussreg_(): y (argument 1): its sum of squares overflows (its largest magnitude is " +
              kv::showvalue(arma::max(arma::abs(data.y)) * 1e200) + "); rescale it"},
+        // the stacked entry's layout: y of 80 responses over n = 20 observations
+        // is four equations; K against the columns of X
+        {"stacked SUR of four equations against a 2 x 2 Om0",
+         [&] { gausssure1_(vecr_(Y), 20, suremat_(XS, k), 4, b4, B4, 6.0, Om0, 0, 30); },
+         "gausssure1_(): Om0 (argument 8) must be 4 x 4 (one row and column per equation); it "
+         "is 2 x 2"},
+        {"stacked SUR K = 0",
+         [&] { gausssure1_(vecr_(Y), 40, suremat_(XS, k), 0, b4, B4, 6.0, Om0, 0, 30); },
+         "gausssure1_(): K (argument 4) must be the number of coefficients, the 4 columns of X "
+         "(argument 3), and at least 1; not 0"},
+        {"stacked SUR K = 3",
+         [&] { gausssure1_(vecr_(Y), 40, suremat_(XS, k), 3, b4, B4, 6.0, Om0, 0, 30); },
+         "gausssure1_(): K (argument 4) must be the number of coefficients, the 4 columns of X "
+         "(argument 3), and at least 1; not 3"},
+        {"stacked SUR K = 5",
+         [&] { gausssure1_(vecr_(Y), 40, suremat_(XS, k), 5, b4, B4, 6.0, Om0, 0, 30); },
+         "gausssure1_(): K (argument 4) must be the number of coefficients, the 4 columns of X "
+         "(argument 3), and at least 1; not 5"},
+        {"stacked SUR Om0 of three equations",
+         [&] { gausssure1_(vecr_(Y), 40, suremat_(XS, k), 4, b4, B4, 6.0, arma::eye(3, 3), 0, 30); },
+         "gausssure1_(): Om0 (argument 8) must be 2 x 2 (one row and column per equation); it "
+         "is 3 x 3"},
+        {"stacked SUR X of another layout",
+         [&] { gausssure1_(vecr_(Y), 40, XS, 4, b4, B4, 6.0, Om0, 0, 30); },
+         "gausssure1_(): X (argument 3) must have 80 rows, one per stacked response of y; it has "
+         "40"},
+        {"stacked SUR b0 short",
+         [&] { gausssure1_(vecr_(Y), 40, suremat_(XS, k), 4, arma::zeros(3), B4, 6.0, Om0, 0, 30); },
+         "gausssure1_(): b0 (argument 5) must hold one prior mean per coefficient, 4, not 3"},
+        {"stacked SUR nu0 = d + 1",
+         [&] { gausssure1_(vecr_(Y), 40, suremat_(XS, k), 4, b4, B4, 3.0, Om0, 0, 30); },
+         "gausssure1_(): nu0 (argument 7) must be finite and exceed d + 1 = 3 (d equations), "
+         "where the Wishart prior's mean of Omega, Om0, exists; not 3"},
+        // the prior of the unstacked entry
+        {"SUR nu0 2", [&] { gausssure_(Y, XS, k, b4, B4, 2.0, Om0, 0, 30); },
+         "gausssure_(): nu0 (argument 6) must be finite and exceed d + 1 = 3 (d equations), "
+         "where the Wishart prior's mean of Omega, Om0, exists; not 2"},
+        {"SUR nu0 NaN", [&] { gausssure_(Y, XS, k, b4, B4, arma::datum::nan, Om0, 0, 30); },
+         "gausssure_(): nu0 (argument 6) must be finite and exceed d + 1 = 3 (d equations), "
+         "where the Wishart prior's mean of Omega, Om0, exists; not NaN"},
+        {"SUR nu0 Inf", [&] { gausssure_(Y, XS, k, b4, B4, arma::datum::inf, Om0, 0, 30); },
+         "gausssure_(): nu0 (argument 6) must be finite and exceed d + 1 = 3 (d equations), "
+         "where the Wishart prior's mean of Omega, Om0, exists; not Inf"},
+        {"SUR B0 not positive definite",
+         [&] { gausssure_(Y, XS, k, b4, -B4, 6.0, Om0, 0, 30); },
+         "gausssure_(): B0 (argument 5) must be a positive definite covariance matrix; its "
+         "Cholesky factorisation fails, so it has no inverse to serve as the prior precision"},
+        {"SUR Om0 singular",
+         [&] { gausssure_(Y, XS, k, b4, B4, 6.0, arma::ones(2, 2), 0, 30); },
+         "gausssure_(): Om0 (argument 7) must be a positive definite covariance matrix; its "
+         "Cholesky factorisation fails, so it has no inverse to serve as the prior precision"},
         {"stacked SUR burn-in negative",
          [&] { gausssure1_(vecr_(Y), 40, suremat_(XS, k), 4, b4, B4, 6.0, Om0, -5, 30); },
          "gausssure1_(): needs n0 >= 0 burn-in and m >= 1 kept sweeps"},
@@ -290,6 +341,45 @@ TEST(RegressionChecks, PoissonAndSurSamplersRefuseBadInput) {
         EXPECT_EQ(out, "");
         EXPECT_EQ(got, c.msg);
         EXPECT_EQ(rtest::num("identical(s0, .Random.seed)"), 1.0);
+    }
+}
+
+// A huge nu0 pins Omega at Om0: the prior is proper and the draws are
+// right, and the log marginal likelihood tends to that of the model with
+// Omega = Om0 known, y ~ N(Xs b0, Xs B0 Xs' + I_n (x) Om0), in closed form.
+// Up to about 1e12 the estimate meets that limit; beyond it the Wishart
+// ordinates' terms of order nu0 d log(nu0) swamp their difference, and the
+// estimate (0 at 1e300, with nse 0 from ordinates all alike) carries
+// nse = +Inf.
+TEST(RegressionChecks, SurLogMarginalLikelihoodOfAHugeNu0IsRightOrFlagged) {
+    const ptest::Data data = ptest::data(
+        "set.seed(6); n <- 40; X <- cbind(1, runif(n)); y <- rpois(n, exp(0.5 + X[, 2]))");
+    rtest::eval("set.seed(3); e <- matrix(rnorm(80), 40, 2)");
+    const arma::mat E = rtest::mat("e");
+    const arma::mat Y =
+        arma::join_rows(data.X.col(1) + E.col(0), data.X.col(1) * 2.0 + E.col(1));
+    const arma::mat XS = arma::join_rows(data.X, data.X);
+    const arma::Col<int> k = {2, 2};
+    const arma::vec b4 = arma::zeros(4);
+    const arma::mat B4 = arma::eye(4, 4), Om0 = arma::diagmat(arma::vec{1.0, 2.0});
+    rtest::put("ys", vecr_(Y));
+    rtest::put("Xs", suremat_(XS, k));
+    const double limit = rtest::num(
+        "S <- Xs %*% t(Xs) + kronecker(diag(40), diag(c(1, 2)));"
+        "-0.5 * (length(ys) * log(2 * pi) + c(determinant(S)$modulus) + sum(ys * solve(S, ys)))");
+    for (const double nu0 : {1e8, 1e10, 1e13, 1e14, 1e16, 1e50, 1e300}) {
+        SCOPED_TRACE(nu0);
+        veksure r;
+        quietly([&] {
+            r = seeded(1, [&] { return gausssure_(Y, XS, k, b4, B4, nu0, Om0, 100, 500); });
+            return 0;
+        });
+        if (nu0 <= 1e10) {
+            EXPECT_TRUE(std::isfinite(r.nse));
+            EXPECT_NEAR(r.logmarg, limit, 1e-4);
+        } else {
+            EXPECT_EQ(r.nse, arma::datum::inf);
+        }
     }
 }
 

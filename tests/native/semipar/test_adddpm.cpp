@@ -17,6 +17,7 @@
 #include "rdata/nse.h"
 #include "param/param.h"
 #include "semipar/semipar.h"
+#include "toolkit/argchecks.h"
 
 namespace {
 
@@ -281,14 +282,22 @@ TEST(AddDpm, Errors) {
     for (const bool scale : {false, true}) {
         const std::string who = scale ? "bayesadddpmreg_" : "bayesadddpmmuis2ireg_";
         EXPECT_EQ(message([](Design& e) { e.B0 = arma::mat(12, 11, arma::fill::eye); }, scale),
-                  "inv_sympd(): given matrix must be square sized");
+                  who + "(): B0 (argument 8) must be 12 x 12 (one row and column per column of "
+                        "the design); it is 12 x 11");
         EXPECT_EQ(message([](Design& e) { e.B0 = -e.B0; }, scale),
-                  "inv_sympd(): matrix is singular or not positive definite");
+                  who + "(): B0 (argument 8) must be a positive definite covariance matrix; its "
+                        "Cholesky factorisation fails, so it has no inverse to serve as the "
+                        "prior precision");
         EXPECT_EQ(message([](Design& e) { e.b0.zeros(13); }, scale),
-                  "matrix multiplication: incompatible matrix dimensions: 12x12 and 13x1");
+                  who + "(): b0 (argument 7) must hold one prior mean per column of the design, "
+                        "12, not 13");
         EXPECT_EQ(message([](Design& e) { e.X.col(1).zeros(); }, scale),
-                  "matrix multiplication: problem with matrix inverse; suggest to use solve() "
-                  "instead");
+                  who + "(): the design of X (argument 2) and Z (argument 3) must have linearly "
+                        "independent columns for the least-squares start (B'B)^-1 B'y: its rank "
+                        "is 11 for 12 columns, counting singular values of its columns scaled to "
+                        "unit length below " +
+                      kv::showvalue(std::sqrt(12 * arma::datum::eps)) +
+                      " of the largest; column 2 of X (argument 2) is all zero");
         for (const auto& [n0, m] : {std::pair{-1, 30}, {0, 0}})
             EXPECT_EQ(message(keep, scale, n0, m),
                       who + "(): needs n0 >= 0 burn-in and m >= 1 kept sweeps");

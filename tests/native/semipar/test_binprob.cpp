@@ -281,7 +281,8 @@ TEST(BinProb, BadInputsThrowBeforeSampling) {
         {"c shorter than the means", [](Problem& p, int&, int&) { p.c = {1.0}; },
          "cvec (argument 13) must have one element per block of bsizes, 2; it has 1", true},
         {"A0inv_ not k x k", [](Problem& p, int&, int&) { p.S.A0inv_ = arma::eye(3, 3); },
-         "addition: incompatible matrix dimensions: 3x3 and 9x9", false},
+         "A0inv_ (argument 5) must be 9 x 9 (one row and column per column of B); it is 3 x 3",
+         true},
         {"blocks past k", [](Problem& p, int&, int&) { p.S.bsizes = {2, 8}; },
          "bsizes (argument 10) must hold block sizes that sum to the 9 columns of B; they sum "
          "to 10", true},
@@ -293,14 +294,17 @@ TEST(BinProb, BadInputsThrowBeforeSampling) {
          },
          "beta0f (argument 4) must hold one entry per block of bsizes, 2; it holds 1", true},
         {"y and B disagree", [](Problem& p, int&, int&) { p.y.shed_row(0); },
-         "matrix multiplication: incompatible matrix dimensions: 9x40 and 39x1", false},
+         "B (argument 2) must have 39 rows, one per observation of y; it has 40", true},
+        // a zero prior precision beside a zero column would leave the start
+        // singular; the precision that its factors do not describe goes first
         {"singular start",
          [](Problem& p, int&, int&) {
              p.S.A0inv_.zeros();
              p.S.B.col(8).zeros();
          },
-         "matrix multiplication: problem with matrix inverse; suggest to use solve() instead",
-         false},
+         "A0inv_ (argument 5) must be a prior precision, with a positive diagonal; its row 1, "
+         "column 1 is 0",
+         true},
         {"negative burn-in", [](Problem&, int& n0, int&) { n0 = -1; },
          "needs n0 >= 0 burn-in and m >= 1 kept sweeps", true},
         {"no kept sweeps", [](Problem&, int&, int& m) { m = 0; },

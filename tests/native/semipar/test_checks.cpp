@@ -105,6 +105,13 @@ TEST(AdditiveChecks, BadInputIsRefusedBeforeAnythingIsDrawn) {
     };
     const double nan = arma::datum::nan, inf = arma::datum::inf;
     const double l00 = problem(false).S.L0pf_(0)(0, 0);
+    // the spline block (block 2, coefficients 2 to 5) of the coherent record
+    const Problem good = problem(false);
+    const arma::mat L1 = good.S.L0pf_(1), A1 = good.S.A0inv_.submat(1, 1, 4, 4);
+    const double b1 = good.S.beta0r_(1);
+    const std::string factor = arg("L0pf_", 9) + " entry 2 must be the Cholesky factor R of block 2 "
+                                                 "of " + arg("A0inv_", 5) + ", R'R = the block to "
+                                                 "rounding; R'R has ";
     const Fault faults[] = {
         {"y NaN", [&](Problem& p, double&) { p.y(3) = nan; },
          [](const Sampler& s) {
@@ -247,6 +254,68 @@ TEST(AdditiveChecks, BadInputIsRefusedBeforeAnythingIsDrawn) {
                                       "diagonal; its row 1, column 1 is " +
                     kv::showvalue(-l00);
          }},
+        // the record hangs together: A0inv_ of the columns of B, block
+        // diagonal, its blocks factored by L0pf_, beta0f the blocks of beta0r_
+        {"y and B of different rows", [&](Problem& p, double&) { p.y.shed_row(0); },
+         [](const Sampler&) {
+             return arg("B", 2) + " must have 39 rows, one per observation of y; it has 40";
+         }},
+        {"beta0r_ short of the columns", [&](Problem& p, double&) { p.S.beta0r_.shed_row(5); },
+         [](const Sampler&) {
+             return arg("beta0r_", 3) + " must hold one prior mean per column of B, 6; it holds 5";
+         }},
+        {"A0inv_ short of the columns", [&](Problem& p, double&) { p.S.A0inv_.shed_row(0); },
+         [](const Sampler&) {
+             return arg("A0inv_", 5) + " must be 6 x 6 (one row and column per column of B); it "
+                                       "is 5 x 6";
+         }},
+        {"A0inv_ with a negative diagonal", [&](Problem& p, double&) { p.S.A0inv_(5, 5) = -1.0; },
+         [](const Sampler&) {
+             return arg("A0inv_", 5) + " must be a prior precision, with a positive diagonal; its "
+                                       "row 6, column 6 is -1";
+         }},
+        {"A0inv_ asymmetric off the blocks", [&](Problem& p, double&) { p.S.A0inv_(0, 5) = 0.5; },
+         [](const Sampler&) {
+             return arg("A0inv_", 5) + " must be block diagonal in the blocks of bsizes "
+                                       "(argument 10), as its factors L0pf_ (argument 9) describe "
+                                       "it; its row 1, column 6 (blocks 1 and 3) is 0.5";
+         }},
+        {"A0inv_ asymmetric within a block", [&](Problem& p, double&) { p.S.A0inv_(3, 2) += 0.5; },
+         [&](const Sampler&) {
+             const arma::mat G = L1.t() * L1;
+             return factor + kv::showvalue(G(2, 1)) + " at the block's row 3, column 2, the block " +
+                    kv::showvalue(A1(2, 1) + 0.5);
+         }},
+        {"L0pf_ entry transposed", [&](Problem& p, double&) { p.S.L0pf_(1) = p.S.L0pf_(1).t(); },
+         [&](const Sampler&) {
+             return arg("L0pf_", 9) + " entry 2 must be the upper triangular Cholesky factor of "
+                                      "block 2 of " + arg("A0inv_", 5) + "; its row 2, column 1, "
+                                      "below the diagonal, is " + kv::showvalue(L1(0, 1));
+         }},
+        {"L0pf_ entry scaled by 10", [&](Problem& p, double&) { p.S.L0pf_(1) *= 10.0; },
+         [&](const Sampler&) {
+             const arma::mat G = (10.0 * L1).t() * (10.0 * L1);
+             return factor + kv::showvalue(G(0, 0)) + " at the block's row 1, column 1, the block " +
+                    kv::showvalue(A1(0, 0));
+         }},
+        {"L0pf_ entry scaled by 1e200", [&](Problem& p, double&) { p.S.L0pf_(1) *= 1e200; },
+         [&](const Sampler&) {
+             return factor + "Inf at the block's row 1, column 1, the block " +
+                    kv::showvalue(A1(0, 0));
+         }},
+        {"beta0f disagreeing with beta0r_", [&](Problem& p, double&) { p.S.beta0f(1)(0) += 3.0; },
+         [&](const Sampler&) {
+             return arg("beta0f", 4) + " entry 2 must hold the prior means of block 2 of " +
+                    arg("beta0r_", 3) + "; its element 1 is " + kv::showvalue(b1 + 3.0) +
+                    " where " + arg("beta0r_", 3) + " holds " + kv::showvalue(b1);
+         }},
+        // one element per block, as the registered routines pass them
+        {"lambda* prior means past the blocks",
+         [&](Problem& p, double&) { p.lamstmean = arma::join_cols(p.lamstmean, arma::vec{1.0}); },
+         [](const Sampler& s) {
+             return arg("lamstmean", s.lam) + " must have one element per block of bsizes, 3; "
+                                              "it has 4";
+         }},
         {"m = 20", [&](Problem&, double&) {},
          [](const Sampler&) {
              return std::string("needs m > 20 kept sweeps, the lag window of the numerical "
@@ -337,6 +406,136 @@ TEST(AdditiveChecks, TwoBlockPriorsAndDegreesOfFreedomAreRefusedBeforeAnythingIs
         EXPECT_EQ(out, "");
         EXPECT_EQ(got, c.msg);
         EXPECT_EQ(rtest::num("identical(s0, .Random.seed)"), 1.0);
+    }
+}
+
+// The record as the basis builder makes it passes the record checks,
+// whatever the covariates' ranges and knot counts (the builder's own
+// refusals aside): its factors meet their blocks far within the tolerance.
+TEST(AdditiveChecks, TheBuildersRecordIsNeverRefused) {
+    int built = 0;
+    for (int seed = 1; seed <= 6; ++seed)
+        for (const char* range : {"1e-3", "1", "50", "500", "5e4"})
+            for (const int knots : {5, 8, 13, 20}) {
+                SCOPED_TRACE(std::to_string(seed) + ", range " + range + ", " +
+                             std::to_string(knots) + " knots");
+                const std::string data =
+                    "set.seed(" + std::to_string(seed) + "); n <- 150; x <- rnorm(n, 1e3, 1e2);"
+                    "z1 <- runif(n, 0, " + range + "); z2 <- runif(n, -1, 1) * " + range +
+                    " + 1e4; yt <- rnorm(n)";
+                Problem p;
+                if (thrown([&] {
+                        p = make_problem(data, "yt", "cbind(1, x)", "cbind(z1, z2)",
+                                         {knots, knots}, arma::vec(6, arma::fill::ones));
+                    }) != "no exception")
+                    continue;  // a spline prior the builder cannot factor
+                ++built;
+                const vekreg& S = p.S;
+                EXPECT_EQ(thrown([&] {
+                              kv::checkblocks("sampler", {p.y, S.B, S.beta0r_, S.beta0f, S.A0inv_,
+                                                          S.L0pf_, S.bsizes},
+                                              p.lamstmean, p.lamstsd, p.c, 13);
+                          }),
+                          "no exception");
+            }
+    EXPECT_GT(built, 80);
+}
+
+// The stand-alone mixture samplers refuse what their design, start and
+// prior cannot take, in their own words, before anything is drawn.
+TEST(AdditiveChecks, StandAloneMixtureSamplersRefuseBadInputBeforeAnythingIsDrawn) {
+    // an intercept and x; z1 on [0, 500] (6 equally spaced knots), z2 on
+    // [-2e4, 2e4] (5 quantile knots), z3 linear: 12 coefficients
+    rtest::eval("set.seed(45); n <- 20; x <- runif(n); z1 <- runif(n, 0, 500);"
+                "z2 <- runif(n, -2e4, 2e4); z3 <- rnorm(n); y <- 1 + x + rnorm(n)");
+    struct Data {
+        arma::vec y;
+        arma::mat X, Z;
+        arma::Col<int> nknots, knottype;
+        arma::vec b0;
+        arma::mat B0;
+    };
+    const Data base{rtest::vec("y"), rtest::mat("cbind(1, x)"), rtest::mat("cbind(z1, z2, z3)"),
+                    {6, 5, 3}, {0, 1, 1}, arma::zeros(12), 10.0 * arma::eye(12, 12)};
+    const auto twovalued = [](arma::mat& Z, arma::uword j) {
+        for (arma::uword i = 0; i < Z.n_rows; ++i) Z(i, j) = static_cast<double>(i % 2);
+    };
+    const std::string rank = "the design of X (argument 2) and Z (argument 3) must have linearly "
+                             "independent columns for the least-squares start (B'B)^-1 B'y: its "
+                             "rank is ";
+    const std::string below = " columns, counting singular values of its columns scaled to unit "
+                              "length below " + kv::showvalue(std::sqrt(12 * arma::datum::eps)) +
+                              " of the largest; ";
+    const std::string covariance = "B0 (argument 8) must be a positive definite covariance "
+                                   "matrix; its Cholesky factorisation fails, so it has no "
+                                   "inverse to serve as the prior precision";
+    const struct {
+        const char* what;
+        std::function<void(Data&)> spoil;
+        std::string msg;
+    } cases[] = {
+        {"y short of the rows", [](Data& d) { d.y.shed_row(0); },
+         "X (argument 2) must have 19 rows, one per observation of y; it has 20"},
+        {"Z short of the rows", [](Data& d) { d.Z.shed_row(3); },
+         "Z (argument 3) must have 20 rows, one per observation of y; it has 19"},
+        {"nknots short of the columns of Z", [](Data& d) { d.nknots = {6, 5}; },
+         "nknots (argument 4) must have one element per column of Z, 3, not 2"},
+        {"b0 too long", [](Data& d) { d.b0.zeros(13); },
+         "b0 (argument 7) must hold one prior mean per column of the design, 12, not 13"},
+        {"B0 too small", [](Data& d) { d.B0 = arma::eye(11, 11); },
+         "B0 (argument 8) must be 12 x 12 (one row and column per column of the design); it is "
+         "11 x 11"},
+        {"B0 not positive definite", [](Data& d) { d.B0(4, 4) = -1.0; }, covariance},
+        {"X with a zero column", [](Data& d) { d.X.col(1).zeros(); },
+         rank + "11 for 12" + below + "column 2 of X (argument 2) is all zero"},
+        {"X with a duplicated column",
+         [](Data& d) {
+             d.X = arma::join_rows(d.X, d.X.col(1));
+             d.b0.zeros(13);
+             d.B0 = arma::eye(13, 13);
+         },
+         rank + "12 for 13 columns, counting singular values of its columns scaled to unit "
+                "length below " + kv::showvalue(std::sqrt(13 * arma::datum::eps)) +
+             " of the largest; column 3 of X (argument 2) depends on the columns before it"},
+        {"a constant spline column", [](Data& d) { d.Z.col(0).fill(3.0); },
+         "Z (argument 3) column 1 is constant (3): a spline needs a range; give it at most 4 "
+         "knots to enter linearly, or drop it"},
+        {"a constant linear column beside the intercept", [](Data& d) { d.Z.col(2).fill(3.0); },
+         rank + "11 for 12" + below +
+             "column 3 of Z (argument 3) (entering linearly) depends on the columns before it; "
+             "drop it"},
+        {"a two-valued spline column", [&](Data& d) { twovalued(d.Z, 0); },
+         rank + "8 for 12" + below +
+             "column 2 of the spline basis of column 1 of Z (argument 3) (6 knots) depends on "
+             "the columns before it; give that column of Z fewer knots, or at most 4 to enter "
+             "linearly"},
+        {"a two-valued column on quantile knots", [&](Data& d) { twovalued(d.Z, 1); },
+         "Z (argument 3) column 2 takes its 5 knots at quantiles (knottype 1), and its knots 1 "
+         "and 2 coincide at 0: it has too few distinct values for them; give it fewer knots, or "
+         "equally spaced ones (another knottype)"},
+    };
+    for (const bool scale : {false, true}) {
+        const std::string who = scale ? "bayesadddpmreg_" : "bayesadddpmmuis2ireg_";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(who + ": " + c.what);
+            Data d = base;
+            c.spoil(d);
+            rtest::eval("set.seed(1); s0 <- .Random.seed");
+            std::string out;
+            const std::string got = quietly([&] {
+                return thrown([&] {
+                    if (scale)
+                        bayesadddpmreg_(d.y, d.X, d.Z, d.nknots, d.knottype, 4.0, d.b0, d.B0, 0.5,
+                                        1.0, 1.0, 1.0, 2, 30);
+                    else
+                        bayesadddpmmuis2ireg_(d.y, d.X, d.Z, d.nknots, d.knottype, 0.0, d.b0,
+                                              d.B0, 1.0, 0.5, 1.0, 1.0, 1.0, 2, 30);
+                });
+            }, &out);
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(got, who + "(): " + c.msg);
+            EXPECT_EQ(rtest::num("identical(s0, .Random.seed)"), 1.0);
+        }
     }
 }
 

@@ -224,14 +224,16 @@ TEST(DpMixture, Errors) {
         return thrown([&] { dpm(p, 1.0, 1.0, 1.0, n0, m, 1); });
     };
     EXPECT_EQ(message(arma::vec{1, 1, 1}, 2, 30),
-              "element-wise division: incompatible matrix dimensions: 2x1 and 3x1");
+              "dpmmuis2ireglamk_(): cvec (argument 16) must have one element per block of "
+              "bsizes, 2; it has 3");
     const std::string runs = "dpmmuis2ireglamk_(): needs n0 >= 0 burn-in and m >= 1 kept sweeps";
     for (const auto& [n0, m] : {std::pair{-1, 30}, {0, 0}}) EXPECT_EQ(message(c, n0, m), runs);
     // the standard error's 20 lags need 21 kept sweeps
     EXPECT_EQ(message(c, 2, 10),
               "dpmmuis2ireglamk_(): needs m > 20 kept sweeps, the lag window of the numerical "
               "standard error; m is 10");
-    // no starting coefficients from a singular system
+    // no starting coefficients from a singular system: its zero prior
+    // precision, which the factor 1 does not describe, is refused first
     const arma::field<arma::mat> none;
     arma::field<arma::mat> factor(1);
     factor(0) = arma::mat{1.0};
@@ -242,6 +244,7 @@ TEST(DpMixture, Errors) {
     EXPECT_ERROR(dpmmuis2ireglamk_(arma::vec(4, arma::fill::ones), arma::mat(4, 1, arma::fill::zeros),
                                    arma::vec{0.0}, mean, zero, none, zero, none, factor,
                                    arma::Col<int>{1}, 1, 1, 1, one, one, one, 1, 1, 2, 30),
-                 std::runtime_error,
-                 "matrix multiplication: problem with matrix inverse; suggest to use solve() instead");
+                 std::invalid_argument,
+                 "dpmmuis2ireglamk_(): A0inv_ (argument 5) must be a prior precision, with a "
+                 "positive diagonal; its row 1, column 1 is 0");
 }
