@@ -56,13 +56,25 @@ double kv::regloglikmax(const arma::vec& y, const arma::mat& X) {
     const arma::uword n = X.n_rows, k = X.n_cols;
     if (n <= k || y.n_elem != n) return none;
     // R of [X, y] = Q R, one block of rows at a time stacked under the R so
-    // far (an orthogonal reduction, as backward stable as one factorisation)
+    // far (an orthogonal reduction, as backward stable as one factorisation);
+    // LAPACK's Householder QR (through the matrix library's binding), which
+    // leaves Q unformed
     const arma::uword block = std::max<arma::uword>(4096, 2 * (k + 1));
-    arma::mat Q, R;
+    arma::blas_int cols = static_cast<arma::blas_int>(k + 1);
+    arma::mat R, M;
+    arma::vec tau(k + 1), work;
     for (arma::uword i = 0; i < n; i += block) {
         const arma::uword last = std::min(n, i + block) - 1;
-        const arma::mat M = arma::join_cols(R, arma::join_rows(X.rows(i, last), y.rows(i, last)));
-        if (!arma::qr_econ(Q, R, M) || !R.is_finite()) return none;
+        M = arma::join_cols(R, arma::join_rows(X.rows(i, last), y.rows(i, last)));
+        arma::blas_int rows = static_cast<arma::blas_int>(M.n_rows), lwork = -1, info = 0;
+        double size = 0.0;
+        arma::lapack::geqrf(&rows, &cols, M.memptr(), &rows, tau.memptr(), &size, &lwork, &info);
+        lwork = std::max(cols, static_cast<arma::blas_int>(size));
+        work.set_size(lwork);
+        arma::lapack::geqrf(&rows, &cols, M.memptr(), &rows, tau.memptr(), work.memptr(), &lwork,
+                            &info);
+        R = arma::trimatu(M.head_rows(k + 1));
+        if (info != 0 || !R.is_finite()) return none;
     }
     // the residual norm is |R(k, k)|, the column norms of X those of R's
     // first k columns; the computed R is the exact one of [X, y] + E with
