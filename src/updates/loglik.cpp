@@ -5,6 +5,7 @@
 
 #include "distributions/distributions.h"
 #include "toolkit/constants.h"
+#include "toolkit/linalg.h"
 
 namespace {
 
@@ -94,7 +95,9 @@ double kv::regloglikmax(const arma::vec& y, const arma::mat& X) {
         // sqrt(g) of its size
         arma::vec sv;
         if (!arma::svd(sv, S) || !(sv.min() > std::sqrt(g) * sv.max())) return none;
-        coef = arma::norm(arma::solve(arma::trimatu(S), arma::vec(R.col(k).head(k))), 1);
+        arma::vec x = R.col(k).head(k);  // the fit in the scaled columns
+        kv::uppersolve(S, x);
+        coef = arma::norm(x, 1);
     }
     // so the true residual norm is at least rho - g (coef + ynorm); twice
     // that allowance covers the fit's own error. At or below it SSE cannot be
