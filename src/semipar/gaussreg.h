@@ -14,7 +14,8 @@
 // covariances) are not read. n0 burn-in and m kept sweeps. Returns beta
 // (k x m), s2 (1 x m), lam (J x m), lambar, B0invbar, nu0, d0, lamstnu0,
 // lamstd0 and the terms loglik, priorbeta, priors2, priorlamst, pdfb, pdfs2,
-// pdflamst, logmarg, nse.
+// pdflamst, logmarg, nse; nse = +Inf when logmarg lies above the largest
+// likelihood of y on B (kv::regloglikmax), which no log p(y) exceeds.
 vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
                        const arma::field<arma::vec>& beta0f, const arma::mat& A0inv_,
                        const arma::field<arma::mat>& A0invf, const arma::mat& A0_,

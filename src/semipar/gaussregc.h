@@ -14,7 +14,8 @@
 // The arguments of gaussregnclamk_ (6 to 8 not read). Returns beta (k x m),
 // s2 (1 x m), lam (J x m), lambar, B0invbar, nu0, d0, lamstnu0, lamstd0
 // and the terms loglik, priorbeta, priors2, priorlamst, pdfb, pdfs2,
-// pdflamst, logmarg, nse.
+// pdflamst, logmarg, nse; nse = +Inf when logmarg lies above the largest
+// likelihood of y on B (kv::regloglikmax), which no log p(y) exceeds.
 vekreg gaussregclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
                       const arma::field<arma::vec>& beta0f, const arma::mat& A0inv_,
                       const arma::field<arma::mat>& A0invf, const arma::mat& A0_,
@@ -30,7 +31,8 @@ vekreg gaussregclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& b
 // lamstsd and cvec hold two entries, block 1 first. Returns beta, s2, lam
 // (2 x m), lambar1, lambar2, B0invbar, lamstnu0, lamstd0 and the terms
 // loglik, priorbeta, priors2, priorlamst1, priorlamst2, pdfb, pdfs2,
-// pdflamst, logmarg, nse (nu0, d0, lambar and priorlamst stay unset).
+// pdflamst, logmarg, nse (nu0, d0, lambar and priorlamst stay unset), nse
+// flagged as gaussregclamk_'s.
 vekreg gaussregclam2_(const arma::vec& y, const arma::mat& B, const arma::vec& b0,
                       const arma::mat& A0inv, const arma::field<arma::mat>& unused,
                       const arma::field<arma::mat>& P, double s2mean, double s2sd,

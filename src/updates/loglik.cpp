@@ -1,9 +1,11 @@
 #include "updates/loglik.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "distributions/distributions.h"
 #include "toolkit/constants.h"
+#include "toolkit/linalg.h"
 
 namespace {
 
@@ -48,6 +50,63 @@ double likregv_(const arma::vec& y, const arma::mat& X, const arma::vec& beta, c
 double likreg_(const arma::vec& y1, const arma::vec& y2, const arma::mat& X1, const arma::mat& X2,
                const arma::vec& beta, double vA, double vB) {
     return likreg_(y1, X1, beta, vA) + likreg_(y2, X2, beta, vB);
+}
+
+double kv::regloglikmax(const arma::vec& y, const arma::mat& X) {
+    const double none = arma::datum::inf;
+    const arma::uword n = X.n_rows, k = X.n_cols;
+    if (n <= k || y.n_elem != n) return none;
+    // R of [X, y] = Q R, one block of rows at a time stacked under the R so
+    // far (an orthogonal reduction, as backward stable as one factorisation);
+    // LAPACK's Householder QR (through the matrix library's binding), which
+    // leaves Q unformed
+    const arma::uword block = std::max<arma::uword>(4096, 2 * (k + 1));
+    arma::blas_int cols = static_cast<arma::blas_int>(k + 1);
+    arma::mat R, M;
+    arma::vec tau(k + 1), work;
+    for (arma::uword i = 0; i < n; i += block) {
+        const arma::uword last = std::min(n, i + block) - 1;
+        M = arma::join_cols(R, arma::join_rows(X.rows(i, last), y.rows(i, last)));
+        arma::blas_int rows = static_cast<arma::blas_int>(M.n_rows), lwork = -1, info = 0;
+        double size = 0.0;
+        arma::lapack::geqrf(&rows, &cols, M.memptr(), &rows, tau.memptr(), &size, &lwork, &info);
+        lwork = std::max(cols, static_cast<arma::blas_int>(size));
+        work.set_size(lwork);
+        arma::lapack::geqrf(&rows, &cols, M.memptr(), &rows, tau.memptr(), work.memptr(), &lwork,
+                            &info);
+        R = arma::trimatu(M.head_rows(k + 1));
+        if (info != 0 || !R.is_finite()) return none;
+    }
+    // the residual norm is |R(k, k)|, the column norms of X those of R's
+    // first k columns; the computed R is the exact one of [X, y] + E with
+    // column j of E at most g times column j of [X, y] in norm
+    const double g = (n + k + 1.0) * (k + 1.0) * arma::datum::eps;
+    const double rho = std::abs(R(k, k)), ynorm = arma::norm(R.col(k));
+    double coef = 0.0;  // sum_j |x_j| times the norm of column j, x the fit
+    if (k > 0) {
+        arma::mat S = R.submat(0, 0, k - 1, k - 1);
+        for (arma::uword j = 0; j < k; ++j) {
+            const double c = arma::norm(S.col(j));
+            if (!(c > 0.0)) return none;
+            S.col(j) /= c;
+        }
+        // full column rank to working accuracy: a reciprocal condition of the
+        // scaled columns above sqrt(g), where the fit is still good to about
+        // sqrt(g) of its size
+        arma::vec sv;
+        if (!arma::svd(sv, S) || !(sv.min() > std::sqrt(g) * sv.max())) return none;
+        arma::vec x = R.col(k).head(k);  // the fit in the scaled columns
+        kv::uppersolve(S, x);
+        coef = arma::norm(x, 1);
+    }
+    // so the true residual norm is at least rho - g (coef + ynorm); twice
+    // that allowance covers the fit's own error. At or below it SSE cannot be
+    // told from 0, and no finite bound holds
+    const double low = rho - 2.0 * g * (coef + ynorm);
+    if (!(low > 0.0)) return none;
+    const double dn = static_cast<double>(n);
+    // kv::ln2pi lies a unit in the last place below log(2 pi): the larger bound
+    return -0.5 * dn * (ln2pi + 2.0 * std::log(low) - std::log(dn) + 1.0);
 }
 
 double likregt_(const arma::vec& y, const arma::mat& X, const arma::vec& beta, double s2,

@@ -12,6 +12,17 @@ double likregv_(const arma::vec& y, const arma::mat& X, const arma::vec& beta, c
 // Two samples sharing beta, with variances vA and vB.
 double likreg_(const arma::vec& y1, const arma::vec& y2, const arma::mat& X1, const arma::mat& X2,
                const arma::vec& beta, double vA, double vB);
+namespace kv {
+// The largest value of likreg_(y, X, beta, v) over beta and v > 0, which
+// bounds log p(y) of every model of y = X beta + e, e ~ N(0, v I), whatever
+// its priors: -(n/2) (log(2 pi SSE / n) + 1), SSE the least-squares residual
+// sum of squares, taken at a lower bound of its rounding. From the R factor
+// of the QR factorisation of [X, y] over blocks of rows (no normal equations,
+// no copy of X), scale-free in y and in each column of X. +Inf, no bound,
+// unless n > k and X, its columns scaled to unit length, has full column rank
+// to working accuracy, and where SSE cannot be told from 0. Costs O(n k^2).
+double regloglikmax(const arma::vec& y, const arma::mat& X);
+}  // namespace kv
 
 // Student-t errors with squared scale s2 (one, or one per observation) and
 // nu degrees of freedom.

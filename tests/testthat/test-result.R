@@ -158,6 +158,53 @@ test_that("a dpm estimate above the model's bound on log p(y) carries an infinit
   expect_true(is.finite(l$nse))
 })
 
+test_that("a gaussian estimate above the largest likelihood of y on B carries an infinite nse", {
+  # no log p(y) of y = B beta + e, e ~ N(0, s2 I), exceeds the likelihood at the
+  # least-squares fit. y scaled by 1e40-1e74 with the intercept's prior mean
+  # and the s2 prior scaled alike: the smoothness prior holds the intercept
+  # within about 1 of its mean, finer than the draws resolve, and logmarg is
+  # the rounding of two cancelling terms
+  set.seed(11); m <- 60; W <- cbind(runif(m), runif(m)); V0 <- cbind(1, rnorm(m))
+  y <- drop(V0 %*% c(1, -0.5) + sin(2 * pi * W[, 1]) + (W[, 2] - 0.5)^2 + rnorm(m, sd = 0.3))
+  b <- list(y = y, V0 = V0, W = W, nknots = matrix(c(8L, 6L), ncol = 1), pmean = rep(0, 6),
+            lamstmean = rep(1, 3), lamstsd = rep(2, 3), cvec = rep(1, 3), s2mean = 1,
+            s2sd = 10, model = "gaussian", nu = 5, kappa = 1, alphamean = 1, alphasd = 1,
+            n0 = 100L, m = 2000L)
+  lmbound <- function(r) {
+    y <- r$datls$y
+    -length(y) / 2 * (log(2 * pi * deviance(lm(y ~ 0 + r$datls$B)) / length(y)) + 1)
+  }
+  for (s in c(1, 1e40, 1e60, 1e74)) {
+    set.seed(1)
+    r <- est0(b, y = s * y, pmean = c(s * mean(y), rep(0, 5)), s2mean = s^2, s2sd = 10 * s^2)
+    l <- r$logmargls
+    info <- paste("y x", s)
+    expect_true(is.finite(l$logmarg), info = info)
+    expect_identical(l$logmarg > lmbound(r), s > 1, info = info)
+    expect_identical(is.infinite(l$nse), s > 1, info = info)
+  }
+
+  # ordinary fits stay below the bound with a finite nse: short and long runs,
+  # covariates on large ranges, a tight s2 prior, the data scaled with every
+  # prior (lambda* by 1 / s^2), 200 observations
+  a <- fixture()
+  wide <- within(a, W <- cbind(56 + 143 * W[, 1], 18 + 49 * W[, 2], 1e3 * W[, 3]))
+  cases <- list(list(a, list()), list(a, list(m = 2000L)), list(wide, list(m = 2000L)),
+                list(b, list()), list(b, list(s2mean = 0.1, s2sd = 0.01)),
+                list(b, list(y = 1e-3 * y, s2mean = 1e-6, s2sd = 1e-5, lamstmean = rep(1e6, 3),
+                             lamstsd = rep(2e6, 3))),
+                list(fixture(200, 3), list(m = 500L)))
+  for (i in seq_along(cases)) {
+    for (seed in 1:3) {
+      set.seed(seed)
+      r <- do.call(est0, c(cases[[i]][1], cases[[i]][[2]]))
+      l <- r$logmargls
+      expect_lt(l$logmarg, lmbound(r) - 5)
+      expect_true(is.finite(l$nse) && l$nse > 0, info = paste("case", i, "seed", seed))
+    }
+  }
+})
+
 test_that("a binary estimate above log p(y) = 0 carries an infinite nse", {
   # the 60 observations above with y above its mean: in some runs the reduced
   # run's ordinate average of beta misses betabar and logmarg comes out above

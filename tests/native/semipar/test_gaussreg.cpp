@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "close.h"
 #include "expect_error.h"
@@ -72,6 +73,82 @@ TEST_F(GaussReg, PrintsProgressAndPosteriorMeans) {
          << r.lambar.t() << "\nlambda\n" << r.lambar.t() << "\n****************\n"
          << "starting marginal likelihood calculation by Tarv (1995)\n";
     EXPECT_EQ(out, want.str());
+}
+
+// The 60 observations of the routine's tests (an intercept and x, smooth
+// functions of two covariates with 8 and 6 knots) with y scaled by s, the
+// prior mean of the intercept at s times the mean of y, the s2 prior scaled
+// by s^2 and lambda* ~ Gamma of mean 1 and sd lamstsd (c = 1).
+Problem scaled_problem(double s, double lamstsd) {
+    Problem p = make_problem(
+        "set.seed(11); n <- 60; W <- cbind(runif(n), runif(n)); V0 <- cbind(1, rnorm(n));"
+        "y <- drop(V0 %*% c(1, -0.5) + sin(2 * pi * W[, 1]) + (W[, 2] - 0.5)^2 +"
+        "          rnorm(n, sd = 0.3))",
+        "y", "V0", "W", {8, 6}, arma::vec(6, arma::fill::zeros));
+    const double b0 = rtest::num("mean(y)") * s;
+    p.y *= s;
+    p.S.beta0r_(0) = p.S.beta0f(0)(0) = b0;
+    p.s2mean = s * s;
+    p.s2sd = 10.0 * s * s;
+    p.lamstmean.ones();
+    p.lamstsd.fill(lamstsd);
+    p.c.ones();
+    return p;
+}
+
+// -(n/2) (log(2 pi SSE / n) + 1) with lm's residual sum of squares.
+double lmbound(const arma::vec& y, const arma::mat& B) {
+    rtest::put("y", y);
+    rtest::put("B", B);
+    return rtest::num("-length(y) / 2 * (log(2 * pi * deviance(lm(y ~ 0 + B)) / length(y)) + 1)");
+}
+
+// Every Gaussian additive sampler marks an estimate above the largest
+// likelihood of y on its design (from lm), and only such an estimate, with
+// nse = +Inf. y scaled by 1e40-1e74 with its priors: the smoothness prior
+// holds the intercept within about 1 of a mean near 1e40, finer than the
+// draws can resolve, and gaussregnclamk_'s estimate becomes the rounding of
+// two cancelling terms of order 1e8-1e15; the conjugate prior scales with
+// s2, and its fits stay those of the unscaled data, less n log s. A lambda*
+// prior of sd 1e-20 adds cases whose gamma log densities may cancel to an
+// estimate of 0.
+TEST_F(GaussReg, EstimatesAboveTheLargestLikelihoodCarryAnInfiniteNse) {
+    struct Fit {
+        vekreg r;
+        double bound;
+    };
+    const auto fits = [](double s, double lamstsd, int seed) {
+        const Problem p = scaled_problem(s, lamstsd), q = smooth_only(p);
+        std::vector<Fit> f;
+        f.push_back({quietly([&] { return run_gauss(p, 100, 2000, seed); }), lmbound(p.y, p.S.B)});
+        f.push_back({quietly([&] { return run_conj(p, 100, 2000, seed); }), lmbound(p.y, p.S.B)});
+        f.push_back({quietly([&] { return run_conj2(q, 100, 2000, seed); }), lmbound(q.y, q.S.B)});
+        return f;
+    };
+    const char* names[] = {"gaussregnclamk_", "gaussregclamk_", "gaussregclam2_"};
+    const std::vector<Fit> unscaled = fits(1.0, 2.0, 1);
+    for (const double lamstsd : {2.0, 1e-20})
+        for (const double s : {1.0, 1e40, 1e60, 1e74}) {
+            const std::vector<Fit> f = fits(s, lamstsd, 1);
+            for (int i = 0; i < 3; ++i) {
+                const vekreg& r = f[i].r;
+                std::ostringstream at;
+                at << names[i] << " at y x " << s << ", lamstsd " << lamstsd;
+                SCOPED_TRACE(at.str());
+                EXPECT_TRUE(std::isfinite(r.logmarg));
+                EXPECT_EQ(std::isinf(r.nse), r.logmarg > f[i].bound);
+                EXPECT_TRUE(std::isinf(r.nse) || (r.nse > 0.0 && r.nse < 1.0));
+                if (lamstsd != 2.0) continue;
+                if (s == 1.0) {
+                    EXPECT_LT(r.logmarg, f[i].bound - 10.0);
+                } else if (i == 0) {
+                    EXPECT_GT(r.logmarg, f[i].bound);
+                } else {
+                    EXPECT_NEAR(r.logmarg, unscaled[i].r.logmarg - 60.0 * std::log(s), 1e-8);
+                    EXPECT_NEAR(r.nse, unscaled[i].r.nse, 1e-10);
+                }
+            }
+        }
 }
 
 TEST_F(GaussReg, RejectsBadRunLengths) {

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "fixtures.h"
+#include "rdata/nse.h"
 #include "updates/updates.h"
 
 using utest::inf;
@@ -159,4 +161,67 @@ TEST(LogLik, SizeErrors) {
                  "Mat::operator(): index out of bounds");
     EXPECT_ERROR(likregsn_(d.y, arma::mat(6, 0), arma::vec{1.0}, 1.0), std::out_of_range,
                  "Col::rows(): indices out of bounds or incorrectly used");
+}
+
+// The largest Gaussian likelihood of y on X against R's least-squares fit
+// (lm's residual sum of squares), on designs whose columns lie on ranges
+// from 1 to 1e9 and responses from 1e-100 to 1e74; the same scaled, with
+// the rows reordered, and where no finite bound holds.
+TEST(LogLik, LargestGaussianLikelihoodIsThatOfLeastSquares) {
+    rtest::eval(
+        "set.seed(5); bound <- function(y, X) { n <- length(y);"
+        "  -n / 2 * (log(2 * pi * deviance(lm(y ~ 0 + X)) / n) + 1) };"
+        "tp <- function(n) { x <- rnorm(n); w <- runif(n); v <- runif(n);"
+        "  list(X = cbind(1, x, w, w^2, w^3, pmax(w - 0.5, 0)^3, v, v^2),"
+        "       y = 1 - 0.5 * x + sin(2 * pi * w) + (v - 0.5)^2 + rnorm(n, sd = 0.3)) };"
+        "wide <- function(n) { z1 <- runif(n, 0, 500); z2 <- runif(n, -2e4, 2e4);"
+        "  list(X = cbind(1, z1, z1^2, z2, z2^2, z1 * z2),"
+        "       y = 1e74 * (1 + sin(z1 / 80) + (z2 / 2e4)^2 + rnorm(n, sd = 0.3))) };"
+        "cases <- list(tp(60), wide(60), within(tp(60), y <- 1e-100 * y), tp(9), tp(1e4),"
+        "              wide(5000))");
+    const int cases = static_cast<int>(rtest::num("length(cases)"));
+    for (int c = 1; c <= cases; ++c) {
+        const std::string at = "cases[[" + std::to_string(c) + "]]";
+        const arma::vec y = rtest::vec(at + "$y");
+        const arma::mat X = rtest::mat(at + "$X");
+        const double b = kv::regloglikmax(y, X), want = rtest::num("with(" + at + ", bound(y, X))");
+        // the rounding allowance, which grows with n k, only raises the bound
+        EXPECT_NEAR(b, want, 1e-7 * std::abs(want)) << at;
+        EXPECT_GE(b, want - 1e-12 * std::abs(want)) << at;
+        // scale-free: y by 1e-30, every column by its own factor
+        const double n = static_cast<double>(y.n_elem);
+        const arma::rowvec d = arma::exp10(arma::linspace<arma::rowvec>(-6, 9, X.n_cols));
+        EXPECT_NEAR(kv::regloglikmax(1e-30 * y, X.each_row() % d), b + 30.0 * n * std::log(10.0),
+                    1e-9 * std::abs(b))
+            << at;
+        // the rows in reverse order
+        EXPECT_NEAR(kv::regloglikmax(arma::flipud(y), arma::flipud(X)), b, 1e-11 * std::abs(b))
+            << at;
+    }
+
+    // no bound: n <= k, a design of deficient rank (a zero, a repeated and a
+    // nearly repeated column), and residuals that cannot be told from 0
+    rtest::eval("d <- tp(60); X <- d$X; y <- d$y; b <- seq_len(ncol(X)) / 3");
+    const arma::mat X = rtest::mat("X");
+    const arma::vec y = rtest::vec("y");
+    arma::mat zero = X, twice = arma::join_rows(X, X.col(1)),
+              near = arma::join_rows(X, X.col(1) * (1.0 + 1e-13));
+    zero.col(3).zeros();
+    const arma::vec fit = rtest::vec("X %*% b"), tiny = fit + 1e-14 * rtest::vec("rnorm(60)");
+    const struct {
+        arma::vec y;
+        arma::mat X;
+        const char* what;
+    } none[] = {{y.head(8), X.head_rows(8), "n = k"},      {y.head(5), X.head_rows(5), "n < k"},
+                {y, zero, "zero column"},                  {y, twice, "repeated column"},
+                {y, near, "nearly repeated column"},       {fit, X, "exact fit"},
+                {1e74 * fit, X, "exact fit at 1e74"},      {tiny, X, "residual 1e-14"},
+                {arma::vec(60, arma::fill::zeros), X, "y = 0"}};
+    for (const auto& cs : none) EXPECT_EQ(kv::regloglikmax(cs.y, cs.X), inf) << cs.what;
+    // with no bound nothing is flagged; at the bound itself the estimate
+    // stands, a step above it is flagged
+    EXPECT_EQ(kv::boundednse(1e300, kv::regloglikmax(fit, X), 0.25), 0.25);
+    const double b = kv::regloglikmax(y, X);
+    EXPECT_EQ(kv::boundednse(b, b, 0.25), 0.25);
+    EXPECT_EQ(kv::boundednse(std::nextafter(b, inf), b, 0.25), inf);
 }
