@@ -273,7 +273,8 @@ TEST(CrossDraws, OneFactorDrawsReplayTheExportedDraws) {
 
         vekreg ja, jb;
         seeded(4, [&] {
-            ja = kv::betas2drawcross(arma::dot(y, y), Xy, 120, XX, 5, b0, B0invb0, B0inv, 3.0, 2.0);
+            ja = kv::betas2drawcross(kv::regcross(X, y), 120, 5, {b0, B0invb0, B0inv, 3.0, 2.0},
+                                     kv::jointroute::factor, star, 0.0, 0);
             return 0;
         });
         seeded(4, [&] {
@@ -290,10 +291,17 @@ TEST(CrossDraws, OneFactorDrawsReplayTheExportedDraws) {
     kv::rngscope scope;
     EXPECT_ERROR(kv::betadrawcrosscov(zero, Z, 3, 1.0, zero, -arma::eye(3, 3), zero, 0, lnord),
                  std::runtime_error, "inv_sympd(): matrix is singular or not positive definite");
-    EXPECT_ERROR(kv::betas2drawcross(1.0, zero, 10, Z, 3, zero, zero, -arma::eye(3, 3), 3.0, 2.0),
-                 std::runtime_error, "chol(): decomposition failed");
-    EXPECT_ERROR(kv::betas2drawcross(1.0, zero, 10, Z, 3, zero, zero, Z, 3.0, 2.0),
-                 std::runtime_error, "inv(): matrix is singular");
+    // X = 0 with y'y = 1
+    const arma::mat X0(10, 3, arma::fill::zeros), minus = -arma::eye(3, 3);
+    const arma::vec y0 = arma::eye(10, 1);
+    const kv::regcross C0(X0, y0);
+    for (const kv::jointroute route : {kv::jointroute::factor, kv::jointroute::exported}) {
+        EXPECT_ERROR(kv::betas2drawcross(C0, 10, 3, {zero, zero, minus, 3.0, 2.0}, route, zero,
+                                         0.0, 0),
+                     std::runtime_error, "chol(): decomposition failed");
+        EXPECT_ERROR(kv::betas2drawcross(C0, 10, 3, {zero, zero, Z, 3.0, 2.0}, route, zero, 0.0, 0),
+                     std::runtime_error, "inv(): matrix is singular");
+    }
 }
 
 }  // namespace
