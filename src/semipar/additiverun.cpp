@@ -1,6 +1,5 @@
 #include "semipar/additiverun.h"
 
-#include <cmath>
 #include <stdexcept>
 #include <string>
 
