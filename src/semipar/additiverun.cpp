@@ -266,27 +266,8 @@ vekreg conjugatestart(const blockprior& P, const regcross& C, int n, double nu0,
     arma::mat B0inv;
     arma::vec B0invb0;
     scaledprior(P, P.lamstmean / P.cvec, B0inv, B0invb0);
-    // the draw's scale d0 + y'y + b0'B0inv b0 - b1'P1 b1, as betas2reggen1_
-    // forms it, cancels where the fit is close beside a large response and
-    // prior mean (y + 1e8 with an intercept's prior mean of 1e8); there it is
-    // formed from the residual and the prior's quadratic form at b1
-    const arma::mat P1 = C.XX + B0inv;
-    const arma::vec rhs = C.Xy + B0invb0;
-    const arma::vec b1 = arma::inv(P1) * rhs;
-    const double q0 = arma::as_scalar(P.beta0r_.t() * B0inv * P.beta0r_);
-    const double q1 = arma::as_scalar(b1.t() * P1 * b1);
-    const double scale = (q0 - q1) + (d0 + C.yy);
-    const arma::vec none;
-    if (scale > 1e-6 * (std::abs(q0) + std::abs(q1) + d0 + C.yy))
-        return betas2reggen1_(C.yy, C.Xy, n, C.XX, P.k, P.beta0r_, B0invb0, B0inv, nu0, d0, none,
-                              0.0, 0);
-    const arma::vec e = b1 - P.beta0r_;
-    const double exact = d0 + C.sse(b1) + arma::as_scalar(e.t() * B0inv * e);
-    vekreg out;
-    out.s2draw = (exact / 2.0) / rndg_((n + nu0) / 2.0);
-    double unused;
-    out.betadraw = covariancedraw(P1 / out.s2draw, rhs / out.s2draw, P.k, none, 0, unused);
-    return out;
+    return betas2drawcross(C, n, P.k, {P.beta0r_, B0invb0, B0inv, nu0, d0}, jointroute::exported,
+                           arma::vec(), 0.0, 0);
 }
 
 vekreg conjugatestart(const blockprior& P, const arma::vec& y, const arma::mat& B, double nu0,

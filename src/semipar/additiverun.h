@@ -123,10 +123,10 @@ regimes split(const arma::vec& y, const arma::mat& X, int tau);
 // The one-regime start of a run under P: one joint conjugate draw of
 // (beta, s2) from the cross-products of C (n observations), the prior
 // precision at lambda = lamstmean / cvec and the variance prior
-// IG(nu0/2, d0/2) (betas2reggen1_, the same gamma variate and k normals);
-// returns its record (betadraw, s2draw). Where betas2reggen1_'s scale
-// cancels to fewer than six digits it is formed from the residual and the
-// prior's quadratic form at the posterior mean instead.
+// IG(nu0/2, d0/2) (betas2drawcross by the exported route: betas2reggen1_'s
+// own draw, the same gamma variate and k normals, where its scale keeps six
+// digits; formed from the residual where it does not); returns its record
+// (betadraw, s2draw).
 vekreg conjugatestart(const blockprior& P, const regcross& C, int n, double nu0, double d0);
 // The same from the data y and the design B.
 vekreg conjugatestart(const blockprior& P, const arma::vec& y, const arma::mat& B, double nu0,

@@ -19,11 +19,8 @@ vekreg conjugaterun(const char* who, const arma::vec& y, const arma::mat& B,
     kv::checknsesweeps(who, n0, m);
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
 
-    // the data enter every joint draw only through these
+    // the data enter every joint draw only through these cross-products
     const kv::regcross C(B, y);
-    const arma::vec& Xy = C.Xy;
-    const arma::mat& XX = C.XX;
-    const double yy = C.yy;
 
     double nu0;
     const double d0 = paramig_(s2mean, s2sd, nu0);
@@ -32,9 +29,11 @@ vekreg conjugaterun(const char* who, const arma::vec& y, const arma::mat& B,
 
     arma::mat B0inv;
     arma::vec B0invb0;
+    const kv::conjprior Q{P.beta0r_, B0invb0, B0inv, nu0, d0};
+    const arma::vec none;
     for (int i = -n0; i < m; ++i) {
         kv::scaledprior(P, L.lambda, B0inv, B0invb0);
-        const vekreg V = kv::betas2drawcross(yy, Xy, n, XX, k, P.beta0r_, B0invb0, B0inv, nu0, d0);
+        const vekreg V = kv::betas2drawcross(C, n, k, Q, kv::jointroute::factor, none, 0.0, 0);
         kv::lamchaindraw(V.betadraw, P, i, L, V.s2draw);
         if (kv::printifblockcloses(n0, i, 15000)) {
             kv::printitem("this is s2");
@@ -55,8 +54,8 @@ vekreg conjugaterun(const char* who, const arma::vec& y, const arma::mat& B,
     // exact joint ordinate of (betabar, s2bar) given lambar; its draws are
     // discarded
     kv::scaledprior(P, T.lambar, B0inv, B0invb0);
-    const vekreg V = betas2reggen1_(yy, Xy, n, XX, k, P.beta0r_, B0invb0, B0inv, nu0, d0,
-                                    T.betabar, s2bar, 1);
+    const vekreg V =
+        kv::betas2drawcross(C, n, k, Q, kv::jointroute::exported, T.betabar, s2bar, 1);
 
     vekreg r = kv::runresult(T, std::move(betad), std::move(L.lamd), std::move(B0inv), P, nu0, d0);
     r.s2 = std::move(s2d);

@@ -155,26 +155,41 @@ arma::vec betadrawcross(const arma::vec& Xya, const arma::mat& XXa, double s2a,
         ha * Xya + hb * Xyb + B0invb0, betastar, flag, lnord);
 }
 
-vekreg betas2drawcross(double yy, const arma::vec& Xy, int n, const arma::mat& XX, int k,
-                       const arma::vec& b0, const arma::vec& B0invb0, const arma::mat& B0inv,
-                       double nu0, double d0) {
-    samesize(XX, B0inv);
-    const arma::mat P1 = XX + B0inv;
-    arma::mat C = symmetrised(
+vekreg betas2drawcross(const regcross& C, int n, int k, const conjprior& Q, jointroute route,
+                       const arma::vec& betastar, double s2star, int flag) {
+    const auto exported = [&] {
+        return betas2reggen1_(C.yy, C.Xy, n, C.XX, k, Q.b0, Q.B0invb0, Q.B0inv, Q.nu0, Q.d0,
+                              betastar, s2star, flag);
+    };
+    samesize(C.XX, Q.B0inv);
+    const arma::mat P1 = C.XX + Q.B0inv;
+    arma::mat F = symmetrised(
         P1.n_rows, P1.n_cols, [&](arma::uword i, arma::uword j) { return P1.at(i, j); }, true);
     // a P1 that is not positive definite fails as the inverse and factor of
     // betas2reggen1_ do, before anything is drawn
-    if (!C.is_finite() || !arma::chol(C, C))
-        return betas2reggen1_(yy, Xy, n, XX, k, b0, B0invb0, B0inv, nu0, d0, arma::vec(), 0.0, 0);
+    if (!F.is_finite() || !arma::chol(F, F)) return exported();
     arma::mat R, Rt;
-    reversedfactor(C, R, Rt);
-    arma::vec b1 = Xy + B0invb0;
-    uppersolve(R, b1);
-    lowersolve(Rt, b1);
-    const double q0 = arma::as_scalar(b0.t() * B0inv * b0);
+    reversedfactor(F, R, Rt);
+    const auto solve = [&](arma::vec v) {
+        uppersolve(R, v);
+        lowersolve(Rt, v);
+        return v;
+    };
+    arma::vec b1 = solve(C.Xy + Q.B0invb0);
+    const double q0 = arma::as_scalar(Q.b0.t() * Q.B0inv * Q.b0);
     const double q1 = arma::as_scalar(b1.t() * P1 * b1);
-    const double shape = (n + nu0) / 2.0;
-    const double scale = ((q0 - q1) + (d0 + yy)) / 2.0;
+    const double shape = (n + Q.nu0) / 2.0;
+    double scale = ((q0 - q1) + (Q.d0 + C.yy)) / 2.0;
+    const bool kept = 2.0 * scale > 1e-6 * (std::abs(q0) + std::abs(q1) + Q.d0 + C.yy);
+    if (!kept) {
+        // P1 (b1 - b) = X'(y - X b) + B0inv (b0 - b) at C's reference point
+        // b, whose residual is formed: no term is near the response's size
+        b1 = C.bref + solve(C.gref + Q.B0inv * (Q.b0 - C.bref));
+        const arma::vec u = b1 - Q.b0;
+        scale = (Q.d0 + C.sse(b1) + arma::as_scalar(u.t() * Q.B0inv * u)) / 2.0;
+    } else if (route == jointroute::exported) {
+        return exported();
+    }
     const double s2 = scale / rndg_(shape);
     vekreg out;
     arma::vec z = rndn_(k);
@@ -183,6 +198,10 @@ vekreg betas2drawcross(double yy, const arma::vec& Xy, int n, const arma::mat& X
     z += b1;
     out.betadraw = std::move(z);
     out.s2draw = s2;
+    if (flag == 1) {
+        out.pdfs2star = pdfig1_(s2star, shape, scale);
+        out.pdfbstar = pdfmvn1_(betastar, b1, P1 / s2star);
+    }
     return out;
 }
 

@@ -55,13 +55,6 @@ arma::vec betadrawcross(const arma::vec& Xya, const arma::mat& XXa, double s2a,
                         const arma::vec& B0invb0, const arma::mat& B0inv,
                         const arma::vec& betastar, int flag, double& lnord);
 
-// The joint draw of betas2reggen1_ with flag 0 (betadraw and s2draw), to
-// rounding, from one factorisation of P1 = XX + B0inv in place of its
-// inverse and that inverse's factor; fails as betas2reggen1_ does.
-vekreg betas2drawcross(double yy, const arma::vec& Xy, int n, const arma::mat& XX, int k,
-                       const arma::vec& b0, const arma::vec& B0invb0, const arma::mat& B0inv,
-                       double nu0, double d0);
-
 // W = [X, y] with row i multiplied by w(i) (W must be n x (k + 1)); XX and
 // Xy receive the weighted cross-products, both from the one product W'W.
 void weightedcross(const arma::mat& X, const arma::vec& y, const arma::vec& w, arma::mat& W,
@@ -129,5 +122,37 @@ struct regcross {
     // exact fit).
     double sse(const arma::vec& beta) const;
 };
+
+// The conjugate prior beta | s2 ~ N(b0, s2 B0inv^-1), s2 ~ IG(nu0/2, d0/2),
+// with B0invb0 = B0inv b0. Refers to its vectors, which must outlive it.
+struct conjprior {
+    const arma::vec& b0;
+    const arma::vec& B0invb0;
+    const arma::mat& B0inv;
+    double nu0, d0;
+};
+
+// The route of a joint conjugate draw whose scale keeps its digits as
+// written: betas2reggen1_ itself (its inverse of P1 and that inverse's
+// factor), or one factorisation of P1 in their place, the same draw to
+// rounding.
+enum class jointroute { exported, factor };
+
+// The joint conjugate draw of betas2reggen1_ (one gamma variate, then k
+// normals) from the cross-products of C (n observations, k coefficients)
+// under the prior Q: s2 ~ IG((n + nu0)/2, scale), beta | s2 ~ N(b1, s2
+// P1^-1), P1 = XX + B0inv, b1 = P1^-1 (Xy + B0invb0). Its scale, written
+// (d0 + yy + b0'B0inv b0 - b1'P1 b1)/2, cancels where the fit is close
+// beside a response and prior mean far from 0 (y + 1e8 with an intercept's
+// prior mean of 1e8). Where it keeps fewer than six digits, b1 is formed
+// from C's residual at its reference point and the scale from the residual
+// and the prior's quadratic form at b1, (d0 + (y - X b1)'(y - X b1) +
+// (b1 - b0)'B0inv (b1 - b0))/2, which it equals; the draw then comes from
+// the one factorisation of P1 whatever the route. With flag 1 the record
+// also holds pdfbstar and pdfs2star, the exact joint log ordinate at
+// (betastar, s2star), from the same b1 and scale. Fails as betas2reggen1_
+// does, before anything is drawn.
+vekreg betas2drawcross(const regcross& C, int n, int k, const conjprior& Q, jointroute route,
+                       const arma::vec& betastar, double s2star, int flag);
 
 }  // namespace kv

@@ -76,6 +76,74 @@ TEST_F(GaussRegC, JointOrdinateIsExact) {
     }
 }
 
+// A response offset by 1e6-1e10, where the joint scale as written cancels:
+// with the offset carried by the prior mean (the intercept's, or a smooth
+// block's ordinate for the two-block sampler, whose design has no
+// intercept), every draw and term is the plain fit's, shifted, to the
+// rounding of the offset data; with the prior mean at 0 the joint ordinate
+// stays exact, against the precision form of log p(y | lambar). No draw is
+// lost, nothing is written to the error console.
+TEST_F(GaussRegC, OffsetResponsesFitAsThePlainData) {
+    for (const Case& pc : problems) {
+        const auto problem = [&](bool two) { return two ? smooth_only(pc.make()) : pc.make(); };
+        export_problem(problem(false));
+        // the reference in its two forms, at c = 0 (the dense one within 1e-6
+        // on large ranges, as above)
+        rtest::eval("pr <- priors(s2m, s2sd, lm, lsd); lb <- c(0.5, 2, 1)");
+        EXPECT_NEAR(rtest::num("conj_logpy_ls(y, B, b0, P0, bs, lb, pr$nu0, pr$d0)"),
+                    rtest::num("conj_logpy(y, B, b0, P0, bs, lb, pr$nu0, pr$d0)"), 1e-6)
+            << pc.name;
+        for (const bool two : {false, true})
+            for (const double c : {1e6, 1e8, 1e10})
+                for (const bool carried : {true, false}) {
+                    SCOPED_TRACE(std::string(pc.name) + (two ? ", gaussregclam2_" : "") +
+                                 ", offset " + std::to_string(c) + (carried ? ", carried" : ""));
+                    const auto run = [&](const Problem& p) {
+                        return quietly([&] {
+                            return two ? run_conj2(p, 10, 40, 3) : run_conj(p, 10, 40, 3);
+                        });
+                    };
+                    Problem p = problem(two);
+                    // along the intercept, or along the first smooth column
+                    arma::vec shift(p.S.B.n_cols, arma::fill::zeros);
+                    shift(0) = c;
+                    const arma::vec o = p.S.B * shift;
+                    p.y += o;
+                    if (carried) {
+                        p.S.beta0r_ += shift;
+                        p.S.beta0f(0)(0) += c;
+                    }
+                    testing::internal::CaptureStderr();
+                    const vekreg r = run(p);
+                    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+                    EXPECT_TRUE(r.beta.is_finite() && r.s2.min() > 0.0 &&
+                                std::isfinite(r.logmarg) && std::isfinite(r.nse));
+                    // a coefficient near 1e10 is held to about 2e-6
+                    const double digits = 1e-9 + 5e-15 * c;
+                    if (carried) {
+                        // the plain fit on the offset data less the offset
+                        Problem q = problem(two);
+                        q.y = p.y - o;
+                        const vekreg s = run(q);
+                        EXPECT_CLOSE(r.beta.each_col() - shift, s.beta, within::abs(digits));
+                        EXPECT_CLOSE(r.s2, s.s2, within::rel(digits));
+                        EXPECT_CLOSE(r.lam, s.lam, within::rel(digits));
+                        EXPECT_NEAR(r.logmarg, s.logmarg, digits);
+                        EXPECT_NEAR(r.nse, s.nse, digits);
+                        continue;
+                    }
+                    export_problem(p);
+                    rtest::assign("lb", Rcpp::wrap(two ? arma::vec{r.lambar1, r.lambar2}
+                                                       : r.lambar));
+                    const double py = rtest::num(
+                        "pr <- priors(s2m, s2sd, lm, lsd);"
+                        "conj_logpy_ls(y, B, b0, P0, bs, drop(lb), pr$nu0, pr$d0)");
+                    const double lamst = two ? r.priorlamst1 + r.priorlamst2 : r.priorlamst;
+                    EXPECT_NEAR(r.logmarg - lamst + r.pdflamst, py, 1e-8 * std::fabs(py) + digits);
+                }
+    }
+}
+
 // The two-block sampler is the K-block one on a prior of two smooth blocks
 // without a linear block: the same draws, its own result members.
 TEST_F(GaussRegC, TwoBlockSamplerIsTheKBlockOne) {

@@ -54,6 +54,17 @@ conj_logpy <- function(y, B, b0, P0, bs, lam, nu0, d0) {
   mvtnorm::dmvt(y, drop(B %*% b0), S, df = nu0, log = TRUE)
 }
 
+# the same in the precision form, from the least-squares residual (QR), whose
+# terms keep their digits beside a response far from 0
+conj_logpy_ls <- function(y, B, b0, P0, bs, lam, nu0, d0) {
+  B0 <- scaleprior(P0, lam, bs); P1 <- crossprod(B) + B0; n <- length(y)
+  bls <- qr.coef(qr(B), y)
+  b1 <- bls + drop(solve(P1, crossprod(B, y - B %*% bls) + B0 %*% (b0 - bls)))
+  u <- b1 - b0; d1 <- d0 + sum((y - B %*% b1)^2) + sum(u * (B0 %*% u))
+  lgamma((n + nu0) / 2) - lgamma(nu0 / 2) + nu0 / 2 * log(d0) - (n + nu0) / 2 * log(d1) -
+    n / 2 * log(pi) + sum(log(diag(chol(B0)))) - sum(log(diag(chol(P1))))
+}
+
 # log of the sum of exp(f) times the cell area h (a rule on a grid that
 # covers the mass of a smooth integrand)
 lquad <- function(f, h) { M <- max(f); M + log(sum(exp(f - M)) * h) }

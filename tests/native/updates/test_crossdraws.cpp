@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "close.h"
 #include "expect_error.h"
@@ -273,7 +275,8 @@ TEST(CrossDraws, OneFactorDrawsReplayTheExportedDraws) {
 
         vekreg ja, jb;
         seeded(4, [&] {
-            ja = kv::betas2drawcross(arma::dot(y, y), Xy, 120, XX, 5, b0, B0invb0, B0inv, 3.0, 2.0);
+            ja = kv::betas2drawcross(kv::regcross(X, y), 120, 5, {b0, B0invb0, B0inv, 3.0, 2.0},
+                                     kv::jointroute::factor, star, 0.0, 0);
             return 0;
         });
         seeded(4, [&] {
@@ -290,10 +293,92 @@ TEST(CrossDraws, OneFactorDrawsReplayTheExportedDraws) {
     kv::rngscope scope;
     EXPECT_ERROR(kv::betadrawcrosscov(zero, Z, 3, 1.0, zero, -arma::eye(3, 3), zero, 0, lnord),
                  std::runtime_error, "inv_sympd(): matrix is singular or not positive definite");
-    EXPECT_ERROR(kv::betas2drawcross(1.0, zero, 10, Z, 3, zero, zero, -arma::eye(3, 3), 3.0, 2.0),
-                 std::runtime_error, "chol(): decomposition failed");
-    EXPECT_ERROR(kv::betas2drawcross(1.0, zero, 10, Z, 3, zero, zero, Z, 3.0, 2.0),
-                 std::runtime_error, "inv(): matrix is singular");
+    // X = 0 with y'y = 1
+    const arma::mat X0(10, 3, arma::fill::zeros), minus = -arma::eye(3, 3);
+    const arma::vec y0 = arma::eye(10, 1);
+    const kv::regcross C0(X0, y0);
+    for (const kv::jointroute route : {kv::jointroute::factor, kv::jointroute::exported}) {
+        EXPECT_ERROR(kv::betas2drawcross(C0, 10, 3, {zero, zero, minus, 3.0, 2.0}, route, zero,
+                                         0.0, 0),
+                     std::runtime_error, "chol(): decomposition failed");
+        EXPECT_ERROR(kv::betas2drawcross(C0, 10, 3, {zero, zero, Z, 3.0, 2.0}, route, zero, 0.0, 0),
+                     std::runtime_error, "inv(): matrix is singular");
+    }
+}
+
+// Where the joint scale cancels (a close fit beside a response far from 0),
+// the joint draw and its ordinate are those of the closed-form conjugate
+// posterior, formed in R from the QR least-squares residual and replayed
+// from the same gamma variate and normals: with the offset carried by the
+// intercept's prior mean or not, by either route. Where the offset is
+// carried, the draw is also the exported draw on the centred data shifted by
+// the offset, from the same seed. Without an offset the exported route is
+// betas2reggen1_ itself, bitwise.
+TEST(CrossDraws, JointDrawKeepsItsDigitsBesideAnOffsetResponse) {
+    rtest::eval(
+        "set.seed(8); n <- 40; X <- cbind(1, runif(n), rnorm(n));"
+        "y0 <- drop(X %*% c(1, 2, -1)) + rnorm(n, sd = 0.3); A <- crossprod(X) / (2 * n);"
+        "closed <- function(y, b0, seed) {"
+        "  bls <- qr.coef(qr(X), y); P1 <- crossprod(X) + A;"
+        "  b1 <- bls + drop(solve(P1, crossprod(X, y - X %*% bls) + A %*% (b0 - bls)));"
+        "  u <- b1 - b0; sc <- (2 + sum((y - X %*% b1)^2) + sum(u * (A %*% u))) / 2;"
+        "  sh <- (n + 5) / 2; star <- b1 + c(0.1, -0.1, 0.05); s2star <- sc / (sh + 1);"
+        "  set.seed(seed); s2 <- sc / rgamma(1, sh);"
+        "  beta <- b1 + sqrt(s2) * drop(t(chol(solve(P1))) %*% rnorm(3)); d <- star - b1;"
+        "  list(beta = beta, s2 = s2, star = star, s2star = s2star, next_normal = rnorm(1),"
+        "       pdfs2 = dgamma(1 / s2star, sh, rate = sc, log = TRUE) - 2 * log(s2star),"
+        "       pdfb = sum(log(diag(chol(P1 / s2star)))) - 1.5 * log(2 * pi) -"
+        "              sum(d * (P1 %*% d)) / (2 * s2star)) }");
+    const arma::mat X = rtest::mat("X"), A = rtest::mat("A");
+    const arma::vec y0 = rtest::vec("y0");
+    for (const double c : {0.0, 1e6, 1e8, 1e10})
+        for (const bool carried : {true, false})
+            for (const kv::jointroute route : {kv::jointroute::factor, kv::jointroute::exported}) {
+                SCOPED_TRACE("offset " + std::to_string(c) + (carried ? ", carried" : "") +
+                             (route == kv::jointroute::factor ? ", factor" : ", exported"));
+                const arma::vec y = y0 + c;
+                arma::vec b0 = {0.0, 0.5, 0.0};
+                if (carried) b0(0) += c;
+                const arma::vec B0invb0 = A * b0;
+                rtest::assign("yc", Rcpp::wrap(y));
+                rtest::assign("b0c", Rcpp::wrap(b0));
+                rtest::eval("ref <- closed(yc, b0c, 5)");
+                const arma::vec star = rtest::vec("ref$star");
+                const double s2star = rtest::num("ref$s2star");
+                const kv::regcross C(X, y);
+                const vekreg V = seeded(5, [&] {
+                    return kv::betas2drawcross(C, 40, 3, {b0, B0invb0, A, 5.0, 2.0}, route, star,
+                                               s2star, 1);
+                });
+                EXPECT_EQ(rtest::num("rnorm(1)"), rtest::num("ref$next_normal"));
+                // a residual formed beside a response near 1e10 carries the
+                // response's rounding, about 2e-6
+                const double digits = 1e-10 + 5e-15 * c;
+                const arma::vec beta = rtest::vec("ref$beta");
+                EXPECT_CLOSE(V.betadraw, beta,
+                             within::abs(1e-10 + 1e-14 * std::max(c, arma::abs(beta).max())));
+                EXPECT_NEAR(V.s2draw, rtest::num("ref$s2"), digits * V.s2draw);
+                EXPECT_NEAR(V.pdfs2star, rtest::num("ref$pdfs2"), digits);
+                EXPECT_NEAR(V.pdfbstar, rtest::num("ref$pdfb"), digits);
+
+                if (c == 0.0 || carried) {
+                    // the centred data, where the scale keeps its digits as written
+                    const arma::vec yr = y - c, b0r = {0.0, 0.5, 0.0}, Ab0r = A * b0r;
+                    const vekreg W = seeded(5, [&] {
+                        return betas2reggen1_(arma::dot(yr, yr), X.t() * yr, 40, X.t() * X, 3,
+                                              b0r, Ab0r, A, 5.0, 2.0, star - (b0 - b0r),
+                                              s2star, 1);
+                    });
+                    EXPECT_CLOSE(V.betadraw - (b0 - b0r), W.betadraw, within::abs(digits));
+                    EXPECT_NEAR(V.s2draw, W.s2draw, digits * W.s2draw);
+                    if (c == 0.0 && route == kv::jointroute::exported) {
+                        EXPECT_SAME(V.betadraw, W.betadraw);
+                        EXPECT_EQ(V.s2draw, W.s2draw);
+                        EXPECT_EQ(V.pdfbstar, W.pdfbstar);
+                        EXPECT_EQ(V.pdfs2star, W.pdfs2star);
+                    }
+                }
+            }
 }
 
 }  // namespace
