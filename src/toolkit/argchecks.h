@@ -13,7 +13,8 @@ namespace kv {
 
 // "name (argument pos)".
 std::string argname(const char* name, int pos);
-// "who(): name (argument pos)".
+// "who(): name (argument pos)"; without who (nullptr, a registered routine)
+// "name (argument pos)".
 std::string argname(const char* who, const char* name, int pos);
 
 // A double as R prints it in messages: NA, NaN, Inf, -Inf or the number.
@@ -76,6 +77,12 @@ void checkhasrows(const std::string& what, arma::uword rows);
 // squares overflow, and with them every cross-product and residual sum of
 // squares of the run ("rescale it").
 void checksquares(const std::string& what, const arma::vec& y);
+
+// The lambda* prior means, standard deviations and scales c of an additive
+// model, arguments pos to pos + 2 of who (nullptr for a registered routine),
+// need one element per prior block, J = 1 + the number of smooth covariates.
+void checkblocklengths(const char* who, const arma::vec& lamstmean, const arma::vec& lamstsd,
+                       const arma::vec& cvec, arma::uword J, int pos);
 
 // The prior probabilities of a grid: finite, >= 0 and of positive sum, one
 // per grid value (grid values in all).
