@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -78,18 +78,18 @@ undetermined::undetermined(const basisrank& b)
 // values that nearly coincide, or a moved knot within a small fraction of
 // the range of the next, give 1e-12 and less.
 basisrank judgebasis(const arma::mat& G, const arma::vec& z) {
-    std::vector<arma::uword> order(z.n_elem);
-    std::iota(order.begin(), order.end(), arma::uword(0));
-    std::sort(order.begin(), order.end(),
-              [&](arma::uword a, arma::uword b) { return before(z(a), z(b)); });
+    std::vector<std::pair<double, arma::uword>> sorted(z.n_elem);
+    for (arma::uword i = 0; i < z.n_elem; ++i) sorted[i] = {z[i], i};
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return before(a.first, b.first); });
     std::vector<arma::uword> first;
     std::vector<double> count;
-    for (arma::uword i = 0; i < order.size(); ++i) {
-        if (i > 0 && same(z(order[i]), z(order[i - 1]))) {
+    for (arma::uword i = 0; i < sorted.size(); ++i) {
+        if (i > 0 && same(sorted[i].first, sorted[i - 1].first)) {
             count.back() += 1.0;
             continue;
         }
-        first.push_back(order[i]);
+        first.push_back(sorted[i].second);
         count.push_back(1.0);
     }
     arma::mat Gw = G.rows(arma::uvec(first));

@@ -459,6 +459,10 @@ TEST(OUPrior, ValuesThatDoNotDetermineASplineAreRefusedAlikeInEveryRowOrder) {
             } else {
                 EXPECT_EQ(got, "no exception");
             }
+            // the one-covariate builder judges alike, in the matrix
+            // library's words
+            EXPECT_EQ(thrown([&] { makebasisdatOU_(arma::vec(Z), c.S, 0, 1, arma::vec{0, 0}); }),
+                      ratio < kv::basistolerance ? "inv(): matrix is singular" : "no exception");
         }
     }
 }
