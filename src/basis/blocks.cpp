@@ -67,16 +67,17 @@ undetermined::undetermined(const basisrank& b)
 
 // The inverse of G'G/n loses about log10(1/r) of the sixteen digits of its
 // entries, r its reciprocal condition: here the ratio of the smallest to the
-// largest eigenvalue of G'G with its diagonal scaled to 1, which bounds the
+// largest eigenvalue of G'G with its diagonal scaled to 1, which governs the
 // accuracy of its Cholesky factor and inverse whatever the scale of the
-// columns. Those entries are sums over the rows,
-// whose rounding depends on the order of the rows: below r = sqrt(eps) fewer
-// than half the digits of the inverse, and so of the prior built from it,
-// would be the same in another row order, and the fit would depend on it
-// beyond rounding. Such a basis is refused: its values do not determine its
-// coefficients to working accuracy. Ordinary covariates give r above 1e-3;
-// values that nearly coincide, or a moved knot within a small fraction of
-// the range of the next, give 1e-12 and less.
+// columns. Its entries are sums over the rows, rounded differently in
+// another row order: below r = sqrt(eps) fewer than half the digits of the
+// inverse, and of the prior built from it, would survive a change of the
+// order, and the fit would depend on the order beyond rounding. Such a basis
+// is refused: its values do not determine its coefficients to working
+// accuracy. Untied covariates give r above 1e-3 on 5 to 30 knots, tied ones
+// down to about 1e-8 where their values barely carry the knots; values that
+// nearly coincide, or a knot moved onto a datum a tiny step before the next,
+// give 1e-12 and less.
 basisrank judgebasis(const arma::mat& G, const arma::vec& z) {
     std::vector<std::pair<double, arma::uword>> sorted(z.n_elem);
     for (arma::uword i = 0; i < z.n_elem; ++i) sorted[i] = {z[i], i};

@@ -19,11 +19,11 @@ void linearprior(const arma::mat& G, double div, arma::mat& V, arma::mat& P);
 constexpr double basistolerance = 0x1p-26;
 // How far the values z determine the coefficients of a basis G whose row i
 // is a function of z(i) alone (a spline basis at the data): the number of
-// distinct values, and the rank of G'G counted to working accuracy, over the
+// distinct values, and the rank of G'G to working accuracy, the count of the
 // eigenvalues of G'G with its diagonal scaled to 1 above basistolerance
-// times the largest. G'G is summed over the
-// distinct values in increasing order, each row weighted by its count, so
-// the judgement does not depend on the order of the rows.
+// times the largest. G'G is summed over the distinct values in increasing
+// order, each row weighted by its count, so the judgement does not depend on
+// the order of the rows.
 struct basisrank {
     arma::uword values, rank;
 };
