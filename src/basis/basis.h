@@ -5,6 +5,7 @@
 #include "basis/knots.h"
 #include "basis/blocks.h"
 #include "basis/ouprior.h"
+#include "basis/checks.h"
 #include "basis/design.h"
 #include "basis/range.h"
 #include "basis/rdd.h"

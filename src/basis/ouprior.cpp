@@ -1,17 +1,33 @@
 #include "basis/ouprior.h"
 
 #include "basis/blocks.h"
+#include "basis/checks.h"
 #include "basis/spline.h"
 
-vekreg makebasisdatOU_(arma::mat X, arma::mat Z, arma::Col<int> nknots,
-                       arma::Col<int> knottype, arma::vec pmean) {
+namespace {
+
+// The reference builder; a named layout refuses spline columns in the
+// caller's words.
+vekreg augmented(const arma::mat& X, const arma::mat& Z, const arma::Col<int>& nknots,
+                 const arma::Col<int>& knottype, const arma::vec& pmean, bool named,
+                 const char* who) {
     vekreg r;
     const double n = static_cast<double>(Z.n_rows);
     kv::setblockcount(r, Z.n_cols + 1);
     r.Kf.set_size(Z.n_cols);
     kv::addlinearblock(r, 0, X, n, pmean.rows(0, X.n_cols - 1));
-    kv::addsmoothblocks(r, Z, nknots, knottype, pmean, {1, X.n_cols, n});
+    kv::smoothlayout L{1, X.n_cols, n};
+    L.named = named;
+    L.who = who;
+    kv::addsmoothblocks(r, Z, nknots, knottype, pmean, L);
     return r;
+}
+
+}  // namespace
+
+vekreg makebasisdatOU_(arma::mat X, arma::mat Z, arma::Col<int> nknots,
+                       arma::Col<int> knottype, arma::vec pmean) {
+    return augmented(X, Z, nknots, knottype, pmean, false, nullptr);
 }
 
 vekreg makebasisdatOU_(arma::mat Z, arma::Col<int> nknots, arma::Col<int> knottype,
@@ -42,7 +58,7 @@ vekmakebasisdatOU_ makebasisdatOU_(arma::vec z, int S, int knottype, int c, arma
     }
     r.K = kv::splineknots(z, S, knottype);
     veksplinemakedat s = kv::splinebasis(z, r.K, c, 0, 1);
-    kv::ouspline p = kv::ousplineprior(s.B, s.OUf, pmean.rows(0, 1), static_cast<double>(z.n_elem));
+    kv::ouspline p = kv::ousplineprior(s.B, z, s.OUf, pmean.rows(0, 1), static_cast<double>(z.n_elem));
     r.B = std::move(s.B);
     kv::setprior(r, std::move(p), r.B.n_cols);
     return r;
@@ -68,6 +84,11 @@ arma::mat makeB0inv_(const arma::mat& P, const arma::vec& s, const arma::Col<int
 }
 
 namespace kv {
+
+vekreg namedbasis(const additiveinput& a) {
+    const arma::Col<int> grid(a.W.n_cols, arma::fill::zeros);
+    return augmented(a.V0, a.W, a.nknots, a.knottype ? *a.knottype : grid, a.pmean, true, a.who);
+}
 
 void scaleblocks(const arma::mat& P, const arma::vec& s, const arma::Col<int>& sizes, int k,
                  int K, arma::mat& R) {

@@ -54,6 +54,14 @@ arma::mat makeB0inv_(const arma::mat& P, const arma::vec& s, const arma::Col<int
 
 namespace kv {
 
+struct additiveinput;
+// makebasisdatOU_(V0, W, nknots, knottype, pmean) of data that passed
+// checkadditiveinput (basis/checks.h), its spline columns refused in the
+// caller's words (W, argument 3) where their grid holds fewer than 4 knots,
+// their quantile knots tie or their values do not determine the spline's
+// coefficients to working accuracy (judgebasis).
+vekreg namedbasis(const additiveinput& a);
+
 // makeB0inv_ into R, whose memory is reused when it is already k x k (once
 // per sweep in the samplers).
 void scaleblocks(const arma::mat& P, const arma::vec& s, const arma::Col<int>& sizes, int k,

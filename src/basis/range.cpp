@@ -32,7 +32,9 @@ vekmakebasisdatOU_ rangebuilder(const arma::vec& x, const arma::vec& z, const ra
     veksplinemakedat s = makesplinedat_(z, r.K, 0, 0, 0);
     if (right && z.n_elem == 0) throw std::out_of_range("Mat::row(): index out of bounds");
     r.Bext = right ? s.B.rows(1, z.n_elem - 1) : s.B.rows(0, z.n_elem - 2);
-    kv::setprior(r, kv::ousplineprior(r.Bext, right ? s.OUb : s.OUf, pm.rows(0, 1), n, right),
+    const arma::vec zext = right ? z.rows(1, z.n_elem - 1) : z.rows(0, z.n_elem - 2);
+    kv::setprior(r,
+                 kv::ousplineprior(r.Bext, zext, right ? s.OUb : s.OUf, pm.rows(0, 1), n, right),
                  r.Bext.n_cols);
     return r;
 }

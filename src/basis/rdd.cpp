@@ -26,8 +26,9 @@ arma::vec runningknots(const arma::vec& zL, const arma::vec& zR, double c,
 void addrunningblock(vekreg& r, const arma::vec& zL, const arma::vec& zR, double c,
                      const arma::Col<int>& nknots0, const arma::vec& pmean, double n) {
     r.Kf(0) = runningknots(zL, zR, c, nknots0);
-    veksplinemakedat s = kv::splinebasis(arma::join_cols(zL, zR), r.Kf(0), 0, 0, 0);
-    kv::ouspline p = kv::ousplineprior(s.B, s.OUf, pmean.rows(0, 1), n);
+    const arma::vec z = arma::join_cols(zL, zR);
+    veksplinemakedat s = kv::splinebasis(z, r.Kf(0), 0, 0, 0);
+    kv::ouspline p = kv::ousplineprior(s.B, z, s.OUf, pmean.rows(0, 1), n);
     kv::addblock(r, 0, std::move(s.B), std::move(p.V), std::move(p.P), std::move(p.m));
 }
 

@@ -1,6 +1,5 @@
 #include "entry/args.h"
 #include "basis/basis.h"
-#include "basis/blocks.h"
 #include "rdata/rdata.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/sweeps.h"
@@ -11,92 +10,6 @@
 #include <string>
 
 namespace kv {
-
-namespace {
-
-void checklength(const arma::vec& v, const char* name, int pos, arma::uword J) {
-    if (v.n_elem != J)
-        throw std::invalid_argument(argname(name, pos) +
-                                    " must have one element per prior block, " +
-                                    std::to_string(J) + " (1 + ncol(W)), not " +
-                                    std::to_string(v.n_elem));
-}
-
-// Whether every interval between the knots t holds at least 4 of the sorted
-// values u: a cubic piece vanishing at 4 points of its interval vanishes on
-// it, so then no spline but 0 vanishes at all of u, and the basis at u has
-// full column rank.
-bool fourperinterval(const arma::vec& u, const arma::vec& t) {
-    for (arma::uword i = 1; i < t.n_elem; ++i) {
-        const double* lo = std::lower_bound(u.begin(), u.end(), t(i - 1));
-        if (std::upper_bound(lo, u.end(), t(i)) - lo < 4) return false;
-    }
-    return true;
-}
-
-// Column j of W, with S knots requested: a linear column (S <= 4) must not
-// be all zero (its prior precision z'z / n is singular); a spline column
-// needs a range, a knot grid of at least 4 knots, and values that determine
-// the spline's coefficients: the reduced basis at its distinct values of full
-// column rank (else G'G / n of its prior is singular).
-void checksmoothcolumn(const arma::vec& z, int S, arma::uword j) {
-    const std::string col = argname("W", 3) + " column " + std::to_string(j + 1);
-    if (S <= 4) {
-        if (!arma::any(z != 0.0))
-            throw std::invalid_argument(col + " enters linearly (at most 4 knots) and is all "
-                                        "zero: its prior precision z'z / n is singular");
-        return;
-    }
-    if (z.min() == z.max())
-        throw std::invalid_argument(col + " is constant (" + showvalue(z(0)) +
-                                    "): a spline needs a range; give it at most 4 knots to "
-                                    "enter linearly, or drop it");
-    const arma::vec t = splineknots(z, S, 0), u = arma::unique(z);
-    const arma::uword knots = t.n_elem;
-    const std::string grid = col + " has " + std::to_string(u.n_elem) +
-                             " distinct values: its grid for " + std::to_string(S) +
-                             " knots holds " + std::to_string(knots);
-    if (knots < 4)
-        throw std::invalid_argument(grid + ", and a spline needs 4; give it at most 4 knots to "
-                                           "enter linearly");
-    const arma::uword rank =
-        fourperinterval(u, t) ? knots - 1 : arma::rank(splinebasis(u, t, 1, 0, 1).B);
-    if (rank < knots - 1)
-        throw std::invalid_argument(
-            grid + ", too many for them: a spline on " + std::to_string(knots) + " knots has " +
-            std::to_string(knots - 1) + " coefficients, of which its values at these " +
-            std::to_string(u.n_elem) + " determine only " + std::to_string(rank) +
-            "; change its knot count, or give it at most 4 knots to enter linearly");
-}
-
-// The linear block's prior precision V0'V0 / n squares the condition of V0:
-// its Cholesky factor, whose accuracy does not depend on the units of the
-// columns, is reliable only where every singular value of V0 with its
-// columns scaled to unit length exceeds sqrt(p eps) times the largest, so
-// the rank is counted at that tolerance.
-void checklinearrank(const arma::mat& V0) {
-    const arma::uword p = V0.n_cols;
-    arma::mat U = V0;
-    for (arma::uword j = 0; j < p; ++j) {
-        const double norm = arma::norm(U.col(j));
-        if (norm > 0.0) U.col(j) /= norm;
-    }
-    const arma::vec s = arma::svd(U);
-    const double tol = s(0) * std::sqrt(static_cast<double>(p) * arma::datum::eps);
-    const arma::uword r = static_cast<arma::uword>(arma::accu(s > tol));
-    if (r == p) return;
-    std::string why = argname("V0", 2) +
-                      " must have linearly independent columns (none all zero): its rank is " +
-                      std::to_string(r) + " for " + std::to_string(p) + " columns";
-    if (arma::rank(V0) == p)
-        why += ", counting singular values of its columns scaled to unit length below " +
-               showvalue(tol / s(0)) +
-               " of the largest, where the linear block's prior precision V0'V0 / n cannot be "
-               "factored";
-    throw std::invalid_argument(why);
-}
-
-}  // namespace
 
 additivedata additiveargs(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lamstmean,
                            SEXP lamstsd, SEXP cvec) {
@@ -125,64 +38,12 @@ void checkfitsweeps(int n0, int m, int n0pos, int mpos) {
                                     "error, not " + std::to_string(m));
 }
 
-void checkblocklengths(const arma::vec& lamstmean, const arma::vec& lamstsd,
-                        const arma::vec& cvec, arma::uword J) {
-    checklength(lamstmean, "lamstmean", 6, J);
-    checklength(lamstsd, "lamstsd", 7, J);
-    checklength(cvec, "cvec", 8, J);
-}
-
-void checkknots(const arma::Col<int>& knots, arma::uword q) {
-    const int most = 1000000;
-    for (arma::uword j = 0; j < q && j < knots.n_elem; ++j)
-        if (knots(j) > most)
-            throw std::invalid_argument(argname("nknots", 4) + " asks for " +
-                                        std::to_string(knots(j)) + " knots for covariate " +
-                                        std::to_string(j + 1) + "; at most " +
-                                        std::to_string(most) + " are allowed");
-}
-
 void checkdfabovetwo(int pos, double nu) {
     if (!(nu > 2.0))
         throw std::invalid_argument(argname("nu", pos) +
                                     " must exceed 2 for the t model: the error variance "
                                     "tau2 nu / (nu - 2) exists only then; not " +
                                     showvalue(nu));
-}
-
-void checkadditivedata(const additivedata& d) {
-    const arma::uword n = d.y.n_elem, p = d.V0.n_cols, q = d.W.n_cols;
-    if (n == 0) throw std::invalid_argument(argname("y", 1) + " has no observations");
-    checkfinite(argname("y", 1), d.y);
-    // the error variance's draws are of the order of y'y / n, and the
-    // summaries square them
-    const double meansquare = arma::dot(d.y, d.y) / static_cast<double>(n);
-    if (!(meansquare <= 1e150))
-        throw std::invalid_argument(argname("y", 1) + ": its mean square y'y / n is " +
-                                    showvalue(meansquare) +
-                                    ", above 1e150: the error variance's draws are of that "
-                                    "order and their squares overflow; rescale y");
-    checkrows(argname("V0", 2), d.V0.n_rows, n);
-    if (p == 0)
-        throw std::invalid_argument(argname("V0", 2) +
-                                    " must have at least one column: the linear block");
-    checkfinite(argname("V0", 2), d.V0);
-    checkrows(argname("W", 3), d.W.n_rows, n);
-    checkfinite(argname("W", 3), d.W);
-    if (d.knots.n_elem < q)
-        throw std::invalid_argument(argname("nknots", 4) +
-                                    " must have one knot count per column of W, " +
-                                    std::to_string(q) + ", not " + std::to_string(d.knots.n_elem));
-    arma::uword means = p;
-    for (arma::uword j = 0; j < q; ++j) means += d.knots(j) <= 4 ? 1 : 2;
-    if (d.pmean.n_elem < means)
-        throw std::invalid_argument(
-            argname("pmean", 5) + " must hold " + std::to_string(means) +
-            " prior means (one per column of V0, one per linear and two per spline column of W), "
-            "not " + std::to_string(d.pmean.n_elem));
-    checkfinite(argname("pmean", 5), d.pmean);
-    for (arma::uword j = 0; j < q; ++j) checksmoothcolumn(d.W.col(j), d.knots(j), j);
-    checklinearrank(d.V0);
 }
 
 double fitmemory(int m, arma::uword k, arma::uword s2rows, arma::uword J) {
@@ -224,12 +85,11 @@ void checklamprior(const arma::vec& lamstmean, const arma::vec& lamstsd, const a
 
 vekreg additivebasis(const additivedata& d, int n0, int m, int n0pos, int mpos) {
     checkfitsweeps(n0, m, n0pos, mpos);
-    checkblocklengths(d.lamstmean, d.lamstsd, d.c, d.W.n_cols + 1);
+    checkblocklengths(nullptr, d.lamstmean, d.lamstsd, d.c, d.W.n_cols + 1, 6);
     checklamprior(d.lamstmean, d.lamstsd, d.c);
-    checkknots(d.knots, d.W.n_cols);
-    checkadditivedata(d);
-    const arma::Col<int> knottype(d.W.n_cols, arma::fill::zeros);
-    return makebasisdatOU_(d.V0, d.W, d.knots, knottype, d.pmean);
+    const additiveinput a{nullptr, d.y, d.V0, d.W, d.knots, nullptr, d.pmean, 5};
+    checkadditiveinput(a);
+    return namedbasis(a);
 }
 
 }  // namespace kv

@@ -43,14 +43,13 @@ vekreg tregnufixedlamk0_(const arma::vec& y, const arma::mat& V0, const arma::ma
                          const arma::vec& cvec, double nu, int n0, int m) {
     checkrun("tregnufixedlamk0_", nu, n0, m);
     const char* who = "tregnufixedlamk0_";
-    kv::checkfinite(kv::argname(who, "y", 1), y);
-    kv::checkfinite(kv::argname(who, "V0", 2), V0);
-    kv::checkfinite(kv::argname(who, "W", 3), W);
-    kv::checkfinite(kv::argname(who, "pmean", 6), pmean);
+    const kv::additiveinput data{who, y, V0, W, nknots, &knottype, pmean, 6};
+    kv::checkadditiveinput(data);
+    kv::checkblocklengths(who, lamstmean, lamstsd, cvec, W.n_cols + 1, 9);
     kv::checkgammaprior({who, "lamstmean", "lamstsd", 9}, lamstmean, lamstsd);
     kv::checkpositive(kv::argname(who, "cvec", 11), cvec);
     kv::checkvarprior({who, "tau2mean", "tau2sd", 7}, tau2mean, tau2sd);
-    const vekreg S = makebasisdatOU_(V0, W, nknots, knottype, pmean);
+    const vekreg S = kv::namedbasis(data);
     const kv::blockprior P(static_cast<int>(S.B.n_cols), S.beta0r_, S.beta0f, S.A0inv_, S.L0pf_,
                            S.bsizes, lamstmean, lamstsd, cvec);
     arma::vec lamstbar;

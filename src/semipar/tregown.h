@@ -15,7 +15,9 @@
 #include "toolkit/vekreg.h"
 
 // Builds its own design and block prior with makebasisdatOU_(V0, W, nknots,
-// knottype, pmean), any number of blocks. nu > 0 (else
+// knottype, pmean), any number of blocks, after the routines' checks of
+// those data (kv::checkadditiveinput, pmean argument 6) and of the lambda*
+// prior lengths (one per block, arguments 9 to 11). nu > 0 (else
 // std::invalid_argument); the s2 draws are tau2 nu / (nu - 2), +Inf for
 // nu <= 2. Prints progress every 15000 sweeps and the posterior means.
 // Returns beta, tau2, s2, lam, lambar, B0invbar, nu0, d0, lamstnu0, lamstd0

@@ -21,7 +21,7 @@ std::string argname(const char* name, int pos) {
 }
 
 std::string argname(const char* who, const char* name, int pos) {
-    return std::string(who) + "(): " + argname(name, pos);
+    return who ? std::string(who) + "(): " + argname(name, pos) : argname(name, pos);
 }
 
 std::string showvalue(double v) {
@@ -96,16 +96,14 @@ bool soundgamma(double shape, double rate) {
     return std::isfinite(shape) && shape > 0.0 && std::isfinite(rate) && rate > 0.0;
 }
 
-std::string prefix(const char* who) { return who ? std::string(who) + "(): " : std::string(); }
-
 }  // namespace
 
-std::string meansd::meanarg() const { return prefix(who) + argname(mean, pos); }
+std::string meansd::meanarg() const { return argname(who, mean, pos); }
 
-std::string meansd::sdarg() const { return prefix(who) + argname(sd, pos + 1); }
+std::string meansd::sdarg() const { return argname(who, sd, pos + 1); }
 
 std::string meansd::both() const {
-    return prefix(who) + argname(mean, pos) + " and " + argname(sd, pos + 1);
+    return meanarg() + " and " + argname(sd, pos + 1);
 }
 
 void checkgammaprior(const meansd& a, const arma::vec& mean, const arma::vec& sd) {
@@ -191,6 +189,24 @@ arma::uword scaledrank(const arma::mat& X, double& tol) {
     tol = std::sqrt(static_cast<double>(U.n_cols) * arma::datum::eps);
     if (s.n_elem == 0 || !(s(0) > 0.0)) return 0;
     return static_cast<arma::uword>(arma::accu(s > tol * s(0)));
+}
+
+namespace {
+
+void checklength(const arma::vec& v, const std::string& what, arma::uword J) {
+    if (v.n_elem != J)
+        throw std::invalid_argument(what + " must have one element per prior block, " +
+                                    std::to_string(J) + " (1 + ncol(W)), not " +
+                                    std::to_string(v.n_elem));
+}
+
+}  // namespace
+
+void checkblocklengths(const char* who, const arma::vec& lamstmean, const arma::vec& lamstsd,
+                       const arma::vec& cvec, arma::uword J, int pos) {
+    checklength(lamstmean, argname(who, "lamstmean", pos), J);
+    checklength(lamstsd, argname(who, "lamstsd", pos + 1), J);
+    checklength(cvec, argname(who, "cvec", pos + 2), J);
 }
 
 void checkprobabilities(const std::string& what, const arma::vec& p, arma::uword values) {

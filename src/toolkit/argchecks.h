@@ -13,7 +13,8 @@ namespace kv {
 
 // "name (argument pos)".
 std::string argname(const char* name, int pos);
-// "who(): name (argument pos)".
+// "who(): name (argument pos)"; without who (nullptr, a registered routine)
+// "name (argument pos)".
 std::string argname(const char* who, const char* name, int pos);
 
 // A double as R prints it in messages: NA, NaN, Inf, -Inf or the number.
@@ -90,6 +91,12 @@ void checkcovariance(const std::string& what, const arma::mat& V, arma::uword k,
 // X'X, whose condition is the square of X's, cannot be factored reliably,
 // whatever the units of the columns.
 arma::uword scaledrank(const arma::mat& X, double& tol);
+
+// The lambda* prior means, standard deviations and scales c of an additive
+// model, arguments pos to pos + 2 of who (nullptr for a registered routine),
+// need one element per prior block, J = 1 + the number of smooth covariates.
+void checkblocklengths(const char* who, const arma::vec& lamstmean, const arma::vec& lamstsd,
+                       const arma::vec& cvec, arma::uword J, int pos);
 
 // The prior probabilities of a grid: finite, >= 0 and of positive sum, one
 // per grid value (grid values in all).

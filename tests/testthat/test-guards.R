@@ -396,3 +396,51 @@ test_that("inefficiency factors do not depend on the units of a covariate", {
   expect_true(all(is.finite(i1)))
   expect_equal(i1, i0, tolerance = 1e-6)
 })
+
+test_that("covariates whose values nearly coincide are refused alike, or fit alike, in every row order", {
+  # one smooth covariate w beside [1, x], the same (w, x, y) in six row orders
+  run <- function(w, k, binary, order) {
+    n <- length(w)
+    set.seed(11)
+    x <- rnorm(n)
+    y <- 1 - 0.5 * x + sin(2 * pi * w) + rnorm(n, sd = 0.3)
+    if (binary) y <- as.numeric(y > mean(y))
+    set.seed(100 + order)
+    p <- if (order == 1) seq_len(n) else sample(n)
+    args <- list(y = y[p], V0 = cbind(1, x[p]), W = cbind(w[p]), nknots = matrix(k),
+                 pmean = rep(0, 4), lamstmean = c(1, 1), lamstsd = c(2, 2), cvec = c(1, 1),
+                 n0 = 20L, m = 200L)
+    set.seed(1)
+    tryCatch(if (binary) do.call(probest0, c(list(bfixture(n)), args))
+             else do.call(est0, c(list(fixture(n)), modifyList(args, list(s2mean = 1, s2sd = 10)))),
+             error = function(e) conditionMessage(e))
+  }
+  near <- function(d) rep(c(0, .3, .3 + d, .6, .7, 1), c(11, 19, 11, 15, 13, 11))
+  endtie <- function(d) rep(c(seq(0, 0.81, length = 60), 0.95, 1 - d, 1), length.out = 70)
+  toomany <- function(values, knots, rank)
+    sprintf(paste("W (argument 3) column 1 has %d distinct values: its grid for %d knots holds",
+                  "%d, too many for them: a spline on %d knots has %d coefficients, of which its",
+                  "values at these %d determine only %d; change its knot count, or give it at",
+                  "most 4 knots to enter linearly"), values, knots[1], knots[2], knots[2],
+            knots[2] - 1L, values, rank)
+  refused <- list(
+    list(near(1e-9), 16L, toomany(6L, c(16L, 7L), 5L)),
+    list(near(3e-5), 16L, toomany(6L, c(16L, 7L), 5L)),
+    list(endtie(1e-9), 11L, toomany(63L, c(11L, 11L), 9L)))
+  for (cs in refused) for (binary in c(FALSE, TRUE)) for (order in 1:6)
+    expect_identical(run(cs[[1]], cs[[2]], binary, order), cs[[3]],
+                     info = sprintf("%s, order %d", deparse(cs[[3]]), order))
+  # what the values determine fits in every order: the Gaussian fit of one
+  # seed alike to rounding, the probit fit (whose latent draws follow the
+  # rows) in every order
+  for (cs in list(list(near(1e-2), 16L), list(endtie(1e-2), 11L))) {
+    r <- lapply(1:6, function(order) run(cs[[1]], cs[[2]], FALSE, order))
+    for (o in 2:6) {
+      expect_identical(r[[o]]$datls$Kf, r[[1]]$datls$Kf)
+      expect_equal(r[[o]]$logmargls, r[[1]]$logmargls, tolerance = 1e-8)
+      expect_equal(r[[o]]$thetasummaryls$beta[, 1:5], r[[1]]$thetasummaryls$beta[, 1:5],
+                   tolerance = 1e-8)
+    }
+    for (order in 1:6) expect_s3_class(run(cs[[1]], cs[[2]], TRUE, order), "kelvorantis")
+  }
+})

@@ -172,7 +172,7 @@ TEST(OUPrior, APriorThatCannotBeFormedNamesItsColumnAndItsKnots) {
         {"a stretch of zero width at ties on unit range",
          "rep(c(0, 0.1, 0.25, 0.4, 0.6, 0.75, 0.9, 1), length.out = 60)",
          {0, 1.0 / 6, 2.0 / 6, 0.5, 4.0 / 6, 5.0 / 6, 1 - 0x1p-53, 1},
-         chol + "8 knots from 0 to 1, range 1, smallest spacing 1.11022e-16); change its knot count"},
+         inverse + "8 knots from 0 to 1, range 1, smallest spacing 1.11022e-16); change its knot count"},
         {"three values for five knots", "rep(c(0, 0.25, 0.5), 20)", {0, 0.25, 0.5, 0.75, 1},
          inverse + "5 knots from 0 to 1, range 1, smallest spacing 0.25); change its knot count"},
         {"the same on a large range", "rep(c(0, 25, 50), 20)", {0, 25, 50, 75, 100},
@@ -371,4 +371,98 @@ TEST(OUPrior, BuilderWithGivenKnots) {
     knots(2) = {0, 1, 1, 2, 3};
     EXPECT_ERROR(makebasisdatgivenknotsOU_(d.X, d.Z, d.nknots, arma::Col<int>{0, 1, 0}, knots, d.pmean),
                  std::exception, "makesplinedat_(): knots must be finite and strictly increasing");
+}
+
+namespace {
+
+// The ratio of the smallest to the largest eigenvalue of G'G with its
+// diagonal scaled to 1, by R's eigen.
+double scaledratio(const arma::mat& G) {
+    rtest::put("G", G);
+    return rtest::num("C <- crossprod(G); d <- sqrt(diag(C)); "
+                      "e <- eigen(C / outer(d, d), TRUE, TRUE)$values; min(e) / max(e)");
+}
+
+}  // namespace
+
+TEST(OUPrior, ValuesThatDoNotDetermineASplineAreRefusedAlikeInEveryRowOrder) {
+    // one smooth column beside [1, x]: values that nearly coincide, a moved
+    // knot a small step before the last, rounding of 0.1 + 0.2 beside 0.3,
+    // and whole numbers on as many coefficients as values, on both sides
+    // of the tolerance
+    struct Case {
+        const char* what;
+        std::string z;
+        int S;
+    };
+    const std::string nearequal = "rep(c(0, .3, .3 + d, .6, .7, 1), c(11, 19, 11, 15, 13, 11))";
+    const std::string endtie = "rep(c(seq(0, 0.81, length = 60), 0.95, 1 - d, 1), length.out = 70)";
+    const Case cases[] = {
+        {"values 1e-9 apart", "d <- 1e-9; " + nearequal, 16},
+        {"values 1e-5 apart", "d <- 1e-5; " + nearequal, 16},
+        {"values 3e-5 apart", "d <- 3e-5; " + nearequal, 16},
+        {"values 1.5e-4 apart", "d <- 1.5e-4; " + nearequal, 16},
+        {"values 1e-2 apart", "d <- 1e-2; " + nearequal, 16},
+        {"a last stretch of 1e-9", "d <- 1e-9; " + endtie, 11},
+        {"a last stretch of 1e-6", "d <- 1e-6; " + endtie, 11},
+        {"a last stretch of 2.5e-6", "d <- 2.5e-6; " + endtie, 11},
+        {"a last stretch of 1e-5", "d <- 1e-5; " + endtie, 11},
+        {"a last stretch of 1e-2", "d <- 1e-2; " + endtie, 11},
+        {"0.1 + 0.2 beside 0.3, 12 knots", "rep(c(0, .1, .2, .3, .1 + .2, (4:10) / 10), 5)", 12},
+        {"0.1 + 0.2 beside 0.3, 14 knots", "rep(c(0, .1, .2, .3, .1 + .2, (4:10) / 10), 5)", 14},
+        {"21 years on 21 coefficients", "set.seed(10); sample(1990:2010, 120, TRUE)", 26},
+        {"21 years on fewer", "set.seed(10); sample(1990:2010, 120, TRUE)", 12},
+    };
+    const std::string refused =
+        "column 1 of W (a smooth covariate): the inverse of its spline basis's cross-product "
+        "G'G/n failed (";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const arma::vec z = rtest::vec(c.z);
+        const arma::uword n = z.n_elem;
+        const arma::vec x = rtest::vec("set.seed(3); rnorm(" + std::to_string(n) + ")");
+        const arma::vec t = seqa1mixed0_(z, z.min(), z.max(), c.S, 1);
+        const double ratio = scaledratio(makesplinedat_(z, t, 1, 0, 1).B);
+        // the cases keep clear of the tolerance, where rounding decides
+        ASSERT_TRUE(ratio < kv::basistolerance / 3 || ratio > 3 * kv::basistolerance) << ratio;
+        std::string first;
+        vekreg fit;
+        for (int order = 0; order < 4; ++order) {
+            SCOPED_TRACE("order " + std::to_string(order));
+            const arma::uvec p =
+                order == 0 ? arma::regspace<arma::uvec>(0, n - 1)
+                : order == 1
+                    ? arma::regspace<arma::uvec>(n - 1, -1, 0)
+                    : arma::conv_to<arma::uvec>::from(rtest::vec(
+                          "set.seed(" + std::to_string(order) + "); sample(" +
+                          std::to_string(n) + ") - 1"));
+            const arma::mat X = arma::join_rows(arma::ones(n), x.rows(p));
+            const arma::mat Z = z.rows(p);
+            const std::string got = thrown([&] {
+                vekreg r = makebasisdatOU_(X, Z, arma::Col<int>{c.S}, arma::Col<int>{0},
+                                           arma::vec(4, arma::fill::zeros));
+                if (order == 0) {
+                    fit = std::move(r);
+                    return;
+                }
+                // the same knots and design rows, and the prior to rounding
+                EXPECT_SAME(r.Kf(0), fit.Kf(0));
+                EXPECT_SAME(arma::mat(r.Bf(1).rows(arma::sort_index(p))), fit.Bf(1));
+                EXPECT_CLOSE(r.A0invf(1), fit.A0invf(1), within::ofmax(1e-7));
+                EXPECT_CLOSE(r.A0f(1), fit.A0f(1), within::ofmax(1e-7));
+                EXPECT_CLOSE(r.beta0f(1), fit.beta0f(1), within::ofmax(1e-7));
+            });
+            if (order == 0) first = got;
+            EXPECT_EQ(got, first);
+            if (ratio < kv::basistolerance) {
+                EXPECT_EQ(got.rfind(refused, 0), 0u) << got;
+            } else {
+                EXPECT_EQ(got, "no exception");
+            }
+            // the one-covariate builder judges alike, in the matrix
+            // library's words
+            EXPECT_EQ(thrown([&] { makebasisdatOU_(arma::vec(Z), c.S, 0, 1, arma::vec{0, 0}); }),
+                      ratio < kv::basistolerance ? "inv(): matrix is singular" : "no exception");
+        }
+    }
 }

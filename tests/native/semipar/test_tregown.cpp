@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "close.h"
@@ -227,6 +228,121 @@ TEST_F(TRegOwn, RejectsBadValuesBeforeSampling) {
     one(0) = raw.p.S.A0invf(0);
     EXPECT_ERROR(run_lam2(raw.p, one, 5.0, 0, 30, 1), std::logic_error,
                  "field::operator(): index out of bounds");
+}
+
+// The routines' checks of the data the sampler builds its basis from, and of
+// the lambda* prior lengths, refuse each fault before anything is drawn or
+// printed, in the sampler's words. The fixture: y, V0 = 1, one smooth
+// covariate on [5, 25] with 7 knots, n = 30.
+TEST_F(TRegOwn, RefusesDataItsBasisCannotCarryBeforeSampling) {
+    struct Args {
+        arma::vec y;
+        arma::mat V0, W;
+        arma::Col<int> nknots{7}, knottype{0};
+        arma::vec pmean{1.0, 0.0, 0.0}, lamstmean{1.0, 2.0}, lamstsd{2.0, 2.0}, cvec{1.0, 0.5};
+    };
+    const Raw raw = one_smooth_raw(30);
+    const Args good{raw.p.y, raw.V0, raw.W};
+    const std::string col = "W (argument 3) column 1 ";
+    const struct {
+        const char* what;
+        std::function<void(Args&)> apply;
+        std::string msg;
+    } cases[] = {
+        {"y NaN", [](Args& a) { a.y(3) = NAN; }, "y (argument 1) must be finite; element 4 is NaN"},
+        {"y empty", [](Args& a) { a.y.reset(); }, "y (argument 1) has no observations"},
+        {"y squares overflow", [](Args& a) { a.y(0) = 1e160; },
+         "y (argument 1): its mean square y'y / n is Inf, above 1e150: the error "
+         "variance's draws are of that order and their squares overflow; rescale y"},
+        {"V0 short", [](Args& a) { a.V0.shed_row(0); },
+         "V0 (argument 2) must have 30 rows, one per observation of y; it has 29"},
+        {"V0 without columns", [](Args& a) { a.V0.set_size(30, 0); },
+         "V0 (argument 2) must have at least one column: the linear block"},
+        {"V0 of rank 1",
+         [](Args& a) {
+             a.V0 = arma::join_rows(a.V0, 2 * a.V0);
+             a.pmean = {1.0, 0.0, 0.0, 0.0};
+         },
+         "V0 (argument 2) must have linearly independent columns (none all zero): its rank is 1 "
+         "for 2 columns"},
+        {"W short", [](Args& a) { a.W.shed_row(29); },
+         "W (argument 3) must have 30 rows, one per observation of y; it has 29"},
+        {"W Inf", [](Args& a) { a.W(2, 0) = INFINITY; },
+         "W (argument 3) must be finite; row 3, column 1 is Inf"},
+        {"nknots short", [](Args& a) { a.nknots.reset(); },
+         "nknots (argument 4) must have one knot count per column of W, 1, not 0"},
+        {"nknots too large", [](Args& a) { a.nknots = {2000000}; },
+         "nknots (argument 4) asks for 2000000 knots for covariate 1; at most 1000000 are "
+         "allowed"},
+        {"knottype short", [](Args& a) { a.knottype.reset(); },
+         "knottype (argument 5) must have one knot type per column of W, 1, not 0"},
+        {"pmean short", [](Args& a) { a.pmean.shed_row(2); },
+         "pmean (argument 6) must hold 3 prior means (one per column of V0, one per linear and "
+         "two per spline column of W), not 2"},
+        {"pmean NaN", [](Args& a) { a.pmean(1) = NAN; },
+         "pmean (argument 6) must be finite; element 2 is NaN"},
+        {"a constant spline column", [](Args& a) { a.W.fill(3.0); },
+         col + "is constant (3): a spline needs a range; give it at most 4 knots to enter "
+               "linearly, or drop it"},
+        {"a linear column of zeros",
+         [](Args& a) {
+             a.W.zeros();
+             a.nknots = {3};
+             a.pmean = {1.0, 0.0};
+         },
+         col + "enters linearly (at most 4 knots) and is all zero: its prior precision z'z / n "
+               "is singular"},
+        {"two values", [](Args& a) { a.W = arma::repmat(arma::vec{5, 25}, 15, 1); },
+         col + "has 2 distinct values: its grid for 7 knots holds 3, and a spline needs 4; give "
+               "it at most 4 knots to enter linearly"},
+        {"five values for six knots",
+         [](Args& a) {
+             a.W = arma::repmat(arma::vec{0, 0.25, 0.5, 0.75, 1}, 6, 1);
+             a.nknots = {6};
+         },
+         col + "has 5 distinct values: its grid for 6 knots holds 6, too many for them: a "
+               "spline on 6 knots has 5 coefficients, of which its values at these 5 determine "
+               "only 4; change its knot count, or give it at most 4 knots to enter linearly"},
+        {"values that nearly coincide",
+         [](Args& a) {
+             a.W = arma::repmat(arma::vec{0, 0.3, 0.3 + 1e-9, 0.6, 0.7, 1}, 5, 1);
+             a.nknots = {16};
+         },
+         col + "has 6 distinct values: its grid for 16 knots holds 7, too many for them: a "
+               "spline on 7 knots has 6 coefficients, of which its values at these 6 determine "
+               "only 5; change its knot count, or give it at most 4 knots to enter linearly"},
+        {"tied quantile knots",
+         [](Args& a) {
+             a.W.rows(0, 19).fill(5.0);
+             a.knottype = {1};
+         },
+         col + "has 11 distinct values: its 7 quantile knots (knot type 1) tie; give it fewer "
+               "knots, or knot type 0 for the data-driven grid"},
+        {"lamstmean short", [](Args& a) { a.lamstmean.shed_row(1); },
+         "lamstmean (argument 9) must have one element per prior block, 2 (1 + ncol(W)), not 1"},
+        {"lamstsd long", [](Args& a) { a.lamstsd = {1.0, 1.0, 1.0}; },
+         "lamstsd (argument 10) must have one element per prior block, 2 (1 + ncol(W)), not 3"},
+        {"cvec short", [](Args& a) { a.cvec.shed_row(0); },
+         "cvec (argument 11) must have one element per prior block, 2 (1 + ncol(W)), not 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Args a = good;
+        c.apply(a);
+        rtest::eval("set.seed(1); s0 <- .Random.seed");
+        std::string out;
+        const std::string got = quietly(
+            [&] {
+                return thrown([&] {
+                    tregnufixedlamk0_(a.y, a.V0, a.W, a.nknots, a.knottype, a.pmean, 0.5, 1.0,
+                                      a.lamstmean, a.lamstsd, a.cvec, 5.0, 2, 30);
+                });
+            },
+            &out);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(got, "tregnufixedlamk0_(): " + c.msg);
+        EXPECT_EQ(rtest::num("identical(s0, .Random.seed)"), 1.0);
+    }
 }
 
 }  // namespace
