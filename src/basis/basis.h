@@ -8,3 +8,4 @@
 #include "basis/design.h"
 #include "basis/range.h"
 #include "basis/rdd.h"
+#include "basis/priorscale.h"

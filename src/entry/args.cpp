@@ -3,6 +3,7 @@
 #include "basis/blocks.h"
 #include "rdata/rdata.h"
 #include "toolkit/argchecks.h"
+#include "toolkit/scalechecks.h"
 #include "toolkit/sweeps.h"
 
 #include <algorithm>
@@ -226,10 +227,15 @@ vekreg additivebasis(const additivedata& d, int n0, int m, int n0pos, int mpos) 
     checkfitsweeps(n0, m, n0pos, mpos);
     checkblocklengths(d.lamstmean, d.lamstsd, d.c, d.W.n_cols + 1);
     checklamprior(d.lamstmean, d.lamstsd, d.c);
+    checkgammashape({nullptr, "lamstmean", "lamstsd", 6}, d.lamstmean, d.lamstsd);
     checkknots(d.knots, d.W.n_cols);
+    checkcolumnscales(argname("V0", 2), d.V0);
+    checkcolumnscales(argname("W", 3), d.W);
     checkadditivedata(d);
     const arma::Col<int> knottype(d.W.n_cols, arma::fill::zeros);
-    return makebasisdatOU_(d.V0, d.W, d.knots, knottype, d.pmean);
+    vekreg S = makebasisdatOU_(d.V0, d.W, d.knots, knottype, d.pmean);
+    checkpriormeans(argname("pmean", 5), S.Bf, S.beta0f);
+    return S;
 }
 
 }  // namespace kv

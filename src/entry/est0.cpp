@@ -21,10 +21,23 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
         const std::string name = rtostring_(model);
         const int burnin = rtoint_(n0), kept = rtoint_(m);
         kv::checkvarprior({nullptr, "s2mean", "s2sd", 9}, s2meanv, s2sdv);
+        kv::checkvarscale({nullptr, "s2mean", "s2sd", 9}, s2meanv, s2sdv);
         const bool gaussian = name == "gaussian", student = name == "t";
         if (!gaussian && !student) {
-            kv::checkpositive(kv::argname("kappa", 13), kappa);
-            kv::checkalphaprior({nullptr, "alphamean", "alphasd", 14}, alphamean, alphasd);
+            const std::string kappaarg = kv::argname("kappa", 13);
+            kv::checkpositive(kappaarg, kappa);
+            kv::checkscale(kappaarg, kappa, "the cluster means' variances kappa s2 and their squares",
+                           "give kappa within it");
+            const kv::meansd alpha{nullptr, "alphamean", "alphasd", 14};
+            kv::checkalphaprior(alpha, alphamean, alphasd);
+            kv::checkgammashape(alpha, arma::vec{alphamean}, arma::vec{alphasd});
+        }
+        // only "t" reads nu, and converts it before anything is printed
+        double nuv = NA_REAL;
+        if (student) {
+            nuv = rtodouble_(nu);
+            kv::checkdfabovetwo(12, nuv);
+            kv::checkerrordf(kv::argname("nu", 12), nuv);
         }
 
         const vekreg S = kv::additivebasis(d, burnin, kept, 16, 17);
@@ -34,7 +47,6 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
 
         // Only the Gaussian sampler has the error variance's prior and
         // ordinate terms, and only "t" degrees of freedom.
-        double nuv = NA_REAL;
         vekreg R;
         if (gaussian) {
             kv::printitem(" fitting Gaussian model ...");
@@ -43,8 +55,6 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
                                 burnin, kept);
         } else if (student) {
             kv::printitem(" fitting student-tmodel ...");
-            nuv = rtodouble_(nu);
-            kv::checkdfabovetwo(12, nuv);
             R = tregnufixedlamk_(d.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
                                  S.L0pf_, S.bsizes, s2meanv, s2sdv, d.lamstmean, d.lamstsd, d.c,
                                  nuv, burnin, kept);

@@ -5,6 +5,7 @@
 #include "semipar/additiverun.h"
 #include "semipar/tgibbs.h"
 #include "toolkit/argchecks.h"
+#include "toolkit/scalechecks.h"
 #include "updates/updates.h"
 
 namespace {
@@ -45,6 +46,7 @@ vekreg tregnufixedlamk0_(const arma::vec& y, const arma::mat& V0, const arma::ma
     const char* who = "tregnufixedlamk0_";
     kv::checkfinite(kv::argname(who, "y", 1), y);
     kv::checkfinite(kv::argname(who, "V0", 2), V0);
+    kv::checkcolumnscales(kv::argname(who, "V0", 2), V0);
     kv::checkfinite(kv::argname(who, "W", 3), W);
     kv::checkfinite(kv::argname(who, "pmean", 6), pmean);
     kv::checkgammaprior({who, "lamstmean", "lamstsd", 9}, lamstmean, lamstsd);

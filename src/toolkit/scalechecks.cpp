@@ -1,0 +1,84 @@
+#include "toolkit/scalechecks.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "toolkit/sweeps.h"
+
+namespace kv {
+
+namespace {
+
+std::string pos1(arma::uword i) { return std::to_string(i + 1); }
+
+bool inscale(double v) { return v >= leastscale && v <= mostscale; }
+
+const char* const scalerange = "[1e-150, 1e150]";
+
+}  // namespace
+
+void checkcolumnscales(const std::string& what, const arma::mat& X) {
+    checkfinite(what, X);
+    if (X.n_rows == 0) return;
+    const double n = static_cast<double>(X.n_rows);
+    for (arma::uword j = 0; j < X.n_cols; ++j) {
+        const double ms = arma::dot(X.col(j), X.col(j)) / n;
+        if (ms == 0.0 || inscale(ms)) continue;
+        throw std::invalid_argument(
+            what + " column " + pos1(j) + ": its mean square x'x / n is " + showvalue(ms) +
+            ", outside " + scalerange + ", where the prior precisions formed from its values "
+            "(x'x / n scaled by lambda for a linear term), their inverses and the squares of "
+            "its coefficients' draws are represented; rescale it");
+    }
+}
+
+void checkscale(const std::string& what, double v, const char* why, const char* advice) {
+    if (inscale(v)) return;
+    throw std::invalid_argument(what + " = " + showvalue(v) + " is outside " + scalerange +
+                                ", where " + why + " are represented; " + advice);
+}
+
+void checkvarscale(const meansd& a, double mean, double sd) {
+    checkscale(a.meanarg(), mean, "the variance's draws, of its order, and their squares",
+               "rescale the data and the variance's prior together");
+    // as paramig_ forms it: with sd^2 underflowing to 0 the shape is Inf
+    const double shape = mean * mean / (sd * sd) + 2.0;
+    if (!(shape <= mostshape))
+        throw std::invalid_argument(a.both() + " give the inverse-gamma prior the shape "
+                                    "mean^2 / sd^2 + 2 = " + showvalue(shape) +
+                                    ", above 1e10, where its log densities lose their digits; "
+                                    "give sd at least 1e-5 of the mean");
+}
+
+void checkgammashape(const meansd& a, const arma::vec& mean, const arma::vec& sd) {
+    for (arma::uword i = 0; i < mean.n_elem && i < sd.n_elem; ++i) {
+        // as paramg_ forms it: the mean times the rate mean / sd^2
+        const double shape = mean(i) * (mean(i) / (sd(i) * sd(i)));
+        if (!(shape <= mostshape))
+            throw std::invalid_argument(a.both() + ": element " + pos1(i) +
+                                        " gives the gamma prior the shape mean^2 / sd^2 = " +
+                                        showvalue(shape) + ", above 1e10, where its log "
+                                        "densities lose their digits; give sd at least 1e-5 of "
+                                        "the mean");
+    }
+}
+
+void checkerrordf(const std::string& what, double nu) {
+    if (std::isinf(nu))
+        throw std::invalid_argument(what + " is Inf: a t with infinite degrees of freedom is "
+                                    "the Gaussian model; fit model \"gaussian\"");
+    if (nu > mosterrordf)
+        throw std::invalid_argument(what + " = " + showvalue(nu) + " is above 1e6, where the t "
+                                    "log density loses its digits and the t is the Gaussian "
+                                    "within 1e-6; fit model \"gaussian\"");
+}
+
+void checklinkdf(const std::string& what, double nu) {
+    if (std::isinf(nu) && nu > 0)
+        throw std::invalid_argument(what + " is Inf: a t link with infinite degrees of freedom "
+                                    "is the probit link; fit model \"gaussian\"");
+    checkpositive(what, nu);
+    checkdfabovemin(what, nu, "the scale mixture's gamma(nu / 2, nu / 2) weights underflow to 0");
+}
+
+}  // namespace kv
