@@ -5,6 +5,7 @@
 #include "rdata/rdata.h"
 #include "semipar/semipar.h"
 #include "toolkit/argchecks.h"
+#include "toolkit/scalechecks.h"
 #include "toolkit/toolkit.h"
 
 #include <string>
@@ -24,10 +25,8 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
         kv::checkvarscale({nullptr, "s2mean", "s2sd", 9}, s2meanv, s2sdv);
         const bool gaussian = name == "gaussian", student = name == "t";
         if (!gaussian && !student) {
-            const std::string kappaarg = kv::argname("kappa", 13);
-            kv::checkpositive(kappaarg, kappa);
-            kv::checkscale(kappaarg, kappa, "the cluster means' variances kappa s2 and their squares",
-                           "give kappa within it");
+            kv::checkpositive(kv::argname("kappa", 13), kappa);
+            kv::checkkappa(kv::argname("kappa", 13), kappa);
             const kv::meansd alpha{nullptr, "alphamean", "alphasd", 14};
             kv::checkalphaprior(alpha, alphamean, alphasd);
             kv::checkgammashape(alpha, arma::vec{alphamean}, arma::vec{alphasd});

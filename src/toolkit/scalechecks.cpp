@@ -15,6 +15,15 @@ bool inscale(double v) { return v >= leastscale && v <= mostscale; }
 
 const char* const scalerange = "[1e-150, 1e150]";
 
+// v (what) within [lo, hi], written range; the message says what is
+// represented there (why) and what to do (advice).
+void checkwithin(const std::string& what, double v, double lo, double hi, const char* range,
+                 const char* why, const char* advice) {
+    if (v >= lo && v <= hi) return;
+    throw std::invalid_argument(what + " = " + showvalue(v) + " is outside " + range + ", where " +
+                                why + " are represented; " + advice);
+}
+
 }  // namespace
 
 void checkcolumnscales(const std::string& what, const arma::mat& X) {
@@ -32,15 +41,10 @@ void checkcolumnscales(const std::string& what, const arma::mat& X) {
     }
 }
 
-void checkscale(const std::string& what, double v, const char* why, const char* advice) {
-    if (inscale(v)) return;
-    throw std::invalid_argument(what + " = " + showvalue(v) + " is outside " + scalerange +
-                                ", where " + why + " are represented; " + advice);
-}
-
 void checkvarscale(const meansd& a, double mean, double sd) {
-    checkscale(a.meanarg(), mean, "the variance's draws, of its order, and their squares",
-               "rescale the data and the variance's prior together");
+    checkwithin(a.meanarg(), mean, leastscale, mostscale, scalerange,
+                "the variance's draws, of its order, and their squares",
+                "rescale the data and the variance's prior together");
     // as paramig_ forms it: with sd^2 underflowing to 0 the shape is Inf
     const double shape = mean * mean / (sd * sd) + 2.0;
     if (!(shape <= mostshape))
@@ -48,6 +52,13 @@ void checkvarscale(const meansd& a, double mean, double sd) {
                                     "mean^2 / sd^2 + 2 = " + showvalue(shape) +
                                     ", above 1e10, where its log densities lose their digits; "
                                     "give sd at least 1e-5 of the mean");
+}
+
+void checkkappa(const std::string& what, double kappa) {
+    checkwithin(what, kappa, 1e-100, 1e100, "[1e-100, 1e100]",
+                "the cluster means' variances kappa s2, their posterior precisions n_c + 1 / kappa "
+                "and the products kappa se^2 of the clusters' residual sums",
+                "give kappa within it");
 }
 
 void checkgammashape(const meansd& a, const arma::vec& mean, const arma::vec& sd) {

@@ -28,9 +28,13 @@ constexpr double leastscale = 1e-150, mostscale = 1e150;
 // without rows are left to the rank and row checks.
 void checkcolumnscales(const std::string& what, const arma::mat& X);
 
-// A scale v (what) within [leastscale, mostscale]; the message says what is
-// represented there (why) and what to do (advice).
-void checkscale(const std::string& what, double v, const char* why, const char* advice);
+// The scale kappa (what) of a Dirichlet-process base measure, mu | s2 ~
+// N(0, kappa s2), within [1e-100, 1e100]: a ratio of variances, free of the
+// data's units, that the cluster draws multiply into kappa se^2, se a
+// cluster's residual sum (up to n^2 y'y / n <= 1e166 for n <= 1e8 and
+// y'y / n <= 1e150), and divide into 1 / kappa; at kappa = 1e300 the log
+// marginal likelihood came out NaN.
+void checkkappa(const std::string& what, double kappa);
 
 // The largest shape of a gamma or inverse-gamma prior: its log density and
 // its ordinates subtract lgamma(shape) from shape log(rate), of the order of
