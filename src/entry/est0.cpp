@@ -29,7 +29,7 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
             kv::checkkappa(kv::argname("kappa", 13), kappa);
             const kv::meansd alpha{nullptr, "alphamean", "alphasd", 14};
             kv::checkalphaprior(alpha, alphamean, alphasd);
-            kv::checkgammashape(alpha, arma::vec{alphamean}, arma::vec{alphasd});
+            kv::checkgammashape(alpha, alphamean, alphasd);
         }
         // only "t" reads nu, and converts it before anything is printed
         double nuv = NA_REAL;

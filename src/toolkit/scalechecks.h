@@ -47,7 +47,7 @@ constexpr double mostshape = 1e10;
 // The inverse-gamma prior of a variance given by its mean and sd (checked
 // by checkvarprior first): the mean, of the order of the variance's draws,
 // within [leastscale, mostscale], as their squares in the summaries must
-// be; the shape mean^2 / sd^2 + 2, in the form the conversion paramig_
+// be; mean^2 / sd^2, the shape less 2 in the form the conversion paramig_
 // forms it, at most mostshape (both squares underflow to 0 below about
 // 1e-162, where the samplers' shape was NaN).
 void checkvarscale(const meansd& a, double mean, double sd);
@@ -56,6 +56,7 @@ void checkvarscale(const meansd& a, double mean, double sd);
 // by means and sds (checked by checkgammaprior or checkalphaprior first):
 // every shape mean^2 / sd^2 at most mostshape.
 void checkgammashape(const meansd& a, const arma::vec& mean, const arma::vec& sd);
+void checkgammashape(const meansd& a, double mean, double sd);
 
 // The largest degrees of freedom of t errors: the t log density's
 // log(d^2 / (nu s2) + 1) keeps about 16 - log10(nu) digits of d^2 / (nu s2),
