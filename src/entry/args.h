@@ -74,8 +74,9 @@ void checklamprior(const arma::vec& lamstmean, const arma::vec& lamstsd, const a
 
 // makebasisdatOU_ with the regular knot grid for every smooth covariate,
 // after the checks of checkfitsweeps (n0 and m at argument positions n0pos and
-// mpos), checkblocklengths, checklamprior, checkknots and
-// checkadditivedata.
+// mpos), checkblocklengths, checklamprior, checkgammashape, checkknots,
+// checkcolumnscales of V0 and W and checkadditivedata, and followed by
+// checkpriormeans of pmean on the basis's blocks.
 vekreg additivebasis(const additivedata& d, int n0, int m, int n0pos, int mpos);
 
 }  // namespace kv
