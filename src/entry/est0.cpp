@@ -8,6 +8,7 @@
 #include "toolkit/scalechecks.h"
 #include "toolkit/toolkit.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -40,6 +41,10 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
         }
 
         const vekreg S = kv::additivebasis(d, burnin, kept, 16, 17);
+        if (student)
+            kv::checktvariance(kv::argname("nu", 12), nuv,
+                               std::max(arma::dot(d.y, d.y) / static_cast<double>(d.y.n_elem),
+                                        s2meanv));
         kv::checkfitmemory(kept, 17, S.B.n_cols, gaussian || student ? 1 : S.B.n_cols,
                            S.bsizes.n_elem);
         const Rcpp::List datls = kv::datlist(y, d.V0, d.W, S, true);

@@ -94,6 +94,17 @@ void checkerrordf(const std::string& what, double nu) {
                                     "within 1e-6 of its density; fit model \"gaussian\"");
 }
 
+void checktvariance(const std::string& what, double nu, double scale) {
+    const double variance = scale * (nu / (nu - 2.0));
+    if (variance <= 1e150) return;
+    throw std::invalid_argument(what + ", " + showvalue(nu - 2.0) + " above 2, puts the t "
+                                "errors' variance "
+                                "tau2 nu / (nu - 2) at the order of " + showvalue(variance) +
+                                " (the larger of y'y / n and s2mean, times nu / (nu - 2)), above "
+                                "1e150, where its draws' squares overflow; rescale y and the "
+                                "variance's prior, or give nu further from 2");
+}
+
 void checklinkdf(const std::string& what, double nu) {
     if (std::isinf(nu) && nu > 0)
         throw std::invalid_argument(what + " is Inf: a t link with infinite degrees of freedom "

@@ -70,6 +70,13 @@ constexpr double mosterrordf = 1e6;
 // mosterrordf; both refusals say to fit the model "gaussian".
 void checkerrordf(const std::string& what, double nu);
 
+// The variance tau2 nu / (nu - 2) of t errors of nu degrees of freedom (what,
+// checked by checkerrordf first) whose squared scale tau2 is of the order of
+// `scale` (the larger of y'y / n and the prior mean of tau2): at most 1e150,
+// the bound of y'y / n, as the summaries square its draws (with y'y / n near
+// 1e148 and nu = 2 + 1e-7 they failed after the run).
+void checktvariance(const std::string& what, double nu, double scale);
+
 // The degrees of freedom nu (what) of a t link: finite (a t link with
 // infinite degrees of freedom is the probit, the model "gaussian") and > 0,
 // and at least mindf (checkdfabovemin, sweeps.h).

@@ -454,7 +454,12 @@ test_that("magnitudes the doubles cannot hold are refused before the banner, in 
       gaussian)), "$")),
     list(list(nu = 1e7), paste0("^", re(paste0(
       "nu (argument 12) = 1e+07 is above 1e6, where the t log density loses its digits and the ",
-      "t is the Gaussian to within 1e-6 of its density", gaussian)), "$")))
+      "t is the Gaussian to within 1e-6 of its density", gaussian)), "$")),
+    list(list(nu = 2 + 1e-7, y = a$y * 1e74, s2mean = 1e148, s2sd = 1e148), paste0("^", re(
+      "nu (argument 12), 1e-07 above 2, puts the t errors' variance tau2 nu / (nu - 2) at the "),
+      "order of ", num, re(paste0(" (the larger of y'y / n and s2mean, times nu / (nu - 2)), ",
+      "above 1e150, where its draws' squares overflow; rescale y and the variance's prior, or ",
+      "give nu further from 2")), "$")))
   kappa <- paste0(" is outside [1e-100, 1e100], where the cluster means' variances kappa s2, ",
                   "their posterior precisions n_c + 1 / kappa and the products kappa se^2 of the ",
                   "clusters' residual sums are represented; give kappa within it")
@@ -509,17 +514,21 @@ test_that("fits at the edges of the magnitude bounds still sample, with finite t
     expect_true(all(is.finite(l[!is.na(l)])))
   }
   # a column of mean square 1e149 or 1e-149, a prior mean whose fitted values
-  # have mean square 1e148, variance priors of mean 1e-150 and 1e150
+  # have mean square 1e148, a variance prior of mean 1e-150, priors of shape
+  # near 1e10
   edges <- list(
     list(V0 = cbind(1, x * sqrt(1e149 / mean(x^2)))),
     list(V0 = cbind(1, x * sqrt(1e-149 / mean(x^2)))),
     list(pmean = replace(a$pmean, 1, 1e74)),
     list(s2mean = 1e-150, s2sd = 1e-150),
-    list(s2mean = 1e150, s2sd = 1e150, y = a$y * 1e74),
     list(s2mean = 0.5, s2sd = 0.5e-5 * 1.0001),
     list(lamstsd = a$lamstmean * 1.0001e-5))
   for (model in c("gaussian", "t", "dpm"))
     for (e in edges) finite(do.call(est0, c(list(a), modifyList(e, list(model = model)))))
+  # the t errors' variance at nu = 5 is 5 / 3 of the squared scale's
+  for (model in c("gaussian", "dpm")) finite(est0(a, model = model, s2mean = 1e150, s2sd = 1e150,
+                                                 y = a$y * 1e74))
+  finite(est0(a, model = "t", s2mean = 6e149, s2sd = 6e149, y = a$y * 1e74))
   for (nu in c(2.0001, 1e6)) finite(est0(a, model = "t", nu = nu))
   for (kappa in c(1e-100, 1e100)) finite(est0(a, model = "dpm", kappa = kappa))
   finite(est0(a, model = "dpm", alphamean = 1, alphasd = 1.0001e-5))
