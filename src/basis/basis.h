@@ -9,3 +9,4 @@
 #include "basis/design.h"
 #include "basis/range.h"
 #include "basis/rdd.h"
+#include "basis/priorscale.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "toolkit/argchecks.h"
+#include "toolkit/scalechecks.h"
 
 namespace kv {
 
@@ -82,9 +83,9 @@ void checkadditiveinput(const additiveinput& a) {
     if (p == 0)
         throw std::invalid_argument(arg(a, "V0", 2) +
                                     " must have at least one column: the linear block");
-    checkfinite(arg(a, "V0", 2), a.V0);
+    checkcolumnscales(arg(a, "V0", 2), a.V0);
     checkrows(arg(a, "W", 3), a.W.n_rows, n);
-    checkfinite(arg(a, "W", 3), a.W);
+    checkcolumnscales(arg(a, "W", 3), a.W);
     if (a.nknots.n_elem < q)
         throw std::invalid_argument(arg(a, "nknots", 4) +
                                     " must have one knot count per column of W, " +

@@ -29,7 +29,8 @@ struct additiveinput {
 // memory and time grow with the count); y without observations, not finite,
 // or of mean square y'y / n above 1e150 (the error variance's draws are of
 // that order, and the summaries square them); V0 and W without one row per
-// observation or not finite, V0 without columns; fewer knot counts (or knot
+// observation or not finite, V0 without columns, a column of V0 or W of
+// mean square outside [1e-150, 1e150] (checkcolumnscales); fewer knot counts (or knot
 // types) than columns of W; pmean not finite or too short for the blocks
 // (one mean per column of V0, one per linear and two per spline column of
 // W); a spline column of W that is constant, a linear one that is all zero;

@@ -2,7 +2,9 @@
 
 #include "basis/blocks.h"
 #include "basis/checks.h"
+#include "basis/priorscale.h"
 #include "basis/spline.h"
+#include "toolkit/argchecks.h"
 
 namespace {
 
@@ -87,7 +89,9 @@ namespace kv {
 
 vekreg namedbasis(const additiveinput& a) {
     const arma::Col<int> grid(a.W.n_cols, arma::fill::zeros);
-    return augmented(a.V0, a.W, a.nknots, a.knottype ? *a.knottype : grid, a.pmean, true, a.who);
+    vekreg S = augmented(a.V0, a.W, a.nknots, a.knottype ? *a.knottype : grid, a.pmean, true, a.who);
+    checkpriormeans(argname(a.who, "pmean", a.pmeanpos), S.Bf, S.beta0f);
+    return S;
 }
 
 void scaleblocks(const arma::mat& P, const arma::vec& s, const arma::Col<int>& sizes, int k,

@@ -59,7 +59,8 @@ struct additiveinput;
 // checkadditiveinput (basis/checks.h), its spline columns refused in the
 // caller's words (W, argument 3) where their grid holds fewer than 4 knots,
 // their quantile knots tie or their values do not determine the spline's
-// coefficients to working accuracy (judgebasis).
+// coefficients to working accuracy (judgebasis); then pmean's blocks
+// refused where their fitted values are out of scale (checkpriormeans).
 vekreg namedbasis(const additiveinput& a);
 
 // makeB0inv_ into R, whose memory is reused when it is already k x k (once

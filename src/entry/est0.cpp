@@ -5,8 +5,10 @@
 #include "rdata/rdata.h"
 #include "semipar/semipar.h"
 #include "toolkit/argchecks.h"
+#include "toolkit/scalechecks.h"
 #include "toolkit/toolkit.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -21,20 +23,34 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
         const std::string name = rtostring_(model);
         const int burnin = rtoint_(n0), kept = rtoint_(m);
         kv::checkvarprior({nullptr, "s2mean", "s2sd", 9}, s2meanv, s2sdv);
+        kv::checkvarscale({nullptr, "s2mean", "s2sd", 9}, s2meanv, s2sdv);
         const bool gaussian = name == "gaussian", student = name == "t";
         if (!gaussian && !student) {
             kv::checkpositive(kv::argname("kappa", 13), kappa);
-            kv::checkalphaprior({nullptr, "alphamean", "alphasd", 14}, alphamean, alphasd);
+            kv::checkkappa(kv::argname("kappa", 13), kappa);
+            const kv::meansd alpha{nullptr, "alphamean", "alphasd", 14};
+            kv::checkalphaprior(alpha, alphamean, alphasd);
+            kv::checkgammashape(alpha, alphamean, alphasd);
+        }
+        // only "t" reads nu, and converts it before anything is printed
+        double nuv = NA_REAL;
+        if (student) {
+            nuv = rtodouble_(nu);
+            kv::checkdfabovetwo(12, nuv);
+            kv::checkerrordf(kv::argname("nu", 12), nuv);
         }
 
         const vekreg S = kv::additivebasis(d, burnin, kept, 16, 17);
+        if (student)
+            kv::checktvariance(kv::argname("nu", 12), nuv,
+                               std::max(arma::dot(d.y, d.y) / static_cast<double>(d.y.n_elem),
+                                        s2meanv));
         kv::checkfitmemory(kept, 17, S.B.n_cols, gaussian || student ? 1 : S.B.n_cols,
                            S.bsizes.n_elem);
         const Rcpp::List datls = kv::datlist(y, d.V0, d.W, S, true);
 
         // Only the Gaussian sampler has the error variance's prior and
         // ordinate terms, and only "t" degrees of freedom.
-        double nuv = NA_REAL;
         vekreg R;
         if (gaussian) {
             kv::printitem(" fitting Gaussian model ...");
@@ -43,8 +59,6 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
                                 burnin, kept);
         } else if (student) {
             kv::printitem(" fitting student-tmodel ...");
-            nuv = rtodouble_(nu);
-            kv::checkdfabovetwo(12, nuv);
             R = tregnufixedlamk_(d.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_, S.A0f,
                                  S.L0pf_, S.bsizes, s2meanv, s2sdv, d.lamstmean, d.lamstsd, d.c,
                                  nuv, burnin, kept);

@@ -5,6 +5,7 @@
 #include "rdata/rdata.h"
 #include "semipar/semipar.h"
 #include "toolkit/argchecks.h"
+#include "toolkit/scalechecks.h"
 #include "toolkit/progress.h"
 
 #include <string>
@@ -19,12 +20,16 @@ SEXP kelvorantisprobest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP 
         const std::string name = rtostring_(model);
         const int burnin = rtoint_(n0), kept = rtoint_(m);
         kv::checkbinary(kv::argname("y", 1), d.y);
+        // the probit has no degrees of freedom; the t link reads them first
+        double nuv = NA_REAL;
+        if (name != "gaussian") {
+            nuv = rtodouble_(nu);
+            kv::checklinkdf(kv::argname("nu", 10), nuv);
+        }
         const vekreg S = kv::additivebasis(d, burnin, kept, 11, 12);
         kv::checkfitmemory(kept, 12, S.B.n_cols, 0, S.bsizes.n_elem);
         const Rcpp::List datls = kv::datlist(y, d.V0, d.W, S, false);
 
-        // the probit has no degrees of freedom
-        double nuv = NA_REAL;
         vekreg R;
         if (name == "gaussian") {
             kv::printitem(" fitting probit non-parametric model ...");
@@ -33,7 +38,6 @@ SEXP kelvorantisprobest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP 
                                     kept);
         } else {
             kv::printitem(" fitting t-link probit non-parametric model ...");
-            nuv = rtodouble_(nu);
             R = tbinprobnufixedlamk_(d.y, S.B, S.beta0r_, S.beta0f, S.A0inv_, S.A0invf, S.A0_,
                                      S.A0f, S.L0pf_, S.bsizes, d.lamstmean, d.lamstsd, d.c, nuv,
                                      burnin, kept);

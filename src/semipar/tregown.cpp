@@ -5,6 +5,7 @@
 #include "semipar/additiverun.h"
 #include "semipar/tgibbs.h"
 #include "toolkit/argchecks.h"
+#include "toolkit/scalechecks.h"
 #include "updates/updates.h"
 
 namespace {

@@ -17,3 +17,4 @@
 #include "toolkit/modchol.h"
 #include "toolkit/derivatives.h"
 #include "toolkit/optimiser.h"
+#include "toolkit/scalechecks.h"

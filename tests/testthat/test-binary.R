@@ -109,8 +109,7 @@ test_that("bad arguments raise the continuous routine's errors, at the binary po
          "Expecting a single string value: [type=character; extent=2]."),
     list(list(y = replace(b$y, 3, 2)), "y (argument 1) must hold 0 or 1 only; element 3 is 2"),
     list(list(y = replace(b$y, 7, NA)), "y (argument 1) must hold 0 or 1 only; element 7 is NA"),
-    list(list(model = "t", nu = -1),
-         "tbinprobnufixedlamk_(): the degrees of freedom must be > 0 and finite"))
+    list(list(model = "t", nu = -1), "nu (argument 10) must be finite and > 0, not -1"))
   expect_errors(probest0error, b, cases)
   # logical and integer responses are 0/1 responses
   set.seed(2); ref <- probest0(b)
@@ -120,7 +119,7 @@ test_that("bad arguments raise the continuous routine's errors, at the binary po
   expect_identical(lg, ref)
 })
 
-test_that("the banners name the link; nu is converted only after the t-link banner", {
+test_that("the banners name the link; nu is converted before the t-link banner", {
   res <- printed(list(list(), list(model = "t"), list(model = ""), list(n0 = -1),
                       list(model = "t", nu = NULL), list(model = "Gaussian", nu = "five")),
                  fix = "bfixture()", run = "probest0error")
@@ -138,7 +137,7 @@ test_that("the banners name the link; nu is converted only after the t-link bann
   }
   expect_length(res[[4]]$lines, 0)
   expect_match(res[[4]]$error, "n0 (argument 11)", fixed = TRUE)
-  for (i in 5:6) expect_identical(res[[i]]$lines, banners[2])
+  for (i in 5:6) expect_length(res[[i]]$lines, 0)
   expect_identical(res[[5]]$error, "Not compatible with requested type: [type=NULL; target=double].")
   expect_identical(res[[6]]$error,
                    "Not compatible with requested type: [type=character; target=double].")

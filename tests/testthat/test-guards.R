@@ -87,11 +87,10 @@ test_that("improper or undefined priors and t errors without a variance fail bef
   seed <- .Random.seed
   for (cs in cases) do.call(est0error, c(list(a), cs[[1]]))
   expect_identical(.Random.seed, seed)
-  # nothing is printed, but the t banner before nu is read
+  # nothing is printed, nu's refusal included
   res <- printed(list(list(s2mean = 0), list(model = "dpm", alphasd = 0),
                       list(cvec = c(1, 1, 1, 0)), list(model = "t", nu = 2)))
-  for (i in 1:3) expect_length(res[[i]]$lines, 0)
-  expect_identical(res[[4]]$lines, " fitting student-tmodel ...")
+  for (i in 1:4) expect_length(res[[i]]$lines, 0)
   expect_identical(res[[4]]$error, paste0(tdf, "2"))
 })
 
@@ -212,7 +211,7 @@ test_that("a response and prior mean offset by 1e8 fit as the plain data do", {
   seed <- .Random.seed
   e <- probest0error(b, model = "t", nu = 1e-300)
   expect_identical(conditionMessage(e), paste(
-    "tbinprobnufixedlamk_(): the degrees of freedom nu = 1e-300 is below 0.2, where the scale",
+    "nu (argument 10) = 1e-300 is below 0.2, where the scale",
     "mixture's gamma(nu / 2, nu / 2) weights underflow to 0"))
   expect_identical(.Random.seed, seed)
 })
@@ -443,4 +442,147 @@ test_that("covariates whose values nearly coincide are refused alike, or fit ali
     }
     for (order in 1:6) expect_s3_class(run(cs[[1]], cs[[2]], TRUE, order), "kelvorantis")
   }
+})
+
+test_that("magnitudes the doubles cannot hold are refused before the banner, in the routine's words", {
+  b <- bfixture()
+  re <- function(s) gsub("([][{}()+*^$|\\\\?.])", "\\\\\\1", s)
+  num <- "[0-9.e+-]+"
+  column <- function(arg, j, ms) paste0(
+    "^", re(paste0(arg, " column ", j, ": its mean square x'x / n is ")), ms,
+    re(paste0(", outside [1e-150, 1e150], where the prior precisions formed from its values ",
+              "(x'x / n scaled by lambda for a linear term), their inverses and the squares of ",
+              "its coefficients' draws are represented; rescale it")), "$")
+  means <- function(elements, block, ms) paste0(
+    "^", re(paste0("pmean (argument 5) ", elements, ", the prior means of ", block,
+                   ", put its fitted values at the prior mean at a mean square of ")), ms,
+    re(paste0(", above 1e150: the coefficients' draws lie between the prior mean and the fit ",
+              "to the data, and the residuals, the variance's draws and their squares grow ",
+              "with them; rescale pmean")), "$")
+  shape <- function(args, gives, value) paste0(
+    "^", re(paste0(args, gives, " the gamma prior the shape mean^2 / sd^2 = ", value,
+                   ", above 1e10, where its log densities lose their digits; give sd above ",
+                   "1e-5 of the mean")), "$")
+  v0 <- function(s) cbind(1, s * a$V0[, 2])
+  pm <- function(i, v) replace(a$pmean, i, v)
+  scaledW <- function(j, s) { W <- a$W; W[, j] <- s * W[, j]; W }
+  # data and coefficient priors: the same refusal from all five models
+  data <- list(
+    list(list(V0 = v0(1e155)), column("V0 (argument 2)", 2, "Inf")),
+    list(list(V0 = v0(1e160)), column("V0 (argument 2)", 2, "Inf")),
+    list(list(V0 = v0(1e-160)), column("V0 (argument 2)", 2, "[0-9.]+e-32[0-9]")),
+    list(list(W = scaledW(3, 1e160)), column("W (argument 3)", 3, "Inf")),
+    list(list(W = scaledW(1, 1e-160)), column("W (argument 3)", 1, "[0-9.]+e-32[0-9]")),
+    list(list(pmean = pm(1, 1e150)), means("elements 1 to 2", "the linear block (V0)", "1e\\+300")),
+    list(list(pmean = pm(1, 1e300)), means("elements 1 to 2", "the linear block (V0)", "Inf")),
+    list(list(pmean = pm(3, 1e100)), means("elements 3 to 4", "W column 1's spline", num)),
+    list(list(pmean = pm(7, 1e80)), means("element 7", "W column 3 entering linearly", num)),
+    list(list(lamstsd = c(2, 1e-8, 3, 0.5)), shape(
+      "lamstmean (argument 6) and lamstsd (argument 7)", ": element 2 gives", "4e+16")))
+  s2 <- paste0(" is outside [1e-150, 1e150], where the variance's draws, of its order, and ",
+               "their squares are represented; rescale the data and the variance's prior together")
+  tdf <- "nu (argument 12) must exceed 2 for the t model: the error variance tau2 nu / (nu - 2) exists only then; not "
+  gaussian <- "; fit model \"gaussian\""
+  continuous <- list(
+    list(list(s2mean = 1e-300, s2sd = 1e-300), paste0("^", re(paste0("s2mean (argument 9) = 1e-300", s2)), "$")),
+    list(list(s2mean = 1e300, s2sd = 1e300), paste0("^", re(paste0("s2mean (argument 9) = 1e+300", s2)), "$")),
+    list(list(y = a$y * 1e-150, s2mean = 0.5e-300, s2sd = 1e-300),
+         paste0("^", re(paste0("s2mean (argument 9) = 5e-301", s2)), "$")),
+    list(list(s2mean = 0.5, s2sd = 0.5e-8), paste0("^", re(paste0(
+      "s2mean (argument 9) and s2sd (argument 10) give the inverse-gamma prior the shape ",
+      "mean^2 / sd^2 + 2 with mean^2 / sd^2 = ")), num, re(paste0(
+      ", above 1e10, where its log densities lose their digits; give sd above 1e-5 of the mean")),
+      "$")))
+  student <- list(
+    list(list(nu = 2), paste0("^", re(paste0(tdf, "2")), "$")),
+    list(list(nu = NaN), paste0("^", re(paste0(tdf, "NaN")), "$")),
+    list(list(nu = -Inf), paste0("^", re(paste0(tdf, "-Inf")), "$")),
+    list(list(nu = Inf), paste0("^", re(paste0(
+      "nu (argument 12) is Inf: a t with infinite degrees of freedom is the Gaussian model",
+      gaussian)), "$")),
+    list(list(nu = 1e7), paste0("^", re(paste0(
+      "nu (argument 12) = 1e+07 is above 1e6, where the t log density loses its digits and the ",
+      "t is the Gaussian to within 1e-6 of its density", gaussian)), "$")),
+    list(list(nu = 2 + 1e-7, y = a$y * 1e74, s2mean = 1e148, s2sd = 1e148), paste0("^", re(
+      "nu (argument 12), 1e-07 above 2, puts the t errors' variance tau2 nu / (nu - 2) at the "),
+      "order of ", num, re(paste0(" (the larger of y'y / n and s2mean, times nu / (nu - 2)), ",
+      "above 1e150, where its draws' squares overflow; rescale y and the variance's prior, or ",
+      "give nu further from 2")), "$")))
+  kappa <- paste0(" is outside [1e-100, 1e100], where the cluster means' variances kappa s2, ",
+                  "their posterior precisions n_c + 1 / kappa and the products kappa se^2 of the ",
+                  "clusters' residual sums are represented; give kappa within it")
+  dpm <- list(
+    list(list(kappa = 1e300), paste0("^", re(paste0("kappa (argument 13) = 1e+300", kappa)), "$")),
+    list(list(kappa = 1e-101), paste0("^", re(paste0("kappa (argument 13) = 1e-101", kappa)), "$")),
+    list(list(alphamean = 1, alphasd = 1e-8), shape(
+      "alphamean (argument 14) and alphasd (argument 15)", " give", "1e+16")))
+  link <- list(
+    list(list(nu = 0.1), paste0("^", re(paste0(
+      "nu (argument 10) = 0.1 is below 0.2, where the scale mixture's gamma(nu / 2, nu / 2) ",
+      "weights underflow to 0")), "$")),
+    list(list(nu = Inf), paste0("^", re(paste0(
+      "nu (argument 10) is Inf: a t link with infinite degrees of freedom is the probit link",
+      gaussian)), "$")),
+    list(list(nu = -Inf), paste0("^", re("nu (argument 10) must be finite and > 0, not -Inf"), "$")),
+    list(list(nu = -1), paste0("^", re("nu (argument 10) must be finite and > 0, not -1"), "$")),
+    list(list(nu = NaN), paste0("^", re("nu (argument 10) must be finite and > 0, not NaN"), "$")))
+  under <- function(model, cases) lapply(cases, function(cs) list(c(cs[[1]], model = model), cs[[2]]))
+  est <- c(under("gaussian", c(data, continuous)), under("t", c(data, continuous, student)),
+           under("dpm", c(data, continuous, dpm)))
+  prob <- c(under("gaussian", data), under("t", c(data, link)))
+
+  for (run in list(list(est0error, a, est, "fixture()", "est0error"),
+                   list(probest0error, b, prob, "bfixture()", "probest0error"))) {
+    cases <- run[[3]]
+    # the binary fixture's pmean, lamst* and W are the continuous one's
+    set.seed(3)
+    seed <- .Random.seed
+    for (cs in cases) {
+      e <- do.call(run[[1]], c(list(run[[2]]), cs[[1]]))
+      expect_s3_class(e, "error")
+      expect_match(conditionMessage(e), cs[[2]], info = deparse(cs[[1]]))
+    }
+    # nothing drawn
+    expect_identical(.Random.seed, seed)
+    # nothing printed: no banner before any refusal
+    res <- printed(lapply(cases, `[[`, 1), fix = run[[4]], run = run[[5]])
+    for (i in seq_along(cases)) {
+      expect_length(res[[i]]$lines, 0)
+      expect_match(res[[i]]$error, cases[[i]][[2]])
+    }
+  }
+})
+
+test_that("fits at the edges of the magnitude bounds still sample, with finite terms", {
+  b <- bfixture()
+  x <- a$V0[, 2]
+  finite <- function(r) {
+    expect_kelvorantis(r)
+    l <- unlist(r$logmargls)
+    expect_true(all(is.finite(l[!is.na(l)])))
+  }
+  # a column of mean square 1e149 or 1e-149, a prior mean whose fitted values
+  # have mean square 1e148, a variance prior of mean 1e-150, priors of shape
+  # near 1e10
+  edges <- list(
+    list(V0 = cbind(1, x * sqrt(1e149 / mean(x^2)))),
+    list(V0 = cbind(1, x * sqrt(1e-149 / mean(x^2)))),
+    list(pmean = replace(a$pmean, 1, 1e74)),
+    list(s2mean = 1e-150, s2sd = 1e-150),
+    list(s2mean = 0.5, s2sd = 0.5e-5 * 1.0001),
+    list(lamstsd = a$lamstmean * 1.0001e-5))
+  for (model in c("gaussian", "t", "dpm"))
+    for (e in edges) finite(do.call(est0, c(list(a), modifyList(e, list(model = model)))))
+  # the t errors' variance at nu = 5 is 5 / 3 of the squared scale's
+  for (model in c("gaussian", "dpm")) finite(est0(a, model = model, s2mean = 1e150, s2sd = 1e150,
+                                                 y = a$y * 1e74))
+  finite(est0(a, model = "t", s2mean = 6e149, s2sd = 6e149, y = a$y * 1e74))
+  for (nu in c(2.0001, 1e6)) finite(est0(a, model = "t", nu = nu))
+  for (kappa in c(1e-100, 1e100)) finite(est0(a, model = "dpm", kappa = kappa))
+  finite(est0(a, model = "dpm", alphamean = 1, alphasd = 1.0001e-5))
+  # (a prior mean of fitted values near 1e74 is no edge for a binary
+  # response, whose latent utilities have unit variance)
+  for (e in edges[1:2]) for (model in c("gaussian", "t"))
+    finite(do.call(probest0, c(list(b), modifyList(e, list(model = model)))))
+  for (nu in c(0.2, 1e300)) finite(probest0(b, model = "t", nu = nu))
 })

@@ -16,7 +16,7 @@ test_that("the banners name the model, and only an exact match selects gaussian 
   }
 })
 
-test_that("conversion errors come before anything is printed, nu's only after the t banner", {
+test_that("conversion errors come before anything is printed, nu's included", {
   res <- printed(list(list(nknots = c(8L, 6L, 3L)), list(alphamean = c(1, 2)),
                       list(n0 = -1), list(lamstsd = 1:2), list(model = "t", nu = NULL),
                       list(model = "t", nu = numeric(0)), list(model = "t", nu = "five")))
@@ -24,8 +24,7 @@ test_that("conversion errors come before anything is printed, nu's only after th
   expect_identical(res[[2]]$error, "Expecting a single value: [extent=2].")
   expect_match(res[[3]]$error, "n0 (argument 16)", fixed = TRUE)
   expect_match(res[[4]]$error, "lamstsd (argument 7)", fixed = TRUE)
-  for (i in 1:4) expect_length(res[[i]]$lines, 0)
-  expect_identical(res[[5]]$lines, " fitting student-tmodel ...")
+  for (i in 1:7) expect_length(res[[i]]$lines, 0)
   expect_identical(res[[5]]$error,
                    "Not compatible with requested type: [type=NULL; target=double].")
   expect_identical(res[[6]]$error, "Expecting a single value: [extent=0].")

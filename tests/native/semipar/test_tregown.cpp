@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "close.h"
@@ -188,6 +189,33 @@ TEST_F(TRegOwn, VarianceOfTheErrors) {
             EXPECT_SAME(r.s2, arma::mat(arma::size(r.s2), arma::fill::value(arma::datum::inf)));
         EXPECT_TRUE(std::isfinite(r.logmarg));
     }
+}
+
+// A linear covariate scaled beyond what V0'V0 / n, its inverse and the
+// squares of the coefficient's draws can hold (1e160 failed after the
+// first draw) is refused before anything is drawn or printed; 1e60 fits.
+TEST_F(TRegOwn, RefusesLinearCovariatesWhoseSquaresCannotBeHeld) {
+    for (double s : {1e160, 1e-160}) {
+        Raw r = wide_raw();
+        r.V0.col(1) *= s;
+        std::ostringstream ms;
+        ms << arma::dot(r.V0.col(1), r.V0.col(1)) / 40.0;
+        const std::string msg =
+            "tregnufixedlamk0_(): V0 (argument 2) column 2: its mean square x'x / n is " +
+            (s > 1 ? std::string("Inf") : ms.str()) +
+            ", outside [1e-150, 1e150], where the prior precisions formed from its values "
+            "(x'x / n scaled by lambda for a linear term), their inverses and the squares of "
+            "its coefficients' draws are represented; rescale it";
+        rtest::eval("set.seed(1); s0 <- .Random.seed");
+        std::string out;
+        quietly([&] { EXPECT_ERROR(run_k0(r, 5.0, 0, 30, 1), std::invalid_argument, msg); },
+                &out);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(rtest::num("identical(s0, .Random.seed)"), 1.0);
+    }
+    Raw r = wide_raw();
+    r.V0.col(1) *= 1e60;
+    quietly([&] { EXPECT_TRUE(std::isfinite(run_k0(r, 5.0, 0, 30, 1).logmarg)); });
 }
 
 TEST_F(TRegOwn, RejectsBadValuesBeforeSampling) {
