@@ -28,8 +28,9 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
         }
 
         const vekreg S = kv::additivebasis(d, burnin, kept, 16, 17);
-        kv::checkfitmemory(kept, 17, S.B.n_cols, gaussian || student ? 1 : S.B.n_cols,
-                           S.bsizes.n_elem);
+        kv::checkfitmemory(kept, 17, kv::additiveshape(d, S, gaussian  ? kv::fitmodel::gaussian
+                                                             : student ? kv::fitmodel::t
+                                                                       : kv::fitmodel::dpm));
         const Rcpp::List datls = kv::datlist(y, d.V0, d.W, S, true);
 
         // Only the Gaussian sampler has the error variance's prior and

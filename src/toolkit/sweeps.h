@@ -16,14 +16,15 @@ void checksweeps(const char* who, int n0, int m);
 // log marginal likelihood: its window of 20 lags needs m > 20 kept sweeps.
 void checknsesweeps(const char* who, int n0, int m);
 
-// Refuses, before anything is allocated, a run whose m kept sweeps need
-// bytes of memory at their peak, the largest matrix holding rows x m
-// doubles: the largest must stay within the matrix library's element count,
-// and bytes within the machine's physical memory and within what the
-// process's address-space and data limits (getrlimit) leave beside its
-// present use. `what` names the run length in the message, which says how
-// much the draws need and which bound they exceed.
-void checkdrawmemory(const std::string& what, int m, double bytes, double rows);
+// Refuses, before anything is allocated, a run of m kept sweeps on n
+// observations that needs bytes of memory at its peak beside what it holds
+// already, the largest matrix of draws holding rows x m doubles: that must
+// stay within the matrix library's element count, and bytes within the
+// machine's physical memory and within what the process's address-space and
+// data limits leave beside its present use (sweeps.cpp says what is read on
+// which system). `what` names the run length in the message, which gives the
+// figures, with the digits that tell them apart, and the bound exceeded.
+void checkdrawmemory(const std::string& what, int m, double n, double bytes, double rows);
 
 // Throws std::invalid_argument naming `who` unless n > k: a starting
 // variance divides a least-squares residual sum of squares by n - k.
