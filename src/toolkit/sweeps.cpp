@@ -76,19 +76,26 @@ void checkobservations(const char* who, int n, int k) {
                                     std::to_string(k) + ")");
 }
 
+namespace {
+
+// Why the degrees of freedom stop at mindf (sweeps.h has the figures).
+const char* const toverflow =
+    "a t(nu) variate (a t error, a t link's latent value) passes the largest double with "
+    "probability 1.7e-62 a draw, and 5.5e-6 at 0.017, where t-link fits began to fail";
+
+}  // namespace
+
 void checkdfpositive(const char* who, double nu) {
     if (!(nu > 0.0) || !std::isfinite(nu))
         throw std::invalid_argument(std::string(who) +
                                     "(): the degrees of freedom must be > 0 and finite");
-    checkdfabovemin(std::string(who) + "(): the degrees of freedom nu", nu,
-                    "the scale mixture's gamma(nu / 2, nu / 2) weights underflow to 0");
+    checkdfabovemin(std::string(who) + "(): the degrees of freedom nu", nu, toverflow);
 }
 
 void checkdfgrid(const std::string& what, const arma::vec& nugrid) {
     checkpositive(what, nugrid);
     for (arma::uword i = 0; i < nugrid.n_elem; ++i)
-        checkdfabovemin(what + " element " + std::to_string(i + 1), nugrid(i),
-                        "the scale mixture's gamma(nu / 2, nu / 2) weights underflow to 0");
+        checkdfabovemin(what + " element " + std::to_string(i + 1), nugrid(i), toverflow);
 }
 
 void checkdfabovemin(const std::string& what, double nu, const char* draws) {

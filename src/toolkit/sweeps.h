@@ -30,10 +30,19 @@ void checkdrawmemory(const std::string& what, int m, double n, double bytes, dou
 // variance divides a least-squares residual sum of squares by n - k.
 void checkobservations(const char* who, int n, int k);
 
-// The smallest degrees of freedom of a t draw or a t scale mixture: below
-// it the gamma draws of shape nu / 2 underflow to 0 (the same shape bound of
-// 0.1 as a concentration's prior), and the mixture's weights, of sd
-// sqrt(2 / nu), outgrow the digits of the cross-products they weight.
+// The smallest degrees of freedom of a t draw or a t scale mixture. A t(nu)
+// variate passes the largest double with probability 2 F_nu(-1.8e308):
+// 1.7e-62 at 0.2, 1.2e-31 at 0.1, 3.5e-16 at 0.05, 6.5e-7 at 0.02,
+// 5.5e-6 at 0.017 and 1.9e-4 at 0.012. The t link's latent data are such
+// draws: the parametric t-link probit's fits of 60 observations (36000
+// latent draws) failed from nu = 0.017 (5 of 30 seeds; all at 0.012), its
+// precision no longer positive definite. The samplers of t errors, whose
+// weights are drawn given the residuals, failed only far below (the
+// additive t sampler from 1e-17, the additive t link from 1e-16, the
+// log-scale Metropolis-Hastings sampler's logmarg from 1e-5; the
+// Dirichlet-process scale mixture not down to 1e-30); gamma(nu / 2, nu / 2)
+// draws underflow to 0 only below 0.05 (6e-4 a draw at 0.02, none in 1e7
+// at 0.05). The bound keeps the overflow out of reach of any run length.
 constexpr double mindf = 0.2;
 
 // Throws std::invalid_argument naming `who` unless the degrees of freedom

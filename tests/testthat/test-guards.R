@@ -212,8 +212,9 @@ test_that("a response and prior mean offset by 1e8 fit as the plain data do", {
   seed <- .Random.seed
   e <- probest0error(b, model = "t", nu = 1e-300)
   expect_identical(conditionMessage(e), paste(
-    "tbinprobnufixedlamk_(): the degrees of freedom nu = 1e-300 is below 0.2, where the scale",
-    "mixture's gamma(nu / 2, nu / 2) weights underflow to 0"))
+    "tbinprobnufixedlamk_(): the degrees of freedom nu = 1e-300 is below 0.2, where a t(nu)",
+    "variate (a t error, a t link's latent value) passes the largest double with probability",
+    "1.7e-62 a draw, and 5.5e-6 at 0.017, where t-link fits began to fail"))
   expect_identical(.Random.seed, seed)
 })
 
