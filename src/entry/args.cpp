@@ -214,15 +214,22 @@ double observationsheld(const fitshape& f) {
 }
 
 double observationsmemory(const fitshape& f) {
-    // doubles per observation of the model's working arrays
+    // doubles per observation of the model's working arrays: the residuals;
+    // the probit's latent data, means and weights; [B, y] reweighted, the
+    // weights and residuals of t errors, and the t link's latent data and
+    // means beside them; the dpm's [B, 1] reweighted, cluster pairs and their
+    // copy, residuals, sds, weights, means and labels, and the likelihood
+    // estimator's copies, ordering and densities
     double work = 0.0;
     switch (f.model) {
-        case fitmodel::gaussian: work = 2.0; break;         // the residuals
-        case fitmodel::probit: work = 4.0; break;           // latent data, means, weights
-        case fitmodel::t: work = f.k + 4.0; break;          // [B, y] reweighted, weights
-        case fitmodel::tlink: work = f.k + 6.0; break;      // and the latent data
-        case fitmodel::dpm: work = f.k + 25.0; break;       // clusters, orderings
+        case fitmodel::gaussian: work = 2.0; break;
+        case fitmodel::probit: work = 4.0; break;
+        case fitmodel::t: work = f.k + 4.0; break;
+        case fitmodel::tlink: work = f.k + 6.0; break;
+        case fitmodel::dpm: work = f.k + 25.0; break;
     }
+    // R's copies of V0, W, B and the blocks; ghat, gsd and the widest
+    // block's transient
     const double result = f.datacols + 2.0 * f.k + 2.0 * (f.J - 1.0) + f.widest;
     return observationsheld(f) + 1.1 * 8.0 * f.n * (result + work);
 }

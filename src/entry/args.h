@@ -75,16 +75,17 @@ fitshape additiveshape(const additivedata& d, const vekreg& S, fitmodel model);
 // R's working memory.
 double drawsmemory(int m, arma::uword k, arma::uword s2rows, arma::uword J);
 
-// The bytes a fit holds per observation at its peak (measured on 1e4 to 1e6
-// observations and 14 or 49 coefficients): the copies of y, V0 and W and the
-// design B with its blocks, held from the conversions on (observationsheld);
-// and, a tenth above the arrays counted, R's copies of V0, W, B and the
-// blocks in the result, the function estimates and their standard errors, the widest
-// block's transient of the estimates; and the model's working arrays, which
-// the allocator may keep through the summaries: the scale-mixture weights
-// with the reweighted design (t errors and the t link), the reweighted design
-// with the cluster data and the sequential likelihood estimator's orderings
-// (dpm), the latent data (the probit).
+// The bytes a fit holds for its n observations at its peak (measured on 1e4
+// to 1e6 observations of 14 or 49 coefficients): the copies of y, V0 and W
+// and the design B with its blocks, held from the conversions on
+// (observationsheld); and, a tenth above the arrays counted, R's copies of
+// V0, W, B and the blocks in the result, the function estimates and their
+// standard errors, the widest block's transient of the estimates, and the
+// model's working arrays, which the allocator may keep through the
+// summaries: the scale-mixture weights with the reweighted design (t errors
+// and the t link), the reweighted design with the cluster data and the
+// sequential likelihood estimator's orderings (dpm), the latent data (the
+// probit).
 double observationsmemory(const fitshape& f);
 double observationsheld(const fitshape& f);
 

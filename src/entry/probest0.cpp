@@ -20,8 +20,9 @@ SEXP kelvorantisprobest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP 
         const int burnin = rtoint_(n0), kept = rtoint_(m);
         kv::checkbinary(kv::argname("y", 1), d.y);
         const vekreg S = kv::additivebasis(d, burnin, kept, 11, 12);
-        kv::checkfitmemory(kept, 12, kv::additiveshape(d, S, name == "gaussian" ? kv::fitmodel::probit
-                                                                                : kv::fitmodel::tlink));
+        kv::checkfitmemory(kept, 12,
+                           kv::additiveshape(d, S, name == "gaussian" ? kv::fitmodel::probit
+                                                                      : kv::fitmodel::tlink));
         const Rcpp::List datls = kv::datlist(y, d.V0, d.W, S, false);
 
         // the probit has no degrees of freedom
