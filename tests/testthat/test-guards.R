@@ -335,19 +335,25 @@ test_that("a run the address-space limit cannot hold is refused before the banne
 })
 
 test_that("a fit whose observations the address-space limit cannot hold is refused before the banner", {
-  # 6e5 observations, 100 kept sweeps: beside the data and design the dpm
-  # fit needs about 0.46 GiB, the Gaussian about 0.3; under ulimit -v of
-  # about 0.95 GiB, which leaves about 0.35, the dpm is refused (it failed
-  # with std::bad_alloc after its banner before), the Gaussian still fits
+  # 1e6 observations, 100 kept sweeps, under ulimit -v of about 0.95 GiB,
+  # which leaves about 0.15 GiB beside both fixtures' data and the design:
+  # the dpm, the Gaussian and the t-link fits need 0.44 to 0.75 GiB more
+  # (each failed with std::bad_alloc after its banner before); a Gaussian
+  # fit of 3e5 observations still fits
   out <- underlimit(1000000, c(
-    "a <- fixture(600000); a$n0 <- 10L; a$m <- 100L",
-    "b <- bfixture(600000); b$n0 <- 10L; b$m <- 100L; set.seed(1); s <- .Random.seed",
+    "a <- fixture(1000000); a$n0 <- 10L; a$m <- 100L",
+    "b <- bfixture(1000000); b$n0 <- 10L; b$m <- 100L; set.seed(1); s <- .Random.seed",
     "cat('@@', conditionMessage(est0error(a, model = 'dpm')), '\\n')",
-    "cat('@@', conditionMessage(probest0error(b, model = 't', m = 200000L)), '\\n')",
+    "cat('@@', conditionMessage(est0error(a)), '\\n')",
+    "cat('@@', conditionMessage(probest0error(b, model = 't')), '\\n')",
     "cat('@@seed', identical(.Random.seed, s), '\\n')",
+    "rm(a, b); invisible(gc()); a <- fixture(300000); a$n0 <- 10L; a$m <- 100L",
     "cat('@@run\\n')", "cat('@@fit', class(est0(a)), '\\n')"))
-  expect_figures(refusals(out), c("^m \\(argument 17\\) = 100 ", "^m \\(argument 12\\) = 200000 "),
-                 "600000", "0\\.954")
+  head <- "^m \\(argument 17\\) = 100 "
+  figures <- expect_figures(refusals(out), c(head, head, "^m \\(argument 12\\) = 100 "),
+                            "1000000", "0\\.954")
+  expect_gt(figures[[1]][1], figures[[2]][1])  # the dpm's working arrays
+  expect_gt(figures[[3]][1], figures[[2]][1])  # the t link's reweighted design
   expect_identical(grep("^@@fit", out, value = TRUE), "@@fit kelvorantis ")
 })
 
