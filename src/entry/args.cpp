@@ -47,7 +47,16 @@ void checkdfabovetwo(int pos, double nu) {
                                     showvalue(nu));
 }
 
-double fitmemory(int m, arma::uword k, arma::uword s2rows, arma::uword J) {
+fitshape additiveshape(const additivedata& d, const vekreg& S, fitmodel model) {
+    arma::uword widest = 0;
+    for (arma::uword j = 1; j < S.bsizes.n_elem; ++j)
+        widest = std::max(widest, static_cast<arma::uword>(S.bsizes(j)));
+    return {static_cast<double>(d.y.n_elem), static_cast<double>(d.V0.n_cols + d.W.n_cols),
+            static_cast<double>(S.B.n_cols), static_cast<double>(S.bsizes.n_elem),
+            static_cast<double>(widest), model};
+}
+
+double drawsmemory(int m, arma::uword k, arma::uword s2rows, arma::uword J) {
     const double G = static_cast<double>(m), rows = static_cast<double>(k + s2rows + J),
                  table = static_cast<double>(std::max({k, s2rows, J}));
     // beside the draws, held throughout (by the sampler, then by R, whose
@@ -61,9 +70,43 @@ double fitmemory(int m, arma::uword k, arma::uword s2rows, arma::uword J) {
     return 2.0 * 8.0 * G * rows + beside + 32.0 * 1048576.0;
 }
 
-void checkfitmemory(int m, int mpos, arma::uword k, arma::uword s2rows, arma::uword J) {
-    checkdrawmemory(argname("m", mpos), m, fitmemory(m, k, s2rows, J),
-                    static_cast<double>(std::max(k, J)));
+double observationsheld(const fitshape& f) {
+    // y, V0 and W converted; B and its blocks
+    return 8.0 * f.n * (1.0 + f.datacols + 2.0 * f.k);
+}
+
+double observationsmemory(const fitshape& f) {
+    // doubles per observation of the model's working arrays: the residuals;
+    // the probit's latent data, means and weights; [B, y] reweighted, the
+    // weights and residuals of t errors, and the t link's latent data and
+    // means beside them; the dpm's [B, 1] reweighted, cluster pairs and their
+    // copy, residuals, sds, weights, means and labels, and the likelihood
+    // estimator's copies, ordering and densities
+    double work = 0.0;
+    switch (f.model) {
+        case fitmodel::gaussian: work = 2.0; break;
+        case fitmodel::probit: work = 4.0; break;
+        case fitmodel::t: work = f.k + 4.0; break;
+        case fitmodel::tlink: work = f.k + 6.0; break;
+        case fitmodel::dpm: work = f.k + 25.0; break;
+    }
+    // R's copies of V0, W, B and the blocks; ghat, gsd and the widest
+    // block's transient
+    const double result = f.datacols + 2.0 * f.k + 2.0 * (f.J - 1.0) + f.widest;
+    return observationsheld(f) + 1.1 * 8.0 * f.n * (result + work);
+}
+
+double fitmemory(int m, const fitshape& f) {
+    const arma::uword k = static_cast<arma::uword>(f.k), J = static_cast<arma::uword>(f.J);
+    const arma::uword s2rows = f.model == fitmodel::dpm ? k
+                               : f.model == fitmodel::gaussian || f.model == fitmodel::t ? 1
+                                                                                         : 0;
+    return drawsmemory(m, k, s2rows, J) + observationsmemory(f);
+}
+
+void checkfitmemory(int m, int mpos, const fitshape& f) {
+    checkdrawmemory(argname("m", mpos), m, f.n, fitmemory(m, f) - observationsheld(f),
+                    std::max(f.k, f.J));
 }
 
 void checklamprior(const arma::vec& lamstmean, const arma::vec& lamstsd, const arma::vec& cvec) {

@@ -45,8 +45,9 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
             kv::checktvariance(kv::argname("nu", 12), nuv,
                                std::max(arma::dot(d.y, d.y) / static_cast<double>(d.y.n_elem),
                                         s2meanv));
-        kv::checkfitmemory(kept, 17, S.B.n_cols, gaussian || student ? 1 : S.B.n_cols,
-                           S.bsizes.n_elem);
+        kv::checkfitmemory(kept, 17, kv::additiveshape(d, S, gaussian  ? kv::fitmodel::gaussian
+                                                             : student ? kv::fitmodel::t
+                                                                       : kv::fitmodel::dpm));
         const Rcpp::List datls = kv::datlist(y, d.V0, d.W, S, true);
 
         // Only the Gaussian sampler has the error variance's prior and

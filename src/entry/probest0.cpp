@@ -27,7 +27,9 @@ SEXP kelvorantisprobest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP 
             kv::checklinkdf(kv::argname("nu", 10), nuv);
         }
         const vekreg S = kv::additivebasis(d, burnin, kept, 11, 12);
-        kv::checkfitmemory(kept, 12, S.B.n_cols, 0, S.bsizes.n_elem);
+        kv::checkfitmemory(kept, 12,
+                           kv::additiveshape(d, S, name == "gaussian" ? kv::fitmodel::probit
+                                                                      : kv::fitmodel::tlink));
         const Rcpp::List datls = kv::datlist(y, d.V0, d.W, S, false);
 
         vekreg R;

@@ -110,7 +110,7 @@ void checklinkdf(const std::string& what, double nu) {
         throw std::invalid_argument(what + " is Inf: a t link with infinite degrees of freedom "
                                     "is the probit link; fit model \"gaussian\"");
     checkpositive(what, nu);
-    checkdfabovemin(what, nu, "the scale mixture's gamma(nu / 2, nu / 2) weights underflow to 0");
+    checkdfabovemin(what, nu, toverflow);
 }
 
 }  // namespace kv

@@ -5,15 +5,11 @@
 #include <string>
 
 #include "toolkit/argchecks.h"
+#include "toolkit/memory.h"
 #include "toolkit/progress.h"
 
 #include <RcppArmadillo.h>
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace kv {
 
@@ -33,68 +29,25 @@ void checknsesweeps(const char* who, int n0, int m) {
 
 namespace {
 
-// The machine's physical memory in bytes, +Inf where it cannot be read.
-double physicalmemory() {
-#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
-    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && size > 0) return static_cast<double>(pages) * static_cast<double>(size);
-#endif
-    return HUGE_VAL;
-}
-
-// The process's current use in bytes of the field `key` of /proc/self/status
-// ("VmSize", "VmData"), 0 where it cannot be read.
-double processuse(const char* key) {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0.0;
-    char line[256];
-    double kb = 0.0;
-    const std::size_t len = std::strlen(key);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, key, len) == 0 && line[len] == ':') {
-            kb = std::strtod(line + len + 1, nullptr);
-            break;
-        }
-    std::fclose(f);
-    return 1024.0 * kb;
-}
-
-std::string gib(double bytes) {
-    char s[32];
-    std::snprintf(s, sizeof s, "%.3g GiB", bytes / 1073741824.0);
+std::string gib(double bytes, int digits = 3) {
+    char s[48];
+    std::snprintf(s, sizeof s, "%.*g GiB", digits, bytes / 1073741824.0);
     return s;
 }
 
-// The most a run may still allocate and the words that say why: the
-// machine's memory, or what is left under the process's address-space or
-// data limit, whichever is smaller.
-struct memorybound {
-    double bytes;
-    std::string what;
-};
-
-memorybound memoryleft() {
-    memorybound b{physicalmemory(), "of this machine's memory"};
-    const struct {
-        int resource;
-        const char* use;
-        const char* name;
-    } limits[] = {{RLIMIT_AS, "VmSize", "address-space"}, {RLIMIT_DATA, "VmData", "data"}};
-    for (const auto& l : limits) {
-        struct rlimit r;
-        if (getrlimit(l.resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) continue;
-        const double limit = static_cast<double>(r.rlim_cur),
-                     left = std::max(0.0, limit - processuse(l.use));
-        if (left < b.bytes)
-            b = {left, "left of this process's " + std::string(l.name) + " limit (" + gib(limit) +
-                           ")"};
-    }
-    return b;
+// need and left in GiB with as many significant digits (3 at least) as it
+// takes for them to read differently.
+void gibapart(double need, double left, std::string& a, std::string& b) {
+    int digits = 3;
+    do {
+        a = gib(need, digits);
+        b = gib(left, digits);
+    } while (a == b && ++digits <= 17);
 }
 
 }  // namespace
 
-void checkdrawmemory(const std::string& what, int m, double bytes, double rows) {
+void checkdrawmemory(const std::string& what, int m, double n, double bytes, double rows) {
     const double most = static_cast<double>(ARMA_MAX_UWORD);
     if (rows * m > most)
         throw std::invalid_argument(what + " = " + std::to_string(m) + " kept sweeps: the draws "
@@ -104,10 +57,16 @@ void checkdrawmemory(const std::string& what, int m, double bytes, double rows) 
                                     std::to_string(static_cast<long long>(most)) +
                                     "); the draws and their summaries need " + gib(bytes));
     const memorybound left = memoryleft();
-    if (bytes > left.bytes)
-        throw std::invalid_argument(what + " = " + std::to_string(m) + " kept sweeps: the draws "
-                                    "and their summaries need " + gib(bytes) + ", more than the " +
-                                    gib(left.bytes) + " " + left.what);
+    if (bytes > left.bytes) {
+        std::string need, room;
+        gibapart(bytes, left.bytes, need, room);
+        const std::string limit = left.limit > 0.0 ? " (" + gib(left.limit) + ")" : "";
+        throw std::invalid_argument(what + " = " + std::to_string(m) + " kept sweeps of " +
+                                    std::to_string(static_cast<long long>(n)) +
+                                    " observations: the fit needs " + need +
+                                    " beside its data and design, more than the " + room + " " +
+                                    left.what + limit);
+    }
 }
 
 void checkobservations(const char* who, int n, int k) {
@@ -117,19 +76,21 @@ void checkobservations(const char* who, int n, int k) {
                                     std::to_string(k) + ")");
 }
 
+const char* const toverflow =
+    "a t(nu) variate (a t error, a t link's latent value) passes the largest double with "
+    "probability 1.7e-62 a draw, and 5.5e-6 at 0.017, where t-link fits began to fail";
+
 void checkdfpositive(const char* who, double nu) {
     if (!(nu > 0.0) || !std::isfinite(nu))
         throw std::invalid_argument(std::string(who) +
                                     "(): the degrees of freedom must be > 0 and finite");
-    checkdfabovemin(std::string(who) + "(): the degrees of freedom nu", nu,
-                    "the scale mixture's gamma(nu / 2, nu / 2) weights underflow to 0");
+    checkdfabovemin(std::string(who) + "(): the degrees of freedom nu", nu, toverflow);
 }
 
 void checkdfgrid(const std::string& what, const arma::vec& nugrid) {
     checkpositive(what, nugrid);
     for (arma::uword i = 0; i < nugrid.n_elem; ++i)
-        checkdfabovemin(what + " element " + std::to_string(i + 1), nugrid(i),
-                        "the scale mixture's gamma(nu / 2, nu / 2) weights underflow to 0");
+        checkdfabovemin(what + " element " + std::to_string(i + 1), nugrid(i), toverflow);
 }
 
 void checkdfabovemin(const std::string& what, double nu, const char* draws) {

@@ -16,24 +16,36 @@ void checksweeps(const char* who, int n0, int m);
 // log marginal likelihood: its window of 20 lags needs m > 20 kept sweeps.
 void checknsesweeps(const char* who, int n0, int m);
 
-// Refuses, before anything is allocated, a run whose m kept sweeps need
-// bytes of memory at their peak, the largest matrix holding rows x m
-// doubles: the largest must stay within the matrix library's element count,
-// and bytes within the machine's physical memory and within what the
-// process's address-space and data limits (getrlimit) leave beside its
-// present use. `what` names the run length in the message, which says how
-// much the draws need and which bound they exceed.
-void checkdrawmemory(const std::string& what, int m, double bytes, double rows);
+// Refuses, before anything is allocated, a run of m kept sweeps on n
+// observations that needs bytes of memory at its peak beside what it holds
+// already, the largest matrix of draws holding rows x m doubles: that must
+// stay within the matrix library's element count, and bytes within the
+// machine's physical memory and within what the process's address-space and
+// data limits leave beside its present use (sweeps.cpp says what is read on
+// which system). `what` names the run length in the message, which gives the
+// figures, with the digits that tell them apart, and the bound exceeded.
+void checkdrawmemory(const std::string& what, int m, double n, double bytes, double rows);
 
 // Throws std::invalid_argument naming `who` unless n > k: a starting
 // variance divides a least-squares residual sum of squares by n - k.
 void checkobservations(const char* who, int n, int k);
 
-// The smallest degrees of freedom of a t draw or a t scale mixture: below
-// it the gamma draws of shape nu / 2 underflow to 0 (the same shape bound of
-// 0.1 as a concentration's prior), and the mixture's weights, of sd
-// sqrt(2 / nu), outgrow the digits of the cross-products they weight.
+// The smallest degrees of freedom of a t draw or a t scale mixture. A t(nu)
+// variate passes the largest double with probability 2 F_nu(-1.8e308):
+// 1.7e-62 at 0.2, 1.2e-31 at 0.1, 3.5e-16 at 0.05, 6.5e-7 at 0.02,
+// 5.5e-6 at 0.017 and 1.9e-4 at 0.012. The t link's latent data are such
+// draws: the parametric t-link probit's fits of 60 observations (36000
+// latent draws) failed from nu = 0.017 (5 of 30 seeds; all at 0.012), its
+// precision no longer positive definite. The samplers of t errors, whose
+// weights are drawn given the residuals, failed only far below (the
+// additive t sampler from 1e-17, the additive t link from 1e-16, the
+// log-scale Metropolis-Hastings sampler's logmarg from 1e-5; the
+// Dirichlet-process scale mixture not down to 1e-30); gamma(nu / 2, nu / 2)
+// draws underflow to 0 only below 0.05 (6e-4 a draw at 0.02, none in 1e7
+// at 0.05). The bound keeps the overflow out of reach of any run length.
 constexpr double mindf = 0.2;
+// Why the degrees of freedom stop at mindf, as the refusals say it.
+extern const char* const toverflow;
 
 // Throws std::invalid_argument naming `who` unless the degrees of freedom
 // nu of t errors, a t link or a scale mixture's base measure are finite and

@@ -211,8 +211,9 @@ test_that("a response and prior mean offset by 1e8 fit as the plain data do", {
   seed <- .Random.seed
   e <- probest0error(b, model = "t", nu = 1e-300)
   expect_identical(conditionMessage(e), paste(
-    "nu (argument 10) = 1e-300 is below 0.2, where the scale",
-    "mixture's gamma(nu / 2, nu / 2) weights underflow to 0"))
+    "nu (argument 10) = 1e-300 is below 0.2, where a t(nu) variate (a t error, a t link's",
+    "latent value) passes the largest double with probability 1.7e-62 a draw, and 5.5e-6 at",
+    "0.017, where t-link fits began to fail"))
   expect_identical(.Random.seed, seed)
 })
 
@@ -264,47 +265,95 @@ test_that("run lengths too large to store are refused before anything is allocat
     "summaries need [0-9.e+]+ GiB$"))
   e <- est0error(a, m = 1e8)
   expect_match(conditionMessage(e), paste0(
-    "^m \\(argument 17\\) = 100000000 kept sweeps: the draws and their summaries need ",
-    "[0-9.]+ GiB, more than the [0-9.e+]+ GiB of this machine's memory$"))
+    "^m \\(argument 17\\) = 100000000 kept sweeps of 60 observations: the fit needs ",
+    "[0-9.]+ GiB beside its data and design, more than the [0-9.e+]+ GiB of this machine's ",
+    "memory$"))
   e <- probest0error(bfixture(), m = 2^31 - 1)
   expect_match(conditionMessage(e), "^m \\(argument 12\\) = 2147483647 kept sweeps: ")
 })
 
-test_that("a run the address-space limit cannot hold is refused before the banner, with the figures", {
+# Runs the lines of R code in a child under ulimit -v kb, with the helpers
+# sourced; returns the child's output lines.
+underlimit <- function(kb, code) {
   skip_on_os("windows")
   # AddressSanitizer reserves terabytes of address space for its shadow
   # memory: no child of an instrumented R starts under such a limit
   skip_if(nzchar(Sys.getenv("ASAN_OPTIONS")),
           "an address-space limit cannot hold AddressSanitizer's shadow memory")
-  # a child under ulimit -v of about 1.4 GiB: 2e6 kept sweeps need over 3 GiB
   f <- tempfile(fileext = ".R")
   writeLines(c(sprintf("source(%s)", deparse(normalizePath(helper_file()))),
-               "a <- fixture(); b <- bfixture(); set.seed(1); s <- .Random.seed",
-               "cat('@@', conditionMessage(est0error(a, m = 2000000L)), '\\n')",
-               "cat('@@', conditionMessage(est0error(a, model = 'dpm', m = 2000000L)), '\\n')",
-               "cat('@@', conditionMessage(probest0error(b, m = 2000000L)), '\\n')",
-               "cat('@@seed', identical(.Random.seed, s), '\\n')",
-               "cat('@@run\\n')", "cat('@@small', class(est0(a)), '\\n')"), f)
-  cmd <- sprintf("ulimit -v 1500000 && R_LIBS=%s %s %s",
+               code), f)
+  cmd <- sprintf("ulimit -v %d && R_LIBS=%s %s %s", kb,
                  shQuote(paste(.libPaths(), collapse = ":")),
                  shQuote(file.path(R.home("bin"), "Rscript")), shQuote(f))
-  out <- suppressWarnings(system2("bash", c("-c", shQuote(cmd)), stdout = TRUE, stderr = TRUE))
-  refused <- sub("^@@ ", "", grep("^@@ ", out, value = TRUE))
-  expect_length(refused, 3)
-  need <- paste0("kept sweeps: the draws and their summaries need ([0-9.]+) GiB, more than ",
-                 "the ([0-9.]+) GiB left of this process's address-space limit \\(1\\.43 GiB\\) $")
-  expect_match(refused[1:2], paste0("^m \\(argument 17\\) = 2000000 ", need))
-  expect_match(refused[3], paste0("^m \\(argument 12\\) = 2000000 ", need))
-  figures <- lapply(regmatches(refused, regexec(need, refused)), function(x) as.numeric(x[2:3]))
-  for (x in figures) expect_gt(x[1], x[2])
-  expect_lt(figures[[3]][1], figures[[1]][1])  # no error-variance row in the binary fit
-  expect_gt(figures[[2]][1], figures[[1]][1])  # the dpm's copy of the coefficient draws
-  # nothing was drawn or printed before the refusals; a short run still fits
+  suppressWarnings(system2("bash", c("-c", shQuote(cmd)), stdout = TRUE, stderr = TRUE))
+}
+
+# The refusals printed as "@@ message" by a child of underlimit, whose code
+# closes with "@@seed" (whether the seed is s), "@@run" and one fit: the seed
+# is untouched, nothing was printed before "@@run" and the fit printed its
+# banner.
+refusals <- function(out) {
   expect_identical(grep("@@seed", out, value = TRUE), "@@seed TRUE ")
   first <- grep("^@@run", out)
   expect_length(grep("fitting", out[seq_len(first - 1)]), 0)
   expect_length(grep("fitting", out[-seq_len(first)]), 1)
+  sub("^@@ ", "", grep("^@@ ", out, value = TRUE))
+}
+
+# Each refusal reads heads[i] followed by "kept sweeps of n observations: the
+# fit needs X GiB beside its data and design, more than the Y GiB left of
+# this process's address-space limit (limit)", with X > Y; returns the pairs.
+expect_figures <- function(refused, heads, n, limit) {
+  expect_length(refused, length(heads))
+  need <- paste0("kept sweeps of ", n, " observations: the fit needs ([0-9.]+) GiB beside its ",
+                 "data and design, more than the ([0-9.]+) GiB left of this process's ",
+                 "address-space limit \\(", limit, " GiB\\) $")
+  for (i in seq_along(heads)) expect_match(refused[i], paste0(heads[i], need))
+  figures <- lapply(regmatches(refused, regexec(need, refused)), function(x) as.numeric(x[2:3]))
+  for (x in figures) expect_gt(x[1], x[2])
+  figures
+}
+
+test_that("a run the address-space limit cannot hold is refused before the banner, with the figures", {
+  # a child under ulimit -v of about 1.4 GiB: 2e6 kept sweeps need over 3 GiB
+  out <- underlimit(1500000, c(
+    "a <- fixture(); b <- bfixture(); set.seed(1); s <- .Random.seed",
+    "cat('@@', conditionMessage(est0error(a, m = 2000000L)), '\\n')",
+    "cat('@@', conditionMessage(est0error(a, model = 'dpm', m = 2000000L)), '\\n')",
+    "cat('@@', conditionMessage(probest0error(b, m = 2000000L)), '\\n')",
+    "cat('@@seed', identical(.Random.seed, s), '\\n')",
+    "cat('@@run\\n')", "cat('@@small', class(est0(a)), '\\n')"))
+  # nothing was drawn or printed before the refusals; a short run still fits
+  head <- "^m \\(argument 17\\) = 2000000 "
+  figures <- expect_figures(refusals(out), c(head, head, "^m \\(argument 12\\) = 2000000 "), 60,
+                            "1\\.43")
+  expect_lt(figures[[3]][1], figures[[1]][1])  # no error-variance row in the binary fit
+  expect_gt(figures[[2]][1], figures[[1]][1])  # the dpm's copy of the coefficient draws
   expect_identical(grep("^@@small", out, value = TRUE), "@@small kelvorantis ")
+})
+
+test_that("a fit whose observations the address-space limit cannot hold is refused before the banner", {
+  # 1e6 observations, 100 kept sweeps, under ulimit -v of about 0.95 GiB,
+  # which leaves about 0.15 GiB beside both fixtures' data and the design:
+  # the dpm, the Gaussian and the t-link fits need 0.44 to 0.75 GiB more
+  # (each failed with std::bad_alloc after its banner before); a Gaussian
+  # fit of 3e5 observations still fits
+  out <- underlimit(1000000, c(
+    "a <- fixture(1000000); a$n0 <- 10L; a$m <- 100L",
+    "b <- bfixture(1000000); b$n0 <- 10L; b$m <- 100L; set.seed(1); s <- .Random.seed",
+    "cat('@@', conditionMessage(est0error(a, model = 'dpm')), '\\n')",
+    "cat('@@', conditionMessage(est0error(a)), '\\n')",
+    "cat('@@', conditionMessage(probest0error(b, model = 't')), '\\n')",
+    "cat('@@seed', identical(.Random.seed, s), '\\n')",
+    "rm(a, b); invisible(gc()); a <- fixture(300000); a$n0 <- 10L; a$m <- 100L",
+    "cat('@@run\\n')", "cat('@@fit', class(est0(a)), '\\n')"))
+  head <- "^m \\(argument 17\\) = 100 "
+  figures <- expect_figures(refusals(out), c(head, head, "^m \\(argument 12\\) = 100 "),
+                            "1000000", "0\\.954")
+  expect_gt(figures[[1]][1], figures[[2]][1])  # the dpm's working arrays
+  expect_gt(figures[[3]][1], figures[[2]][1])  # the t link's reweighted design
+  expect_identical(grep("^@@fit", out, value = TRUE), "@@fit kelvorantis ")
 })
 
 test_that("a smoothness prior that cannot be factored names its covariate and says to rescale", {
@@ -518,8 +567,9 @@ test_that("magnitudes the doubles cannot hold are refused before the banner, in 
       "alphamean (argument 14) and alphasd (argument 15)", " give", "1e+16")))
   link <- list(
     list(list(nu = 0.1), paste0("^", re(paste0(
-      "nu (argument 10) = 0.1 is below 0.2, where the scale mixture's gamma(nu / 2, nu / 2) ",
-      "weights underflow to 0")), "$")),
+      "nu (argument 10) = 0.1 is below 0.2, where a t(nu) variate (a t error, a t link's ",
+      "latent value) passes the largest double with probability 1.7e-62 a draw, and 5.5e-6 at ",
+      "0.017, where t-link fits began to fail")), "$")),
     list(list(nu = Inf), paste0("^", re(paste0(
       "nu (argument 10) is Inf: a t link with infinite degrees of freedom is the probit link",
       gaussian)), "$")),

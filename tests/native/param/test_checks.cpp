@@ -239,8 +239,9 @@ TEST(RegressionChecks, PoissonAndSurSamplersRefuseBadInput) {
          "is 3 x 3"},
         {"t grid value below 0.2",
          [&] { treg_(data.y, data.X, b0, B0, 1.0, 1.0, {4.0, 1e-300}, {0.5, 0.5}, 0, 30); },
-         "treg_(): nugrid (argument 7) element 2 = 1e-300 is below 0.2, where the scale "
-         "mixture's gamma(nu / 2, nu / 2) weights underflow to 0"},
+         "treg_(): nugrid (argument 7) element 2 = 1e-300 is below 0.2, where a t(nu) "
+         "variate (a t error, a t link's latent value) passes the largest double with "
+         "probability 1.7e-62 a draw, and 5.5e-6 at 0.017, where t-link fits began to fail"},
         {"t grid prior negative",
          [&] { treg_(data.y, data.X, b0, B0, 1.0, 1.0, {4.0, 8.0}, {1.5, -0.5}, 0, 30); },
          "treg_(): nuprior (argument 8) must hold probabilities >= 0; element 2 is -0.5"},
@@ -255,15 +256,17 @@ TEST(RegressionChecks, PoissonAndSurSamplersRefuseBadInput) {
          "bintprobit_(): nuprior (argument 6) must hold one probability per grid value, 2, not 1"},
         {"t errors nu 1e-300",
          [&] { tregnufixed_(data.y, data.X, b0, B0, 1.0, 1.0, 1e-300, 0, 0, 30); },
-         "tregnufixed_(): the degrees of freedom nu = 1e-300 is below 0.2, where the scale "
-         "mixture's gamma(nu / 2, nu / 2) weights underflow to 0"},
+         "tregnufixed_(): the degrees of freedom nu = 1e-300 is below 0.2, where a t(nu) "
+         "variate (a t error, a t link's latent value) passes the largest double with "
+         "probability 1.7e-62 a draw, and 5.5e-6 at 0.017, where t-link fits began to fail"},
         {"t link nu 0.1",
          [&] {
              bintprobitnufixed_(arma::conv_to<arma::vec>::from(data.y > 2.0), data.X, b0, B0, 0.1,
                                 0, 30);
          },
-         "bintprobitnufixed_(): the degrees of freedom nu = 0.1 is below 0.2, where the scale "
-         "mixture's gamma(nu / 2, nu / 2) weights underflow to 0"},
+         "bintprobitnufixed_(): the degrees of freedom nu = 0.1 is below 0.2, where a t(nu) "
+         "variate (a t error, a t link's latent value) passes the largest double with "
+         "probability 1.7e-62 a draw, and 5.5e-6 at 0.017, where t-link fits began to fail"},
         {"Poisson X without rows",
          [&] { poissreg_(arma::vec(), arma::mat(0, 2), arma::vec(), b0, B0, 5.0, 1.0, 0, 30); },
          "poissreg_(): X (argument 2) has no rows: there are no data to fit"},

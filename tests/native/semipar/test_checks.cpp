@@ -362,8 +362,9 @@ TEST(AdditiveChecks, TwoBlockPriorsAndDegreesOfFreedomAreRefusedBeforeAnythingIs
     // the Student-t sampler leaves coefficients past its blocks unscaled
     arma::field<arma::mat> larger = wider.S.A0invf;
     larger(0) = arma::eye(6, 6);
-    const std::string df = " is below 0.2, where the scale mixture's gamma(nu / 2, nu / 2) "
-                           "weights underflow to 0";
+    const std::string df = " is below 0.2, where a t(nu) variate (a t error, a t link's latent "
+                           "value) passes the largest double with probability 1.7e-62 a draw, "
+                           "and 5.5e-6 at 0.017, where t-link fits began to fail";
     const struct {
         const char* what;
         std::function<void()> run;

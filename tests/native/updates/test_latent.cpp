@@ -226,3 +226,27 @@ TEST(Latent, TobitFarAboveZeroStaysFinite) {
     EXPECT_NEAR(lnord, rtest::num("dnorm(-0.01, 60, 1, log = TRUE) - pnorm(-60, log.p = TRUE)"),
                 1e-10);
 }
+
+// Why the t link's degrees of freedom stop at 0.2: a latent t(nu) draw on a
+// half-line passes the largest double with probability 2 F_nu(-1.8e308), in
+// R pt(), which below the bound comes within reach (5.5e-6 at nu = 0.017,
+// where t-link fits of the 60-observation fixture began to fail) and at
+// it is 1.7e-62.
+TEST(Latent, TLinkDrawsPassTheLargestDoubleBelowTheDegreesOfFreedomBound) {
+    const arma::uword n = 50000;
+    const arma::vec y(n, arma::fill::ones), m(n, arma::fill::zeros);
+    rtest::eval("set.seed(5)");
+    for (double nu : {0.01, 0.2}) {
+        const arma::vec z = zgenbintprobit_(y, static_cast<int>(n), m, nu);
+        const double over = static_cast<double>(arma::accu(z > 1.7e308 || z != z)),
+                     p = rtest::num("2 * pt(-.Machine$double.xmax, " + std::to_string(nu) + ")");
+        if (nu < 0.2) {
+            // n p is about 40, with a Poisson sd of about 6
+            EXPECT_GT(over, n * p - 25.0) << over << " " << n * p;
+            EXPECT_LT(over, n * p + 25.0) << over << " " << n * p;
+        } else {
+            EXPECT_LT(p, 1e-61);
+            EXPECT_EQ(over, 0.0);
+        }
+    }
+}
