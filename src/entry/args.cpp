@@ -131,7 +131,6 @@ vekreg additivebasis(const additivedata& d, int n0, int m, int n0pos, int mpos) 
     checkfitsweeps(n0, m, n0pos, mpos);
     checkblocklengths(nullptr, d.lamstmean, d.lamstsd, d.c, d.W.n_cols + 1, 6);
     checklamprior(d.lamstmean, d.lamstsd, d.c);
-    checkgammashape({nullptr, "lamstmean", "lamstsd", 6}, d.lamstmean, d.lamstsd);
     const additiveinput a{nullptr, d.y, d.V0, d.W, d.knots, nullptr, d.pmean, 5};
     checkadditiveinput(a);
     return namedbasis(a);

@@ -87,7 +87,7 @@ void checklamprior(const arma::vec& lamstmean, const arma::vec& lamstsd, const a
 // The basis of the regular knot grid for every smooth covariate
 // (namedbasis), after the checks of checkfitsweeps (n0 and m at argument
 // positions n0pos and mpos), checkblocklengths (arguments 6 to 8),
-// checklamprior, checkgammashape and checkadditiveinput (basis/checks.h).
+// checklamprior and checkadditiveinput (basis/checks.h).
 vekreg additivebasis(const additivedata& d, int n0, int m, int n0pos, int mpos);
 
 }  // namespace kv

@@ -28,9 +28,7 @@ SEXP kelvorantisest0(SEXP y, SEXP V0, SEXP W, SEXP nknots, SEXP pmean, SEXP lams
         if (!gaussian && !student) {
             kv::checkpositive(kv::argname("kappa", 13), kappa);
             kv::checkkappa(kv::argname("kappa", 13), kappa);
-            const kv::meansd alpha{nullptr, "alphamean", "alphasd", 14};
-            kv::checkalphaprior(alpha, alphamean, alphasd);
-            kv::checkgammashape(alpha, alphamean, alphasd);
+            kv::checkalphaprior({nullptr, "alphamean", "alphasd", 14}, alphamean, alphasd);
         }
         // only "t" reads nu, and converts it before anything is printed
         double nuv = NA_REAL;

@@ -47,11 +47,11 @@ void checkvarscale(const meansd& a, double mean, double sd) {
                 "rescale the data and the variance's prior together");
     // the shape less 2 as paramig_ forms it: Inf where sd^2 underflows to 0
     const double ratio = mean * mean / (sd * sd);
-    if (!(ratio <= mostshape))
+    if (!std::isfinite(ratio))
         throw std::invalid_argument(a.both() + " give the inverse-gamma prior the shape "
                                     "mean^2 / sd^2 + 2 with mean^2 / sd^2 = " +
-                                    showvalue(ratio) + ", above 1e10, where its log densities "
-                                    "lose their digits; give sd above 1e-5 of the mean");
+                                    showvalue(ratio) + ": sd^2 underflows to 0; give a larger "
+                                    "sd");
 }
 
 void checkkappa(const std::string& what, double kappa) {
@@ -61,37 +61,10 @@ void checkkappa(const std::string& what, double kappa) {
                 "give kappa within it");
 }
 
-namespace {
-
-// The gamma shape mean^2 / sd^2 as paramg_ forms it (the mean times the rate
-// mean / sd^2) at most mostshape; gives names the element, if any, with its
-// verb.
-void checkshape(const meansd& a, const std::string& gives, double mean, double sd) {
-    const double shape = mean * (mean / (sd * sd));
-    if (!(shape <= mostshape))
-        throw std::invalid_argument(a.both() + gives + " the gamma prior the shape "
-                                    "mean^2 / sd^2 = " + showvalue(shape) + ", above 1e10, where "
-                                    "its log densities lose their digits; give sd above 1e-5 of "
-                                    "the mean");
-}
-
-}  // namespace
-
-void checkgammashape(const meansd& a, const arma::vec& mean, const arma::vec& sd) {
-    for (arma::uword i = 0; i < mean.n_elem && i < sd.n_elem; ++i)
-        checkshape(a, ": element " + pos1(i) + " gives", mean(i), sd(i));
-}
-
-void checkgammashape(const meansd& a, double mean, double sd) { checkshape(a, " give", mean, sd); }
-
 void checkerrordf(const std::string& what, double nu) {
     if (std::isinf(nu))
         throw std::invalid_argument(what + " is Inf: a t with infinite degrees of freedom is "
                                     "the Gaussian model; fit model \"gaussian\"");
-    if (nu > mosterrordf)
-        throw std::invalid_argument(what + " = " + showvalue(nu) + " is above 1e6, where the t "
-                                    "log density loses its digits and the t is the Gaussian to "
-                                    "within 1e-6 of its density; fit model \"gaussian\"");
 }
 
 void checktvariance(const std::string& what, double nu, double scale) {

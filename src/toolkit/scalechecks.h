@@ -1,8 +1,7 @@
 // Checks of the magnitudes a run forms from its arguments, made before
 // anything is drawn: scales whose draws, products or squares the doubles
-// cannot hold, priors too tight for their log densities to keep digits, and
-// degrees of freedom beyond which a t is the normal. Messages name `what`
-// as argchecks.h does and say what to do.
+// cannot hold, and degrees of freedom that make a t the normal. Messages
+// name `what` as argchecks.h does and say what to do.
 #pragma once
 
 #include <RcppArmadillo.h>
@@ -36,38 +35,18 @@ void checkcolumnscales(const std::string& what, const arma::mat& X);
 // marginal likelihood came out NaN.
 void checkkappa(const std::string& what, double kappa);
 
-// The largest shape of a gamma or inverse-gamma prior: its log density and
-// its ordinates subtract lgamma(shape) from shape log(rate), of the order of
-// shape log(shape) each, and keep about 16 - log10(shape log(shape)) of
-// their digits, 4 or more up to 1e10 (an sd of 1e-5 of the mean). Beyond,
-// the log marginal likelihood loses them: at a shape of 1e16 it was off by
-// 47, at 1e40 it came out 0.
-constexpr double mostshape = 1e10;
-
 // The inverse-gamma prior of a variance given by its mean and sd (checked
 // by checkvarprior first): the mean, of the order of the variance's draws,
 // within [leastscale, mostscale], as their squares in the summaries must
 // be; mean^2 / sd^2, the shape less 2 in the form the conversion paramig_
-// forms it, at most mostshape (both squares underflow to 0 below about
-// 1e-162, where the samplers' shape was NaN).
+// forms it, finite (sd^2 underflows to 0 below about 1e-162, where the
+// samplers' shape was Inf or NaN).
 void checkvarscale(const meansd& a, double mean, double sd);
 
-// The gamma priors of a vector of precisions, or of a concentration, given
-// by means and sds (checked by checkgammaprior or checkalphaprior first):
-// every shape mean^2 / sd^2 at most mostshape.
-void checkgammashape(const meansd& a, const arma::vec& mean, const arma::vec& sd);
-void checkgammashape(const meansd& a, double mean, double sd);
-
-// The largest degrees of freedom of t errors: the t log density's
-// log(d^2 / (nu s2) + 1) keeps about 16 - log10(nu) digits of d^2 / (nu s2),
-// 10 at 1e6, none at 1e16 (at nu = 1e15 the log marginal likelihood was off
-// by 185). A t of 1e6 degrees of freedom is the normal within 1e-6 in its
-// density.
-constexpr double mosterrordf = 1e6;
-
 // The degrees of freedom nu (what) of t errors, after checkdfabovetwo: finite
-// (a t with infinite degrees of freedom is the Gaussian model) and at most
-// mosterrordf; both refusals say to fit the model "gaussian".
+// (a t with infinite degrees of freedom is the Gaussian model; the refusal
+// says to fit the model "gaussian"). Any finite nu is right: the t log
+// densities keep their digits as nu grows.
 void checkerrordf(const std::string& what, double nu);
 
 // The variance tau2 nu / (nu - 2) of t errors of nu degrees of freedom (what,

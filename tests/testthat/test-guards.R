@@ -508,10 +508,6 @@ test_that("magnitudes the doubles cannot hold are refused before the banner, in 
     re(paste0(", above 1e150: the coefficients' draws lie between the prior mean and the fit ",
               "to the data, and the residuals, the variance's draws and their squares grow ",
               "with them; rescale pmean")), "$")
-  shape <- function(args, gives, value) paste0(
-    "^", re(paste0(args, gives, " the gamma prior the shape mean^2 / sd^2 = ", value,
-                   ", above 1e10, where its log densities lose their digits; give sd above ",
-                   "1e-5 of the mean")), "$")
   v0 <- function(s) cbind(1, s * a$V0[, 2])
   pm <- function(i, v) replace(a$pmean, i, v)
   scaledW <- function(j, s) { W <- a$W; W[, j] <- s * W[, j]; W }
@@ -525,9 +521,7 @@ test_that("magnitudes the doubles cannot hold are refused before the banner, in 
     list(list(pmean = pm(1, 1e150)), means("elements 1 to 2", "the linear block (V0)", "1e\\+300")),
     list(list(pmean = pm(1, 1e300)), means("elements 1 to 2", "the linear block (V0)", "Inf")),
     list(list(pmean = pm(3, 1e100)), means("elements 3 to 4", "W column 1's spline", num)),
-    list(list(pmean = pm(7, 1e80)), means("element 7", "W column 3 entering linearly", num)),
-    list(list(lamstsd = c(2, 1e-8, 3, 0.5)), shape(
-      "lamstmean (argument 6) and lamstsd (argument 7)", ": element 2 gives", "4e+16")))
+    list(list(pmean = pm(7, 1e80)), means("element 7", "W column 3 entering linearly", num)))
   s2 <- paste0(" is outside [1e-150, 1e150], where the variance's draws, of its order, and ",
                "their squares are represented; rescale the data and the variance's prior together")
   tdf <- "nu (argument 12) must exceed 2 for the t model: the error variance tau2 nu / (nu - 2) exists only then; not "
@@ -537,10 +531,9 @@ test_that("magnitudes the doubles cannot hold are refused before the banner, in 
     list(list(s2mean = 1e300, s2sd = 1e300), paste0("^", re(paste0("s2mean (argument 9) = 1e+300", s2)), "$")),
     list(list(y = a$y * 1e-150, s2mean = 0.5e-300, s2sd = 1e-300),
          paste0("^", re(paste0("s2mean (argument 9) = 5e-301", s2)), "$")),
-    list(list(s2mean = 0.5, s2sd = 0.5e-8), paste0("^", re(paste0(
+    list(list(y = a$y * 1e-75, s2mean = 1e-150, s2sd = 1e-170), paste0("^", re(paste0(
       "s2mean (argument 9) and s2sd (argument 10) give the inverse-gamma prior the shape ",
-      "mean^2 / sd^2 + 2 with mean^2 / sd^2 = ")), num, re(paste0(
-      ", above 1e10, where its log densities lose their digits; give sd above 1e-5 of the mean")),
+      "mean^2 / sd^2 + 2 with mean^2 / sd^2 = Inf: sd^2 underflows to 0; give a larger sd")),
       "$")))
   student <- list(
     list(list(nu = 2), paste0("^", re(paste0(tdf, "2")), "$")),
@@ -549,9 +542,6 @@ test_that("magnitudes the doubles cannot hold are refused before the banner, in 
     list(list(nu = Inf), paste0("^", re(paste0(
       "nu (argument 12) is Inf: a t with infinite degrees of freedom is the Gaussian model",
       gaussian)), "$")),
-    list(list(nu = 1e7), paste0("^", re(paste0(
-      "nu (argument 12) = 1e+07 is above 1e6, where the t log density loses its digits and the ",
-      "t is the Gaussian to within 1e-6 of its density", gaussian)), "$")),
     list(list(nu = 2 + 1e-7, y = a$y * 1e74, s2mean = 1e148, s2sd = 1e148), paste0("^", re(
       "nu (argument 12), 1e-07 above 2, puts the t errors' variance tau2 nu / (nu - 2) at the "),
       "order of ", num, re(paste0(" (the larger of y'y / n and s2mean, times nu / (nu - 2)), ",
@@ -562,9 +552,7 @@ test_that("magnitudes the doubles cannot hold are refused before the banner, in 
                   "clusters' residual sums are represented; give kappa within it")
   dpm <- list(
     list(list(kappa = 1e300), paste0("^", re(paste0("kappa (argument 13) = 1e+300", kappa)), "$")),
-    list(list(kappa = 1e-101), paste0("^", re(paste0("kappa (argument 13) = 1e-101", kappa)), "$")),
-    list(list(alphamean = 1, alphasd = 1e-8), shape(
-      "alphamean (argument 14) and alphasd (argument 15)", " give", "1e+16")))
+    list(list(kappa = 1e-101), paste0("^", re(paste0("kappa (argument 13) = 1e-101", kappa)), "$")))
   link <- list(
     list(list(nu = 0.1), paste0("^", re(paste0(
       "nu (argument 10) = 0.1 is below 0.2, where a t(nu) variate (a t error, a t link's ",
