@@ -1,7 +1,7 @@
 // Log-gamma functions (R's lgammafn) and the gamma, inverse-gamma and
 // Dirichlet log densities. Gamma densities take a shape a and a RATE b,
 // inverse-gamma densities a shape a and a SCALE b; arguments are always
-// (x, a, b). Vector and matrix forms are element-wise; a single x stands for
+// (x, a, b); both are accurate at every shape (gammadens.cpp says how). Vector and matrix forms are element-wise; a single x stands for
 // every element and a column x for every column of matrices a and b.
 // Sizes are checked a against b ("element-wise multiplication"), then x
 // against b ("element-wise multiplication" for b*x, "element-wise division"
@@ -9,6 +9,16 @@
 #pragma once
 
 #include <RcppArmadillo.h>
+
+namespace kv {
+// A log density whose written formula adds terms that cancel keeps that
+// formula while their magnitudes sum to at most this bound, 2^22: each term
+// then rounds by at most 2^22 * 2^-53, so the few roundings of the formula
+// stay below about 2^-30 (1e-9), and every ordinary shape, rate and degree of
+// freedom gives the values it always has. Beyond the bound the densities
+// switch to a form without the cancellation.
+constexpr double cancelbound = 4194304.0;
+}  // namespace kv
 
 double lngamma_(double x);
 arma::mat lngamma_(arma::mat x);
