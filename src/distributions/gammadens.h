@@ -10,16 +10,6 @@
 
 #include <RcppArmadillo.h>
 
-namespace kv {
-// A log density whose written formula adds terms that cancel keeps that
-// formula while their magnitudes sum to at most this bound, 2^22: each term
-// then rounds by at most 2^22 * 2^-53, so the few roundings of the formula
-// stay below about 2^-30 (1e-9), and every ordinary shape, rate and degree of
-// freedom gives the values it always has. Beyond the bound the densities
-// switch to a form without the cancellation.
-constexpr double cancelbound = 4194304.0;
-}  // namespace kv
-
 double lngamma_(double x);
 arma::mat lngamma_(arma::mat x);
 arma::vec lngammav_(arma::vec x);

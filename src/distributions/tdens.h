@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "distributions/gammadens.h"
+#include "toolkit/constants.h"
 
 namespace kv {
 // The log normalising constant of the k-variate Student-t density with nu

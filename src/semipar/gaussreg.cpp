@@ -1,6 +1,7 @@
 #include "semipar/gaussreg.h"
 
 #include "distributions/distributions.h"
+#include "rdata/nse.h"
 #include "semipar/additiverun.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
@@ -85,5 +86,7 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
     r.pdfb = pdfb;
     r.logmarg = ((r.loglik + r.priorbeta) + r.priorlamst + r.priors2) -
                 ((r.pdflamst + r.pdfs2) + r.pdfb);
+    r.logmarg = kv::logmargsum(r.logmarg, {r.loglik, r.priorbeta, r.priorlamst, r.priors2,
+                                           -r.pdflamst, -r.pdfs2, -r.pdfb});
     return r;
 }
