@@ -133,6 +133,7 @@ vekreg conjugatestart(const blockprior& P, const arma::vec& y, const arma::mat& 
 struct lamchain {
     arma::vec lambda, lamst, nu1, d1;
     arma::mat lamd, lamstd, nu1d, d1d;
+    arma::vec nu0, d0;  // the blocks' prior pairs (lamstnu0, lamstd0)
 };
 
 // The chain of P's J blocks at lambda = lamstmean / cvec, with m zero
@@ -147,16 +148,25 @@ void lamchaindraw(const arma::vec& beta, const blockprior& P, int i, lamchain& L
                   double s2 = 1.0);
 
 // Rao-Blackwellised log ordinate of lambda* at lamstbar: the log of the mean
-// over sweeps of prod_j Gamma(lamstbar_j; nu1_ji / 2, rate d1_ji / 2), with
-// nu1 and d1 holding one row per block and one column per sweep. w gets the
-// scaled per-sweep ordinates.
+// over sweeps of prod_j Gamma(lamstbar_j; nu1_ji / 2, rate d1_ji / 2) over
+// the blocks j of `blocks`, with nu1 and d1 holding one row per block and one
+// column per sweep. w gets the scaled per-sweep ordinates.
 double ordlamst(const arma::vec& lamstbar, const arma::mat& nu1, const arma::mat& d1,
-                arma::rowvec& w);
+                const arma::uvec& blocks, arma::rowvec& w);
 
-// Sum over blocks of the log gamma prior densities of lamstbar_j (0 with no
-// blocks).
+// Sum over the blocks j of `blocks` of the log gamma prior densities of
+// lamstbar_j (0 with no blocks).
 double priorlamstsum(const arma::vec& lamstbar, const arma::vec& lamstnu0,
-                     const arma::vec& lamstd0);
+                     const arma::vec& lamstd0, const arma::uvec& blocks);
+
+// The blocks whose lambda* the data move: all but those held by a prior so
+// tight that its ordinate at lamstbar_j passes kv::cancelbound (lamstbar_j
+// lies a million sd's and more from the mode, a spacing of doubles away) and
+// whose every full conditional is that prior to the last bit. Such a block's
+// prior and posterior ordinates are one and the same huge number, so it
+// enters neither pdflamst nor priorlamst, whose other terms would be lost in
+// its rounding.
+arma::uvec movedblocks(const arma::vec& lamstbar, const lamchain& L);
 
 // The tail of a run after its main sweeps: the posterior means of the kept
 // beta and lambda draws, the ordinate pdflamst of lambda* at lamstbar and
@@ -165,6 +175,7 @@ double priorlamstsum(const arma::vec& lamstbar, const arma::vec& lamstnu0,
 // from its reduced runs).
 struct runtail {
     arma::vec betabar, lambar, lamstbar;
+    arma::uvec moved;  // the blocks of the lambda* ordinates (movedblocks)
     double pdflamst;
     arma::mat O;
 };
