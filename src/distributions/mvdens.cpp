@@ -97,7 +97,8 @@ arma::vec pdfmvn2_(const arma::vec& x, const arma::vec& mu, const arma::mat& P,
 
 double pdfmvt1_(double x, double mu, double h, double nu) {
     const double d = x - mu;
-    return t_const(nu, 1.0, 0.0) + 0.5 * std::log(h) - kv::tkernel((nu + 1.0) * 0.5, h * d * d / nu);
+    return t_const(nu, 1.0, 0.0) + 0.5 * std::log(h) -
+           kv::tkernel((nu + 1.0) * 0.5, h * d * d / nu);
 }
 
 double pdfmvt1_(const arma::vec& x, const arma::vec& mu, const arma::mat& P, double nu) {

@@ -224,10 +224,11 @@ double ordlamst(const arma::vec& lamstbar, const arma::mat& nu1, const arma::mat
     return pdfavg_(acc, w);
 }
 
-double priorlamstsum(const arma::vec& lamstbar, const arma::vec& lamstnu0,
-                     const arma::vec& lamstd0, const arma::uvec& blocks) {
+double priorlamstsum(const arma::vec& lamstbar, const arma::vec& lamstnu0, const arma::vec& lamstd0,
+                     const arma::uvec& blocks) {
     double s = 0.0;
-    for (const arma::uword j : blocks) s += pdfg1_(lamstbar(j), 0.5 * lamstnu0(j), 0.5 * lamstd0(j));
+    for (const arma::uword j : blocks)
+        s += pdfg1_(lamstbar(j), 0.5 * lamstnu0(j), 0.5 * lamstd0(j));
     return s;
 }
 

@@ -156,8 +156,8 @@ double ordlamst(const arma::vec& lamstbar, const arma::mat& nu1, const arma::mat
 
 // Sum over the blocks j of `blocks` of the log gamma prior densities of
 // lamstbar_j (0 with no blocks).
-double priorlamstsum(const arma::vec& lamstbar, const arma::vec& lamstnu0,
-                     const arma::vec& lamstd0, const arma::uvec& blocks);
+double priorlamstsum(const arma::vec& lamstbar, const arma::vec& lamstnu0, const arma::vec& lamstd0,
+                     const arma::uvec& blocks);
 
 // The blocks whose lambda* the data move: all but those held by a prior so
 // tight that its ordinate at lamstbar_j passes kv::cancelbound (lamstbar_j

@@ -8,7 +8,6 @@
 #include "semipar/additiverun.h"
 #include "semipar/dpchains.h"
 #include "toolkit/argchecks.h"
-#include "toolkit/constants.h"
 #include "toolkit/progress.h"
 #include "toolkit/reductions.h"
 #include "updates/updates.h"
@@ -80,14 +79,8 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
                          {{"this is pdfalph", ordalpha(j)}, {"this is pdfb", ordbeta(j)}});
         chain.advance(beta);
     }
-    // where the alpha prior is so tight that its ordinates are huge (and,
-    // their parameters equal to rounding, equal), its prior ordinate is taken
-    // out of every sweep's before the beta ordinate is added and lost
     const double prioralph = pdfg1_(alphabar, D.a_alpha, D.b_alpha);
-    const bool apart = !(std::fabs(prioralph) <= kv::cancelbound);
-    const double pdfab =
-        pdfavg_(apart ? arma::rowvec((ordalpha - prioralph) + ordbeta) : arma::rowvec(ordalpha + ordbeta), w);
-    const double pdfb = apart ? pdfab + prioralph : pdfab;
+    const kv::alphabeta J = kv::alphabetaordinate(ordalpha, ordbeta, prioralph, w);
     T.O.row(1) = w;
 
     kv::printitem("calculating log-likelihood by Hyke and Tarv (2003)...");
@@ -97,13 +90,12 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
     vekreg r = kv::runresult(T, betad, std::move(L.lamd), std::move(B0inv), P, 0.0, 0.0);
     r.s2 = std::move(betad);
     r.loglik = pdfavg_(lik, w);
-    r.pdfb = pdfb;
-    r.logmarg =
-        apart ? kv::exactsum({r.loglik, r.priorbeta, r.priorlamst, -r.pdflamst, -pdfab})
-              : kv::logmargsum(prioralph + r.loglik + r.priorbeta + r.priorlamst -
-                                   (r.pdflamst + r.pdfb),
-                               {prioralph, r.loglik, r.priorbeta, r.priorlamst, -r.pdflamst,
-                                -r.pdfb});
+    r.pdfb = J.pdfb;
+    r.logmarg = J.apart
+                    ? kv::exactsum({r.loglik, r.priorbeta, r.priorlamst, -r.pdflamst, -J.rest})
+                    : kv::logmargsum(
+                          prioralph + r.loglik + r.priorbeta + r.priorlamst - (r.pdflamst + r.pdfb),
+                          {prioralph, r.loglik, r.priorbeta, r.priorlamst, -r.pdflamst, -r.pdfb});
     r.priortau2 = r.pdftau2 = 0.0;
     // An estimate above the bound comes from a reduced run that never came
     // near betabar (its average is carried by one sweep far out in the tails

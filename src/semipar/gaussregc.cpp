@@ -1,6 +1,7 @@
 #include "semipar/gaussregc.h"
 
 #include "distributions/distributions.h"
+#include "rdata/nse.h"
 #include "semipar/additiverun.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
@@ -86,6 +87,8 @@ vekreg gaussregclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& b
     vekreg r = conjugaterun("gaussregclamk_", y, B, P, s2mean, s2sd, n0, m, T);
     r.logmarg = (((r.priorbeta + r.priors2) + r.priorlamst) + r.loglik) -
                 ((r.pdfs2 + r.pdfb) + r.pdflamst);
+    r.logmarg = kv::logmargsum(r.logmarg, {r.priorbeta, r.priors2, r.priorlamst, r.loglik, -r.pdfs2,
+                                           -r.pdfb, -r.pdflamst});
     return r;
 }
 
@@ -113,5 +116,7 @@ vekreg gaussregclam2_(const arma::vec& y, const arma::mat& B, const arma::vec& b
     kv::twoblockmembers(r, T.lamstbar);
     r.logmarg = ((((r.priorbeta + r.priors2) + r.priorlamst1) + r.priorlamst2) + r.loglik) -
                 ((r.pdfs2 + r.pdfb) + r.pdflamst);
+    r.logmarg = kv::logmargsum(r.logmarg, {r.priorbeta, r.priors2, r.priorlamst1, r.priorlamst2,
+                                           r.loglik, -r.pdfs2, -r.pdfb, -r.pdflamst});
     return r;
 }

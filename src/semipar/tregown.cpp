@@ -2,6 +2,7 @@
 
 #include "basis/basis.h"
 #include "distributions/distributions.h"
+#include "rdata/nse.h"
 #include "semipar/additiverun.h"
 #include "semipar/tgibbs.h"
 #include "toolkit/argchecks.h"
@@ -58,6 +59,8 @@ vekreg tregnufixedlamk0_(const arma::vec& y, const arma::mat& V0, const arma::ma
         ownrun("tregnufixedlamk0_", y, S.B, P, tau2mean, tau2sd, nu, n0, m, true, lamstbar);
     r.logmarg = r.loglik + r.priorbeta + r.priorlamst + r.priortau2 -
                 (r.pdflamst + r.pdftau2 + r.pdfb);
+    r.logmarg = kv::logmargsum(r.logmarg, {r.loglik, r.priorbeta, r.priorlamst, r.priortau2,
+                                           -r.pdflamst, -r.pdftau2, -r.pdfb});
     return r;
 }
 
@@ -86,6 +89,8 @@ vekreg tregnufixedlam2_(const arma::vec& y, const arma::mat& B, const arma::vec&
     kv::twoblockmembers(r, lamstbar);
     r.logmarg = r.loglik + r.priorbeta + r.priorlamst1 + r.priorlamst2 + r.priortau2 -
                 (r.pdflamst + r.pdftau2 + r.pdfb);
+    r.logmarg = kv::logmargsum(r.logmarg, {r.loglik, r.priorbeta, r.priorlamst1, r.priorlamst2,
+                                           r.priortau2, -r.pdflamst, -r.pdftau2, -r.pdfb});
     r.pdflamst = vekreg::unset;  // not kept
     return r;
 }

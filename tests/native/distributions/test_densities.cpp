@@ -164,8 +164,14 @@ TEST(GammaDensity, LargeShapesMatchRAndTheNormalLimit) {
     for (int jj : {18, 40, 53, 133, 332, 664, 996})
         for (int e : {0, -20, 30}) {
             const double y = std::ldexp(1.0, jj), sy = std::sqrt(y);
-            const double shapes[] = {y, y + sy, y - 2.5 * sy, y + 6.0 * sy, std::nextafter(y, 0.0),
-                                     std::nextafter(y, 2.0 * y), 4.0 * y, y / 3.0};
+            const double shapes[] = {y,
+                                     y + sy,
+                                     y - 2.5 * sy,
+                                     y + 6.0 * sy,
+                                     std::nextafter(y, 0.0),
+                                     std::nextafter(y, 2.0 * y),
+                                     4.0 * y,
+                                     y / 3.0};
             for (int k = 0; k < 8; ++k) {
                 x.push_back(std::ldexp(1.0, jj - e));
                 ix.push_back(std::ldexp(1.0, e - jj));

@@ -110,7 +110,8 @@ TEST_F(LikDp, HugeDegreesOfFreedomGiveTheNormalLikelihood) {
     for (double nu : {1e12, 1e20, 1e100, 1e300}) {
         SCOPED_TRACE(nu);
         for (double v : likdp3_(y6, m6, 0.8, 1.0, nu, 5)) EXPECT_NEAR(v, sc, 1e-9);
-        for (double v : likdp3muis2i_(y6, m6, 1.0, 1e-12, nu, 0.7 * nu, 5)) EXPECT_NEAR(v, ls, 1e-9);
+        for (double v : likdp3muis2i_(y6, m6, 1.0, 1e-12, nu, 0.7 * nu, 5))
+            EXPECT_NEAR(v, ls, 1e-9);
     }
 }
 
