@@ -18,8 +18,9 @@
 // Poisson form of Loader's saddle-point expansion; for a < 1 its shape-a twin),
 // none of whose terms is larger than the result, so it is accurate at every
 // shape; log b is then added for the change of scale. The point's own
-// rounding limits any form: near the mode a relative change eps of b x moves
-// the value by about eps sqrt(a) (z / sqrt(a) sd's).
+// rounding limits any form: near the mode a relative change e of b x is
+// e sqrt(a) sd's, so from a = 1e32 on the doubles next to the mode lie a sd
+// and more from it; the density is then accurate at the point as given.
 // Everywhere else (x <= 0, a zero or negative shape or rate, NaN, infinities,
 // b x outside the normal range) the written form gives its IEEE results.
 

@@ -39,9 +39,10 @@ arma::vec t_kernel(const arma::vec& d, double s2, double nu) {
 // As written, (log Gamma((nu + k)/2) - log Gamma(nu/2)) - (k/2) log(pi nu),
 // while the two log-gamma values sum to at most kv::cancelbound in magnitude.
 // At a larger nu they are each about (nu/2) log(nu/2) and their difference
-// about (k/2) log(nu/2), lost in their rounding from nu near 1e15 on, so
-// there the constant is -(k/2) log(2 pi) plus Stirling's correction
-// lgammaratio(nu/2, k/2), which tends to 0 as nu grows.
+// about (k/2) log(nu/2); their rounding reaches 1e-3 at nu = 1e12 and the
+// whole difference near nu = 1e16. There the constant is -(k/2) log(2 pi)
+// plus Stirling's correction lgammaratio(nu/2, k/2), which tends to 0 as nu
+// grows (the bound is passed near nu = 3.6e5 for k = 1).
 double kv::tlognorm(double nu, double k) {
     const double a = (k + nu) * 0.5, x = nu * 0.5;
     const double la = lngamma_(a), lx = lngamma_(x);
