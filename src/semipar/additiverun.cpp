@@ -132,11 +132,15 @@ twoblocks::twoblocks(const arma::vec& beta0r_, const arma::field<arma::mat>& A0i
     L0pf_(1) = arma::chol(A2);
 }
 
-void twoblockmembers(vekreg& r, const arma::vec& lamstbar) {
+void twoblockmembers(vekreg& r, const runtail& T) {
     r.lambar1 = r.lambar(0);
     r.lambar2 = r.lambar(1);
-    r.priorlamst1 = pdfg1_(lamstbar(0), r.lamstnu0(0) / 2.0, r.lamstd0(0) / 2.0);
-    r.priorlamst2 = pdfg1_(lamstbar(1), r.lamstnu0(1) / 2.0, r.lamstd0(1) / 2.0);
+    const auto prior = [&](arma::uword j) {
+        if (!arma::any(T.moved == j)) return 0.0;
+        return pdfg1_(T.lamstbar(j), r.lamstnu0(j) / 2.0, r.lamstd0(j) / 2.0);
+    };
+    r.priorlamst1 = prior(0);
+    r.priorlamst2 = prior(1);
     r.lambar.reset();
     r.priorlamst = r.nu0 = r.d0 = vekreg::unset;
 }

@@ -95,9 +95,11 @@ struct twoblocks {
 
 // The per-block members of a two-block result in place of the vector ones:
 // lambar1, lambar2 from r.lambar and priorlamst1, priorlamst2 (the log gamma
-// prior densities of lamstbar(0), lamstbar(1)); lambar is emptied and
+// prior densities of T.lamstbar(0), T.lamstbar(1); 0 for a block that the
+// lambda* ordinate leaves out, see movedblocks); lambar is emptied and
 // priorlamst, nu0 and d0 unset.
-void twoblockmembers(vekreg& r, const arma::vec& lamstbar);
+struct runtail;
+void twoblockmembers(vekreg& r, const runtail& T);
 
 // The prior precision B0inv = A0inv_ with block j scaled by lambda_j, and
 // B0invb0 = B0inv beta0r_.

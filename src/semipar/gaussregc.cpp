@@ -113,7 +113,7 @@ vekreg gaussregclam2_(const arma::vec& y, const arma::mat& B, const arma::vec& b
 
     kv::runtail T;
     vekreg r = conjugaterun("gaussregclam2_", y, B, Q, s2mean, s2sd, n0, m, T);
-    kv::twoblockmembers(r, T.lamstbar);
+    kv::twoblockmembers(r, T);
     r.logmarg = ((((r.priorbeta + r.priors2) + r.priorlamst1) + r.priorlamst2) + r.loglik) -
                 ((r.pdfs2 + r.pdfb) + r.pdflamst);
     r.logmarg = kv::logmargsum(r.logmarg, {r.priorbeta, r.priors2, r.priorlamst1, r.priorlamst2,

@@ -47,6 +47,8 @@ test_that("a prior held tight at its mean gives the fit with that parameter fixe
     list("t", "lamstsd", lamstmean = rep(0.3, 3)),
     list("dpm", "lamstsd", lamstmean = rep(0.3, 3)),
     list("probit", "lamstsd", lamstmean = rep(0.3, 3)),
+    list("gaussian", "lamstsd2", lamstmean = rep(0.3, 3)),
+    list("dpm", "lamstsd2", lamstmean = rep(0.3, 3)),
     list("gaussian", "s2sd"), list("t", "s2sd"), list("dpm", "s2sd"),
     list("gaussian", "s2sd", s2mean = 0.13), list("t", "s2sd", s2mean = 0.13),
     list("dpm", "s2sd", s2mean = 0.13), list("dpm", "alphasd"),
@@ -56,8 +58,9 @@ test_that("a prior held tight at its mean gives the fit with that parameter fixe
     arg <- row[[2]]
     more <- row[-(1:2)]
     at <- function(sd) {
-      v <- if (arg == "lamstsd") rep(sd, 3) else sd
-      do.call(tightfit, c(list(model), setNames(list(v), arg), more))
+      # lamstsd2: the second block's lambda* alone held, the others free
+      v <- switch(arg, lamstsd = rep(sd, 3), lamstsd2 = c(2, sd, 2), sd)
+      do.call(tightfit, c(list(model), setNames(list(v), sub("2$", "", arg)), more))
     }
     ref <- at(1e-6)
     for (sd in c(1e-4, 1e-8, 1e-12, 1e-20, 1e-100)) {

@@ -16,7 +16,7 @@ namespace {
 // log marginal likelihood must stay that of the parameter held at 0.3, the
 // fit at sd 1e-6, within a few nse (before, exactly 0 or thousands off).
 struct tight {
-    bool lamst, variance, alpha;
+    bool lamst, variance, alpha, lastonly;  // lastonly: the last block's lambda* alone
 };
 
 vekreg dpscale(const Problem& p, int tau, double alphasd) {
@@ -41,7 +41,7 @@ TEST(TightPriors, AdditiveSamplersHoldTheParameterAtItsMean) {
     const struct {
         const char* name;
         runner run;
-        bool alpha;
+        bool alpha, twoblocks = false;
     } samplers[] = {
         {"gaussregnclamk1_", [](const Problem& p, double) { return run_gauss2(p, 12, 50, 300, 3); },
          false},
@@ -52,19 +52,31 @@ TEST(TightPriors, AdditiveSamplersHoldTheParameterAtItsMean) {
         {"gaussregclamk_", [](const Problem& p, double) { return run_conj(p, 50, 300, 3); }, false},
         {"dpmregnufixedlamk_", [](const Problem& p, double a) { return dpscale(p, 0, a); }, true},
         {"dpmregnufixedlamk1_", [](const Problem& p, double a) { return dpscale(p, 12, a); }, true},
+        {"gaussregclam2_", [](const Problem& p, double) { return run_conj2(p, 50, 300, 3); }, false,
+         true},
+        {"tregnufixedlam2_",
+         [](const Problem& p, double) {
+             return seeded(3, [&] {
+                 const vekreg& S = p.S;
+                 return tregnufixedlam2_(p.y, S.B, S.beta0r_, S.A0inv_, S.A0f, S.A0invf, p.s2mean,
+                                         p.s2sd, p.lamstmean, p.lamstsd, p.c, 5.0, 50, 300);
+             });
+         },
+         false, true},
     };
     for (const auto& s : samplers)
-        for (const tight t : {tight{true, false, false}, tight{false, true, false},
-                              tight{false, false, true}}) {
+        for (const tight t : {tight{true, false, false, false}, tight{true, false, false, true},
+                              tight{false, true, false, false}, tight{false, false, true, false}}) {
             if (t.alpha && !s.alpha) continue;
             // the Metropolis-Hastings sampler's psi ordinate, a ratio of
             // natural-scale averages, fails at such a variance prior already at
             // sd 1e-6 (+Inf): a limit of that estimator, not of these terms
             if (t.variance && std::string(s.name) == "tregnufixedlamkMH_") continue;
             const auto fit = [&](double sd) {
-                Problem p = tiny_problem();
+                Problem p = s.twoblocks ? smooth_only(tiny_problem()) : tiny_problem();
                 p.lamstmean.fill(0.3);
-                if (t.lamst) p.lamstsd.fill(sd);
+                if (t.lamst && t.lastonly) p.lamstsd(p.lamstsd.n_elem - 1) = sd;
+                if (t.lamst && !t.lastonly) p.lamstsd.fill(sd);
                 if (t.variance) {
                     p.s2mean = 0.3;
                     p.s2sd = sd;
@@ -76,6 +88,7 @@ TEST(TightPriors, AdditiveSamplersHoldTheParameterAtItsMean) {
             const vekreg ref = fit(1e-6);
             for (double sd : {1e-30, 1e-100}) {
                 SCOPED_TRACE(std::string(s.name) + (t.lamst ? " lamstsd " : "") +
+                             (t.lastonly ? "(last block) " : "") +
                              (t.variance ? " s2sd " : "") + (t.alpha ? " alphasd " : "") +
                              std::to_string(std::log10(sd)));
                 const vekreg r = fit(sd);
