@@ -1,8 +1,9 @@
 // Log-gamma functions (R's lgammafn) and the gamma, inverse-gamma and
 // Dirichlet log densities. Gamma densities take a shape a and a RATE b,
 // inverse-gamma densities a shape a and a SCALE b; arguments are always
-// (x, a, b). Vector and matrix forms are element-wise; a single x stands for
-// every element and a column x for every column of matrices a and b.
+// (x, a, b), and both are accurate at every shape (gammadens.cpp says how).
+// Vector and matrix forms are element-wise; a single x stands for every
+// element and a column x for every column of matrices a and b.
 // Sizes are checked a against b ("element-wise multiplication"), then x
 // against b ("element-wise multiplication" for b*x, "element-wise division"
 // for b/x), then x against a ("element-wise multiplication").

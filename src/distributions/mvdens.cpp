@@ -21,7 +21,7 @@ double normal_log(const arma::vec& z, double s) {
 
 double t_log(const arma::vec& z, double s, double nu) {
     const double k = z.n_elem;
-    return t_const(nu, k, s) - (k + nu) * 0.5 * std::log(arma::dot(z, z) / nu + 1.0);
+    return t_const(nu, k, s) - kv::tkernel((k + nu) * 0.5, arma::dot(z, z) / nu);
 }
 
 // The quadratic-form factor z_i = U (X - M)_i of every column, passed to f
@@ -98,7 +98,7 @@ arma::vec pdfmvn2_(const arma::vec& x, const arma::vec& mu, const arma::mat& P,
 double pdfmvt1_(double x, double mu, double h, double nu) {
     const double d = x - mu;
     return t_const(nu, 1.0, 0.0) + 0.5 * std::log(h) -
-           ((nu + 1.0) * 0.5) * std::log(h * d * d / nu + 1.0);
+           kv::tkernel((nu + 1.0) * 0.5, h * d * d / nu);
 }
 
 double pdfmvt1_(const arma::vec& x, const arma::vec& mu, const arma::mat& P, double nu) {
@@ -116,7 +116,7 @@ arma::vec pdfmvt1_(const arma::mat& X, const arma::mat& M, const arma::mat& P, d
     const double C = t_const(nu, k, half_logdet(U));
     arma::vec out(X.n_cols);
     each_column(X, M, U, [&](arma::uword i, const arma::vec& z) {
-        out(i) = C - std::log(arma::dot(z, z) / nu + 1.0) * a;
+        out(i) = C - kv::tkernel(a, arma::dot(z, z) / nu);
     });
     return out;
 }
@@ -127,7 +127,7 @@ arma::vec pdfmvt1a_(const arma::mat& X, const arma::mat& M, const arma::mat& P, 
     const double C = t_const(nu, k, half_logdet(U));
     const arma::mat Q = U * (X - M);
     const arma::vec q = arma::sum(Q % Q, 0).t();
-    return C - a * arma::log(q / nu + 1.0);
+    return C - kv::tkernel(a, arma::vec(q / nu));
 }
 
 arma::vec pdfmvt2_(double x, double mu, double c, const arma::rowvec& r, const arma::vec& nu) {
@@ -146,13 +146,16 @@ arma::vec pdfmvt2_(const arma::vec& x, const arma::vec& mu, const arma::mat& P,
     const double k = x.n_elem;
     const arma::rowvec r = arma::sqrt(lambda);
     const arma::vec a = (nu + k) * 0.5;
-    const arma::vec c = (lngammav_(a) - lngammav_(nu / 2.0)) - (0.5 * k) * arma::log(nu * kv::pi);
+    arma::vec c(nu.n_elem);
+    for (arma::uword j = 0; j < nu.n_elem; ++j) c(j) = kv::tlognorm(nu(j), k);
     const arma::mat U = arma::chol(P);
     const double s = half_logdet(U);
     const arma::vec d = x - mu;
     const arma::mat Z = (U * d) * r;
     const arma::vec e = arma::sum(Z % Z, 0).t() / nu;
-    return ((c + k * arma::log(r).t()) + s) - a % arma::log(1.0 + e);
+    arma::vec kern(e.n_elem);
+    for (arma::uword j = 0; j < kern.n_elem; ++j) kern(j) = kv::tkernel(a(j), e(j));
+    return ((c + k * arma::log(r).t()) + s) - kern;
 }
 
 double pdfwish1_(const arma::mat& W, const arma::mat& R, double nu) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "distributions/distributions.h"
+#include "rdata/nse.h"
 #include "toolkit/argchecks.h"
 #include "updates/updates.h"
 
@@ -38,6 +39,7 @@ vekreg gaussregc_(const arma::vec& y, const arma::mat& X, const arma::vec& b0, c
     r.priorbeta = pdfmvn1_(r.b1, b0, A / r.s2bar);
     r.priors2 = pdfig1_(r.s2bar, nu0 / 2.0, d0 / 2.0);
     r.logmarg = r.priorbeta + r.priors2 + r.loglik - (r.pdfs2 + r.pdfb);
+    r.logmarg = kv::logmargsum(r.logmarg, {r.priorbeta, r.priors2, r.loglik, -r.pdfs2, -r.pdfb});
     return r;
 }
 

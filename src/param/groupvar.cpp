@@ -89,6 +89,7 @@ vekreg gaussregh_(const arma::vec& y, const arma::mat& X,
     r.pdfb = pdfb;
     r.pdfs2 = pdfs2;
     r.logmarg = r.priorbeta + r.priors2 + r.loglik - (r.pdfb + r.pdfs2);
+    r.logmarg = kv::logmargsum(r.logmarg, {r.priorbeta, r.priors2, r.loglik, -r.pdfb, -r.pdfs2});
     r.nse = margnse_(w, 20);
     return r;
 }

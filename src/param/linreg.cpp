@@ -89,6 +89,7 @@ vekreg gaussrun(const char* who, const arma::vec& y, const arma::mat& X, const a
         r.pdfs2 = pdfscale;
     }
     r.logmarg = r.priorbeta + priorscale + r.loglik - (r.pdfb + pdfscale);
+    r.logmarg = kv::logmargsum(r.logmarg, {r.priorbeta, priorscale, r.loglik, -r.pdfb, -pdfscale});
     r.nse = margnse_(w, 20);
     return r;
 }

@@ -128,6 +128,8 @@ vekreg tregnufixed_(const arma::vec& y, const arma::mat& X, const arma::vec& b0,
     vekreg r =
         S.result(std::move(betad), std::move(tau2d), betabar, tau2bar, nu, pdftau2, pdfb, O);
     r.logmarg = r.loglik + r.priorbeta + r.priortau2 - (r.pdftau2 + r.pdfb);
+    r.logmarg =
+        kv::logmargsum(r.logmarg, {r.loglik, r.priorbeta, r.priortau2, -r.pdftau2, -r.pdfb});
     return r;
 }
 
@@ -188,5 +190,7 @@ vekreg treg_(const arma::vec& y, const arma::mat& X, const arma::vec& b0, const 
     r.nuprob = std::move(pd);
     r.logmarg = std::log(pistar) + r.loglik + r.priorbeta + r.priortau2 -
                 (std::log(pstar) + r.pdftau2 + r.pdfb);
+    r.logmarg = kv::logmargsum(r.logmarg, {std::log(pistar), r.loglik, r.priorbeta, r.priortau2,
+                                           -std::log(pstar), -r.pdftau2, -r.pdfb});
     return r;
 }

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "toolkit/constants.h"
+#include "toolkit/reductions.h"
+
 namespace {
 
 // Long-run covariance of the row means of M over L lags: (G0 + S) / G with
@@ -46,6 +49,14 @@ namespace kv {
 
 double boundednse(double logmarg, double bound, double nse) {
     return logmarg > bound ? arma::datum::inf : nse;
+}
+
+double logmargsum(double stated, std::initializer_list<double> terms) {
+    double size = 0.0;
+    for (double t : terms) size += std::fabs(t);
+    // an infinite or NaN term keeps the IEEE result of the stated form
+    if (size <= kv::cancelbound || !std::isfinite(size)) return stated;
+    return kv::exactsum(terms);
 }
 
 }  // namespace kv

@@ -4,6 +4,8 @@
 
 #include <RcppArmadillo.h>
 
+#include <initializer_list>
+
 // M: one row per averaged series (natural scale), one column per sweep;
 // L: number of lags, at most ncol(M) - 1. NSE of sum_k log(mean of row k).
 double margnse_(arma::mat M, int L);
@@ -21,5 +23,14 @@ namespace kv {
 // every log p(y) by bound: +Inf when the estimate lies above it (it cannot be
 // right, and its error is unknown), else nse.
 double boundednse(double logmarg, double bound, double nse);
+
+// A log marginal likelihood from its terms (prior ordinates, likelihood and
+// posterior ordinates negated): the sampler's own expression `stated`, while
+// the terms' magnitudes sum to at most cancelbound; beyond, their exact sum.
+// A prior far tighter than the spacing of doubles at its mean (lambda* with
+// sd 1e-100) puts the posterior mean a million sd's and more from the mode:
+// its prior and posterior ordinates there are then huge and equal, and every
+// other term is lost in their rounding when they are added in turn.
+double logmargsum(double stated, std::initializer_list<double> terms);
 
 }  // namespace kv

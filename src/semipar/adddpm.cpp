@@ -11,6 +11,7 @@
 #include "semipar/dpchains.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
+#include "toolkit/reductions.h"
 #include "toolkit/sweeps.h"
 #include "updates/updates.h"
 
@@ -200,7 +201,8 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
         C.advance(beta);
     }
     arma::rowvec w, lw;
-    const double joint = pdfavg_(ordbeta + ordalpha, w);
+    const double prioralph = pdfg1_(alphabar, D.a_alpha, D.b_alpha);
+    const kv::alphabeta J = kv::alphabetaordinate(ordalpha, ordbeta, prioralph, w);
 
     kv::printitem("calculating log-likelihood ...");
     const arma::rowvec lik = likdp3muis2i_(y, B * betabar, alphabar, kappa, D.nu0, D.d0, m);
@@ -209,8 +211,10 @@ vekreg bayesadddpmmuis2ireg_(const arma::vec& y, const arma::mat& X, const arma:
     vekreg r;
     r.loglik = pdfavg_(lik, lw);
     r.priorbeta = pdfmvn1_(betabar, b0, A.B0inv);
-    r.prioralph = pdfg1_(alphabar, D.a_alpha, D.b_alpha);
-    r.logmarg = r.loglik + r.priorbeta + r.prioralph - joint;
+    r.prioralph = prioralph;
+    r.logmarg = J.apart ? kv::exactsum({r.loglik, r.priorbeta, -J.rest})
+                        : kv::logmargsum(r.loglik + r.priorbeta + r.prioralph - J.pdfb,
+                                         {r.loglik, r.priorbeta, r.prioralph, -J.pdfb});
     // above the bound of the mixture the estimate cannot be right
     r.nse = kv::boundednse(r.logmarg, kv::dplogmargbound(D, n), margnse_(arma::mat(w), 20));
     r.pdfb = ordbeta(m - 1);
@@ -280,7 +284,8 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
                          {{"this is pdfb", ordbeta(j)}, {"this is pdfa", ordalpha(j)}});
         C.advance(beta);
     }
-    const double joint = pdfavg_(ordbeta + ordalpha, w);
+    const double prioralph = pdfg1_(alphabar, D.a_alpha, D.b_alpha);
+    const kv::alphabeta J = kv::alphabetaordinate(ordalpha, ordbeta, prioralph, w);
     O.row(1) = w;
 
     kv::printitem("calculating log-likelihood ...");
@@ -291,9 +296,12 @@ vekreg bayesadddpmreg_(const arma::vec& y, const arma::mat& X, const arma::mat& 
     r.loglik = pdfavg_(lik, w);
     r.priorbeta = pdfmvn1_(betabar, b0, A.B0inv);
     r.priors2 = pdfig1_(s2bar, D.nu0 / 2.0, D.d0 / 2.0);
-    r.prioralph = pdfg1_(alphabar, D.a_alpha, D.b_alpha);
+    r.prioralph = prioralph;
     r.pdfs2 = pdfs2;
-    r.logmarg = r.loglik + r.priorbeta + r.priors2 + r.prioralph - (joint + pdfs2);
+    r.logmarg = J.apart ? kv::exactsum({r.loglik, r.priorbeta, r.priors2, -pdfs2, -J.rest})
+                        : kv::logmargsum(
+                              r.loglik + r.priorbeta + r.priors2 + r.prioralph - (J.pdfb + pdfs2),
+                              {r.loglik, r.priorbeta, r.priors2, r.prioralph, -J.pdfb, -pdfs2});
     r.nse = margnse_(O, 20);
     r.pdfb = ordbeta(m - 1);
     r.Borig = std::move(A.B);

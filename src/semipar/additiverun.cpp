@@ -4,11 +4,13 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "basis/basis.h"
 #include "distributions/distributions.h"
 #include "rdata/nse.h"
 #include "toolkit/argchecks.h"
+#include "toolkit/constants.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
 
@@ -235,11 +237,15 @@ twoblocks::twoblocks(const arma::vec& beta0r_, const arma::field<arma::mat>& A0i
     L0pf_(1) = arma::chol(A2);
 }
 
-void twoblockmembers(vekreg& r, const arma::vec& lamstbar) {
+void twoblockmembers(vekreg& r, const runtail& T) {
     r.lambar1 = r.lambar(0);
     r.lambar2 = r.lambar(1);
-    r.priorlamst1 = pdfg1_(lamstbar(0), r.lamstnu0(0) / 2.0, r.lamstd0(0) / 2.0);
-    r.priorlamst2 = pdfg1_(lamstbar(1), r.lamstnu0(1) / 2.0, r.lamstd0(1) / 2.0);
+    const auto prior = [&](arma::uword j) {
+        if (!arma::any(T.moved == j)) return 0.0;
+        return pdfg1_(T.lamstbar(j), r.lamstnu0(j) / 2.0, r.lamstd0(j) / 2.0);
+    };
+    r.priorlamst1 = prior(0);
+    r.priorlamst2 = prior(1);
     r.lambar.reset();
     r.priorlamst = r.nu0 = r.d0 = vekreg::unset;
 }
@@ -278,6 +284,8 @@ vekreg conjugatestart(const blockprior& P, const arma::vec& y, const arma::mat& 
 lamchain lamchainstart(const blockprior& P, int m) {
     lamchain L;
     L.lambda = P.lamstmean / P.cvec;
+    L.nu0 = P.lamstnu0;
+    L.d0 = P.lamstd0;
     for (arma::mat* d : {&L.lamd, &L.lamstd, &L.nu1d, &L.d1d}) d->zeros(P.J, m);
     return L;
 }
@@ -299,19 +307,31 @@ void lamchaindraw(const arma::vec& beta, const blockprior& P, int i, lamchain& L
 }
 
 double ordlamst(const arma::vec& lamstbar, const arma::mat& nu1, const arma::mat& d1,
-                arma::rowvec& w) {
+                const arma::uvec& blocks, arma::rowvec& w) {
     arma::rowvec acc(nu1.n_cols, arma::fill::zeros);
-    for (arma::uword j = 0; j < lamstbar.n_elem; ++j)
+    for (const arma::uword j : blocks)
         acc += pdfg1r_(lamstbar(j), nu1.row(j) / 2.0, d1.row(j) / 2.0);
     return pdfavg_(acc, w);
 }
 
-double priorlamstsum(const arma::vec& lamstbar, const arma::vec& lamstnu0,
-                     const arma::vec& lamstd0) {
+double priorlamstsum(const arma::vec& lamstbar, const arma::vec& lamstnu0, const arma::vec& lamstd0,
+                     const arma::uvec& blocks) {
     double s = 0.0;
-    for (arma::uword j = 0; j < lamstbar.n_elem; ++j)
+    for (const arma::uword j : blocks)
         s += pdfg1_(lamstbar(j), 0.5 * lamstnu0(j), 0.5 * lamstd0(j));
     return s;
+}
+
+arma::uvec movedblocks(const arma::vec& lamstbar, const lamchain& L) {
+    std::vector<arma::uword> moved;
+    for (arma::uword j = 0; j < lamstbar.n_elem; ++j) {
+        const double prior = pdfg1_(lamstbar(j), 0.5 * L.nu0(j), 0.5 * L.d0(j));
+        const bool fixed = !(std::fabs(prior) <= kv::cancelbound) && std::isfinite(prior) &&
+                           arma::all(L.nu1d.row(j) == L.nu0(j)) &&
+                           arma::all(L.d1d.row(j) == L.d0(j));
+        if (!fixed) moved.push_back(j);
+    }
+    return arma::uvec(moved);
 }
 
 runtail runtailstart(const arma::mat& betad, const lamchain& L, int rows) {
@@ -321,7 +341,8 @@ runtail runtailstart(const arma::mat& betad, const lamchain& L, int rows) {
     T.lamstbar = arma::mean(L.lamstd, 1);
     T.O.set_size(rows, betad.n_cols);
     arma::rowvec w;
-    T.pdflamst = ordlamst(T.lamstbar, L.nu1d, L.d1d, w);
+    T.moved = movedblocks(T.lamstbar, L);
+    T.pdflamst = ordlamst(T.lamstbar, L.nu1d, L.d1d, T.moved, w);
     T.O.row(0) = w;
     return T;
 }
@@ -345,7 +366,7 @@ vekreg runresult(const runtail& T, arma::mat betad, arma::mat lamd, arma::mat B0
         r.priorbeta += pdfmvn1_(arma::vec(T.betabar(rest)), arma::vec(P.beta0r_(rest)),
                                 arma::mat(P.A0inv_(rest, rest)));
     }
-    r.priorlamst = priorlamstsum(T.lamstbar, r.lamstnu0, r.lamstd0);
+    r.priorlamst = priorlamstsum(T.lamstbar, r.lamstnu0, r.lamstd0, T.moved);
     r.pdflamst = T.pdflamst;
     r.nse = margnse_(T.O, 20);
     return r;

@@ -100,9 +100,11 @@ struct twoblocks {
 
 // The per-block members of a two-block result in place of the vector ones:
 // lambar1, lambar2 from r.lambar and priorlamst1, priorlamst2 (the log gamma
-// prior densities of lamstbar(0), lamstbar(1)); lambar is emptied and
+// prior densities of T.lamstbar(0), T.lamstbar(1); 0 for a block that the
+// lambda* ordinate leaves out, see movedblocks); lambar is emptied and
 // priorlamst, nu0 and d0 unset.
-void twoblockmembers(vekreg& r, const arma::vec& lamstbar);
+struct runtail;
+void twoblockmembers(vekreg& r, const runtail& T);
 
 // The prior precision B0inv = A0inv_ with block j scaled by lambda_j, and
 // B0invb0 = B0inv beta0r_.
@@ -138,6 +140,7 @@ vekreg conjugatestart(const blockprior& P, const arma::vec& y, const arma::mat& 
 struct lamchain {
     arma::vec lambda, lamst, nu1, d1;
     arma::mat lamd, lamstd, nu1d, d1d;
+    arma::vec nu0, d0;  // the blocks' prior pairs (lamstnu0, lamstd0)
 };
 
 // The chain of P's J blocks at lambda = lamstmean / cvec, with m zero
@@ -152,16 +155,25 @@ void lamchaindraw(const arma::vec& beta, const blockprior& P, int i, lamchain& L
                   double s2 = 1.0);
 
 // Rao-Blackwellised log ordinate of lambda* at lamstbar: the log of the mean
-// over sweeps of prod_j Gamma(lamstbar_j; nu1_ji / 2, rate d1_ji / 2), with
-// nu1 and d1 holding one row per block and one column per sweep. w gets the
-// scaled per-sweep ordinates.
+// over sweeps of prod_j Gamma(lamstbar_j; nu1_ji / 2, rate d1_ji / 2) over
+// the blocks j of `blocks`, with nu1 and d1 holding one row per block and one
+// column per sweep. w gets the scaled per-sweep ordinates.
 double ordlamst(const arma::vec& lamstbar, const arma::mat& nu1, const arma::mat& d1,
-                arma::rowvec& w);
+                const arma::uvec& blocks, arma::rowvec& w);
 
-// Sum over blocks of the log gamma prior densities of lamstbar_j (0 with no
-// blocks).
-double priorlamstsum(const arma::vec& lamstbar, const arma::vec& lamstnu0,
-                     const arma::vec& lamstd0);
+// Sum over the blocks j of `blocks` of the log gamma prior densities of
+// lamstbar_j (0 with no blocks).
+double priorlamstsum(const arma::vec& lamstbar, const arma::vec& lamstnu0, const arma::vec& lamstd0,
+                     const arma::uvec& blocks);
+
+// The blocks whose lambda* the data move: all but those held by a prior so
+// tight that its ordinate at lamstbar_j passes kv::cancelbound (lamstbar_j
+// lies a million sd's and more from the mode, a spacing of doubles away) and
+// whose every full conditional is that prior to the last bit. Such a block's
+// prior and posterior ordinates are one and the same huge number, so it
+// enters neither pdflamst nor priorlamst, whose other terms would be lost in
+// its rounding.
+arma::uvec movedblocks(const arma::vec& lamstbar, const lamchain& L);
 
 // The tail of a run after its main sweeps: the posterior means of the kept
 // beta and lambda draws, the ordinate pdflamst of lambda* at lamstbar and
@@ -170,6 +182,7 @@ double priorlamstsum(const arma::vec& lamstbar, const arma::vec& lamstnu0,
 // from its reduced runs).
 struct runtail {
     arma::vec betabar, lambar, lamstbar;
+    arma::uvec moved;  // the blocks of the lambda* ordinates (movedblocks)
     double pdflamst;
     arma::mat O;
 };

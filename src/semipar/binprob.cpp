@@ -93,6 +93,8 @@ vekreg binprobsampler(const arma::vec& y, const arma::mat& B, const kv::blockpri
     r.loglik = link.t ? likbinregt_(y, B, T.betabar, link.nu) : likbinprob_(y, B, T.betabar);
     r.pdfb = pdfb;
     r.logmarg = r.loglik + r.priorbeta + r.priorlamst - (r.pdflamst + r.pdfb);
+    r.logmarg =
+        kv::logmargsum(r.logmarg, {r.loglik, r.priorbeta, r.priorlamst, -r.pdflamst, -r.pdfb});
     // every likelihood of a 0/1 response is at most 1: above log p(y) = 0 the
     // reduced run's average missed betabar and the estimate cannot be right
     r.nse = kv::boundednse(r.logmarg, 0.0, r.nse);

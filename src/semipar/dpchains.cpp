@@ -18,6 +18,20 @@ dpprior dppriors(double s2mean, double s2sd, double alphamean, double alphasd) {
     return p;
 }
 
+alphabeta alphabetaordinate(const arma::rowvec& ordalpha, const arma::rowvec& ordbeta, double prior,
+                            arma::rowvec& w) {
+    alphabeta J;
+    J.apart = !(std::fabs(prior) <= kv::cancelbound) && std::isfinite(prior);
+    if (!J.apart) {
+        J.pdfb = pdfavg_(ordalpha + ordbeta, w);
+        J.rest = J.pdfb - prior;
+        return J;
+    }
+    J.rest = pdfavg_((ordalpha - prior) + ordbeta, w);
+    J.pdfb = J.rest + prior;
+    return J;
+}
+
 double dplogmargbound(const dpprior& D, int n) {
     return -0.5 * n * std::log(2.0 * pi * D.d0 / (D.nu0 + n - 1.0));
 }

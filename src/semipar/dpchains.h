@@ -26,6 +26,22 @@ dpprior dppriors(double s2mean, double s2sd, double alphamean, double alphasd);
 // coefficients.
 double dplogmargbound(const dpprior& D, int n);
 
+// The joint log ordinate of (alpha, beta) from a reduced run's rows of alpha
+// and beta log ordinates: pdfb, the log mean of exp(alpha + beta) (w gets
+// its weights), with `prior` the alpha prior's log density at the same
+// point. Where that passes kv::cancelbound (a concentration prior far
+// tighter than the spacing of doubles at alphabar, whose prior and posterior
+// ordinates there are huge and equal) the prior is taken out of each sweep's
+// alpha ordinate before the beta ordinate is added, apart is set and rest
+// holds pdfb - prior, which the sum would lose; the log marginal likelihood
+// then uses rest in place of prior - pdfb.
+struct alphabeta {
+    double pdfb, rest;
+    bool apart;
+};
+alphabeta alphabetaordinate(const arma::rowvec& ordalpha, const arma::rowvec& ordbeta, double prior,
+                            arma::rowvec& w);
+
 // The close of a progress block: "this is alpha", alpha, "this is number
 // of clusters", the number, the stars.
 void printclusters(double alpha, arma::uword clusters);

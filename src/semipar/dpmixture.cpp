@@ -9,6 +9,7 @@
 #include "semipar/dpchains.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
+#include "toolkit/reductions.h"
 #include "updates/updates.h"
 
 vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec& beta0r_,
@@ -78,7 +79,8 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
                          {{"this is pdfalph", ordalpha(j)}, {"this is pdfb", ordbeta(j)}});
         chain.advance(beta);
     }
-    const double pdfb = pdfavg_(ordalpha + ordbeta, w);
+    const double prioralph = pdfg1_(alphabar, D.a_alpha, D.b_alpha);
+    const kv::alphabeta J = kv::alphabetaordinate(ordalpha, ordbeta, prioralph, w);
     T.O.row(1) = w;
 
     kv::printitem("calculating log-likelihood by Hyke and Tarv (2003)...");
@@ -88,9 +90,12 @@ vekreg dpmmuis2ireglamk_(const arma::vec& y, const arma::mat& B, const arma::vec
     vekreg r = kv::runresult(T, betad, std::move(L.lamd), std::move(B0inv), P, 0.0, 0.0);
     r.s2 = std::move(betad);
     r.loglik = pdfavg_(lik, w);
-    r.pdfb = pdfb;
-    r.logmarg = pdfg1_(alphabar, D.a_alpha, D.b_alpha) + r.loglik + r.priorbeta + r.priorlamst -
-                (r.pdflamst + r.pdfb);
+    r.pdfb = J.pdfb;
+    r.logmarg = J.apart
+                    ? kv::exactsum({r.loglik, r.priorbeta, r.priorlamst, -r.pdflamst, -J.rest})
+                    : kv::logmargsum(
+                          prioralph + r.loglik + r.priorbeta + r.priorlamst - (r.pdflamst + r.pdfb),
+                          {prioralph, r.loglik, r.priorbeta, r.priorlamst, -r.pdflamst, -r.pdfb});
     r.priortau2 = r.pdftau2 = 0.0;
     // An estimate above the bound comes from a reduced run that never came
     // near betabar (its average is carried by one sweep far out in the tails

@@ -3,10 +3,12 @@
 #include <utility>
 
 #include "distributions/distributions.h"
+#include "rdata/nse.h"
 #include "semipar/additiverun.h"
 #include "semipar/dpchains.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
+#include "toolkit/reductions.h"
 #include "updates/updates.h"
 
 namespace {
@@ -105,7 +107,8 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
                          {{"this is pdfalph", ordalpha(t)}, {"this is pdfb", ordbeta(t)}});
         C.advance(beta);
     }
-    const double pdfb = pdfavg_(ordalpha + ordbeta, ow);
+    const double prioralpha = pdfg1_(alphabar, D.a_alpha, D.b_alpha);
+    const kv::alphabeta J = kv::alphabetaordinate(ordalpha, ordbeta, prioralpha, ow);
     T.O.row(2) = ow;
 
     kv::printitem("calculating log-likelihood ...");
@@ -119,10 +122,14 @@ vekreg dpmregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::ve
     r.loglik = pdfavg_(lik, ow);
     r.priortau2 = pdfig1_(tau2bar, D.nu0 / 2.0, D.d0 / 2.0);
     r.pdftau2 = pdftau2;
-    r.pdfb = pdfb;
-    const double prioralpha = pdfg1_(alphabar, D.a_alpha, D.b_alpha);
-    r.logmarg = ((r.loglik + r.priorbeta + r.priorlamst) + prioralpha + r.priortau2) -
-                (r.pdflamst + r.pdftau2 + r.pdfb);
+    r.pdfb = J.pdfb;
+    r.logmarg = J.apart ? kv::exactsum({r.loglik, r.priorbeta, r.priorlamst, r.priortau2,
+                                        -r.pdflamst, -r.pdftau2, -J.rest})
+                        : kv::logmargsum(
+                              ((r.loglik + r.priorbeta + r.priorlamst) + prioralpha + r.priortau2) -
+                                  (r.pdflamst + r.pdftau2 + r.pdfb),
+                              {r.loglik, r.priorbeta, r.priorlamst, prioralpha, r.priortau2,
+                               -r.pdflamst, -r.pdftau2, -r.pdfb});
     return r;
 }
 
@@ -231,7 +238,9 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
         C0.advance(beta);
         C1.advance(beta);
     }
-    const double pdfb = pdfavg_(ordalpha + ordbeta, ow);
+    const double prioralpha =
+        pdfg1_(alphabar(0), D.a_alpha, D.b_alpha) + pdfg1_(alphabar(1), D.a_alpha, D.b_alpha);
+    const kv::alphabeta J = kv::alphabetaordinate(ordalpha, ordbeta, prioralpha, ow);
     T.O.row(2) = ow;
 
     kv::printitem("calculating log-likelihood ...");
@@ -247,10 +256,14 @@ vekreg dpmregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::v
     r.priortau2 = pdfig1_(tau2bar(0), D.nu0 / 2.0, D.d0 / 2.0) +
                   pdfig1_(tau2bar(1), D.nu0 / 2.0, D.d0 / 2.0);
     r.pdftau2 = pdftau2;
-    r.pdfb = pdfb;
-    const double prioralpha = pdfg1_(alphabar(0), D.a_alpha, D.b_alpha) +
-                              pdfg1_(alphabar(1), D.a_alpha, D.b_alpha);
-    r.logmarg = prioralpha + (((r.loglik + r.priorbeta) + r.priorlamst) + r.priortau2) -
-                ((r.pdflamst + r.pdftau2) + r.pdfb);
+    r.pdfb = J.pdfb;
+    r.logmarg = J.apart
+                    ? kv::exactsum({r.loglik, r.priorbeta, r.priorlamst, r.priortau2, -r.pdflamst,
+                                    -r.pdftau2, -J.rest})
+                    : kv::logmargsum(prioralpha +
+                                         (((r.loglik + r.priorbeta) + r.priorlamst) + r.priortau2) -
+                                         ((r.pdflamst + r.pdftau2) + r.pdfb),
+                                     {prioralpha, r.loglik, r.priorbeta, r.priorlamst, r.priortau2,
+                                      -r.pdflamst, -r.pdftau2, -r.pdfb});
     return r;
 }

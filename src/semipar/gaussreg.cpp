@@ -86,6 +86,8 @@ vekreg gaussregnclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& 
     r.pdfb = pdfb;
     r.logmarg = ((r.loglik + r.priorbeta) + r.priorlamst + r.priors2) -
                 ((r.pdflamst + r.pdfs2) + r.pdfb);
+    r.logmarg = kv::logmargsum(r.logmarg, {r.loglik, r.priorbeta, r.priorlamst, r.priors2,
+                                           -r.pdflamst, -r.pdfs2, -r.pdfb});
     // no log p(y) of the model exceeds the largest likelihood
     r.nse = kv::boundednse(r.logmarg, kv::regloglikmax(y, B), r.nse);
     return r;

@@ -86,6 +86,8 @@ vekreg gaussregclamk_(const arma::vec& y, const arma::mat& B, const arma::vec& b
     vekreg r = conjugaterun("gaussregclamk_", y, B, P, s2mean, s2sd, n0, m, T);
     r.logmarg = (((r.priorbeta + r.priors2) + r.priorlamst) + r.loglik) -
                 ((r.pdfs2 + r.pdfb) + r.pdflamst);
+    r.logmarg = kv::logmargsum(r.logmarg, {r.priorbeta, r.priors2, r.priorlamst, r.loglik,
+                                           -r.pdfs2, -r.pdfb, -r.pdflamst});
     // no log p(y) of the model exceeds the largest likelihood
     r.nse = kv::boundednse(r.logmarg, kv::regloglikmax(y, B), r.nse);
     return r;
@@ -112,9 +114,11 @@ vekreg gaussregclam2_(const arma::vec& y, const arma::mat& B, const arma::vec& b
 
     kv::runtail T;
     vekreg r = conjugaterun("gaussregclam2_", y, B, Q, s2mean, s2sd, n0, m, T);
-    kv::twoblockmembers(r, T.lamstbar);
+    kv::twoblockmembers(r, T);
     r.logmarg = ((((r.priorbeta + r.priors2) + r.priorlamst1) + r.priorlamst2) + r.loglik) -
                 ((r.pdfs2 + r.pdfb) + r.pdflamst);
+    r.logmarg = kv::logmargsum(r.logmarg, {r.priorbeta, r.priors2, r.priorlamst1, r.priorlamst2,
+                                           r.loglik, -r.pdfs2, -r.pdfb, -r.pdflamst});
     r.nse = kv::boundednse(r.logmarg, kv::regloglikmax(y, B), r.nse);
     return r;
 }

@@ -1,5 +1,7 @@
 #include "semipar/tgibbs.h"
 
+#include <utility>
+
 #include "distributions/distributions.h"
 #include "toolkit/progress.h"
 #include "updates/updates.h"
@@ -8,7 +10,7 @@ namespace kv {
 
 vekreg tgibbs(const arma::vec& y, const arma::mat& B, const blockprior& P, double nu0,
               double d0, double nu, int n0, int m, arma::vec beta, double tau2,
-              const tgibbsform& form, arma::vec& lamstbar) {
+              const tgibbsform& form, runtail& tail) {
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
     lamchain L = lamchainstart(P, m);
     arma::mat betad(k, m, arma::fill::zeros), tau2d(1, m, arma::fill::zeros),
@@ -78,7 +80,7 @@ vekreg tgibbs(const arma::vec& y, const arma::mat& B, const blockprior& P, doubl
     r.priortau2 = pdfig1_(tau2bar, nu0 / 2.0, d0 / 2.0);
     r.pdftau2 = pdftau2;
     r.pdfb = pdfb;
-    lamstbar = T.lamstbar;
+    tail = std::move(T);
     return r;
 }
 

@@ -24,9 +24,10 @@ struct tgibbsform {
 // IG(nu0/2, d0/2): returns beta, tau2, s2 (tau2 nu / (nu - 2), +Inf for
 // nu <= 2), lam, lambar, B0invbar, nu0, d0, lamstnu0, lamstd0 and the terms
 // loglik, priorbeta, priortau2, priorlamst, pdflamst, pdftau2, pdfb and nse;
-// the sampler adds logmarg. lamstbar receives the posterior mean of lambda*.
+// the sampler adds logmarg. tail receives the run's tail (the posterior
+// means, lamstbar among them, and the blocks of the lambda* ordinates).
 vekreg tgibbs(const arma::vec& y, const arma::mat& B, const blockprior& P, double nu0,
               double d0, double nu, int n0, int m, arma::vec beta, double tau2,
-              const tgibbsform& form, arma::vec& lamstbar);
+              const tgibbsform& form, runtail& tail);
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #include "semipar/treg.h"
 
 #include "distributions/distributions.h"
+#include "rdata/nse.h"
 #include "semipar/additiverun.h"
 #include "semipar/tgibbs.h"
 #include "toolkit/argchecks.h"
@@ -24,10 +25,12 @@ vekreg tregnufixedlamk_(const arma::vec& y, const arma::mat& B, const arma::vec&
     double nu0;
     const double d0 = paramig_(tau2mean, tau2sd, nu0);
     vekreg V = kv::conjugatestart(P, y, B, nu0, d0);
-    arma::vec lamstbar;
+    kv::runtail tail;
     vekreg r = kv::tgibbs(y, B, P, nu0, d0, nu, n0, m, std::move(V.betadraw), V.s2draw,
-                          kv::tgibbsform(), lamstbar);
+                          kv::tgibbsform(), tail);
     r.logmarg = r.loglik + r.priorbeta + r.priorlamst + r.priortau2 -
                 (r.pdflamst + r.pdftau2 + r.pdfb);
+    r.logmarg = kv::logmargsum(r.logmarg, {r.loglik, r.priorbeta, r.priorlamst, r.priortau2,
+                                           -r.pdflamst, -r.pdftau2, -r.pdfb});
     return r;
 }

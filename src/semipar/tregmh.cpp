@@ -135,5 +135,7 @@ vekreg tregnufixedlamkMH_(const arma::vec& y, const arma::mat& B, const arma::ve
     r.pdfb = pdfb;
     r.logmarg = r.loglik + r.priorbeta + r.priorlamst + r.priorpsi -
                 (r.pdflamst + r.pdfpsi + r.pdfb);
+    r.logmarg = kv::logmargsum(r.logmarg, {r.loglik, r.priorbeta, r.priorlamst, r.priorpsi,
+                                           -r.pdflamst, -r.pdfpsi, -r.pdfb});
     return r;
 }

@@ -2,6 +2,7 @@
 
 #include "basis/basis.h"
 #include "distributions/distributions.h"
+#include "rdata/nse.h"
 #include "semipar/additiverun.h"
 #include "semipar/tgibbs.h"
 #include "toolkit/argchecks.h"
@@ -19,7 +20,7 @@ void checkrun(const char* who, double nu, int n0, int m) {
 // counts the tau2 and beta ordinates only.
 vekreg ownrun(const char* who, const arma::vec& y, const arma::mat& B, const kv::blockprior& P,
               double tau2mean, double tau2sd, double nu, int n0, int m, bool progress,
-              arma::vec& lamstbar) {
+              kv::runtail& tail) {
     const int n = static_cast<int>(y.n_elem), k = static_cast<int>(B.n_cols);
     kv::checkobservations(who, n, k);
     // the least-squares fit, its residual formed in place
@@ -32,7 +33,7 @@ vekreg ownrun(const char* who, const arma::vec& y, const arma::mat& B, const kv:
     form.progress = progress;
     form.ordinates = false;
     form.lamstnse = false;
-    return kv::tgibbs(y, B, P, nu0, d0, nu, n0, m, std::move(beta), tau2, form, lamstbar);
+    return kv::tgibbs(y, B, P, nu0, d0, nu, n0, m, std::move(beta), tau2, form, tail);
 }
 
 }  // namespace
@@ -53,11 +54,12 @@ vekreg tregnufixedlamk0_(const arma::vec& y, const arma::mat& V0, const arma::ma
     const vekreg S = kv::namedbasis(data);
     const kv::blockprior P(static_cast<int>(S.B.n_cols), S.beta0r_, S.beta0f, S.A0inv_, S.L0pf_,
                            S.bsizes, lamstmean, lamstsd, cvec);
-    arma::vec lamstbar;
-    vekreg r =
-        ownrun("tregnufixedlamk0_", y, S.B, P, tau2mean, tau2sd, nu, n0, m, true, lamstbar);
+    kv::runtail tail;
+    vekreg r = ownrun("tregnufixedlamk0_", y, S.B, P, tau2mean, tau2sd, nu, n0, m, true, tail);
     r.logmarg = r.loglik + r.priorbeta + r.priorlamst + r.priortau2 -
                 (r.pdflamst + r.pdftau2 + r.pdfb);
+    r.logmarg = kv::logmargsum(r.logmarg, {r.loglik, r.priorbeta, r.priorlamst, r.priortau2,
+                                           -r.pdflamst, -r.pdftau2, -r.pdfb});
     return r;
 }
 
@@ -81,11 +83,13 @@ vekreg tregnufixedlam2_(const arma::vec& y, const arma::mat& B, const arma::vec&
     const kv::blockprior P(static_cast<int>(B.n_cols), beta0r_, blocks.beta0f, A0inv_,
                            blocks.L0pf_, blocks.bsizes, lamstmean, lamstsd, cvec);
 
-    arma::vec lamstbar;
-    vekreg r = ownrun("tregnufixedlam2_", y, B, P, tau2mean, tau2sd, nu, n0, m, false, lamstbar);
-    kv::twoblockmembers(r, lamstbar);
+    kv::runtail tail;
+    vekreg r = ownrun("tregnufixedlam2_", y, B, P, tau2mean, tau2sd, nu, n0, m, false, tail);
+    kv::twoblockmembers(r, tail);
     r.logmarg = r.loglik + r.priorbeta + r.priorlamst1 + r.priorlamst2 + r.priortau2 -
                 (r.pdflamst + r.pdftau2 + r.pdfb);
+    r.logmarg = kv::logmargsum(r.logmarg, {r.loglik, r.priorbeta, r.priorlamst1, r.priorlamst2,
+                                           r.priortau2, -r.pdflamst, -r.pdftau2, -r.pdfb});
     r.pdflamst = vekreg::unset;  // not kept
     return r;
 }

@@ -1,6 +1,7 @@
 #include "semipar/tworegime.h"
 
 #include "distributions/distributions.h"
+#include "rdata/nse.h"
 #include "semipar/additiverun.h"
 #include "toolkit/argchecks.h"
 #include "toolkit/progress.h"
@@ -101,6 +102,8 @@ vekreg gaussregnclamk1_(const arma::vec& y, const arma::mat& B, const arma::vec&
     r.pdfb = pdfb;
     r.logmarg = r.loglik + r.priorbeta + r.priorlamst + r.priors2 -
                 (r.pdflamst + r.pdfs2 + r.pdfb);
+    r.logmarg = kv::logmargsum(r.logmarg, {r.loglik, r.priorbeta, r.priorlamst, r.priors2,
+                                           -r.pdflamst, -r.pdfs2, -r.pdfb});
     return r;
 }
 
@@ -219,5 +222,7 @@ vekreg tregnufixedlamk1_(const arma::vec& y, const arma::mat& B, const arma::vec
     r.pdfb = pdfb;
     r.logmarg = r.loglik + r.priorbeta + r.priorlamst + r.priortau2 -
                 (r.pdflamst + r.pdftau2 + r.pdfb);
+    r.logmarg = kv::logmargsum(r.logmarg, {r.loglik, r.priorbeta, r.priorlamst, r.priortau2,
+                                           -r.pdflamst, -r.pdftau2, -r.pdfb});
     return r;
 }

@@ -1,7 +1,10 @@
 #include "toolkit/reductions.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 double sumc_(const arma::vec& x) { return arma::sum(x); }
 
@@ -35,3 +38,23 @@ double stdc1_(const arma::vec& x) { return arma::stddev(x); }
 arma::vec stdc_(const arma::mat& X) { return arma::stddev(X, 0, 0).t(); }
 arma::mat prodc_(const arma::mat& X) { return arma::prod(X, 0).t(); }
 arma::mat corr_(const arma::mat& X, const arma::mat& Y) { return arma::cor(X, Y); }
+
+double kv::exactsum(std::initializer_list<double> terms) {
+    // partials: non-overlapping, in increasing magnitude, summing exactly to
+    // the terms so far
+    std::vector<double> partials;
+    for (double x : terms) {
+        std::size_t kept = 0;
+        for (double y : partials) {
+            if (std::fabs(x) < std::fabs(y)) std::swap(x, y);
+            const double hi = x + y, lo = y - (hi - x);
+            if (lo != 0.0) partials[kept++] = lo;
+            x = hi;
+        }
+        partials.resize(kept);
+        partials.push_back(x);
+    }
+    double sum = 0.0;
+    for (auto p = partials.rbegin(); p != partials.rend(); ++p) sum += *p;
+    return sum;
+}

@@ -5,6 +5,8 @@
 
 #include <RcppArmadillo.h>
 
+#include <initializer_list>
+
 double sumc_(const arma::vec& x);
 // Adds modulo 2^32, so an overflowing sum wraps.
 int sumc_(const arma::Col<int>& x);
@@ -30,3 +32,9 @@ arma::mat prodc_(const arma::mat& X);
 // Correlations of the columns of X with those of Y; a one-row argument is
 // read as one column.
 arma::mat corr_(const arma::mat& X, const arma::mat& Y);
+
+namespace kv {
+// The sum of finite terms rounded once from its exact value (Shewchuk's
+// exact partial sums), whatever their order and however they cancel.
+double exactsum(std::initializer_list<double> terms);
+}  // namespace kv

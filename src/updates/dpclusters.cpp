@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "distributions/distributions.h"
+#include "toolkit/constants.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -106,10 +107,20 @@ double alphadraw(double n, double k, double eta, double a0, double b0, int flag,
     if (flag == 1) {
         // the log of the two-component mixture, scaled by its larger term so
         // that an alphastar far in a tail still gives a finite ordinate
-        const double l1 = std::log(pi) + pdfg1_(alphastar, a0 + k, r);
-        const double l0 = std::log1p(-pi) + pdfg1_(alphastar, a0 + k - 1.0, r);
-        const double top = std::max(l1, l0);
-        ord = top + std::log(std::exp(l1 - top) + std::exp(l0 - top));
+        const double g1 = pdfg1_(alphastar, a0 + k, r), g0 = pdfg1_(alphastar, a0 + k - 1.0, r);
+        if (std::fabs(g1) + std::fabs(g0) <= kv::cancelbound) {
+            const double l1 = std::log(pi) + g1;
+            const double l0 = std::log1p(-pi) + g0;
+            const double top = std::max(l1, l0);
+            ord = top + std::log(std::exp(l1 - top) + std::exp(l0 - top));
+        } else {
+            // ordinates so large (a prior far tighter than the spacing of
+            // doubles at alphastar) that log pi would be lost in their
+            // rounding: the weights enter on the natural scale, so that equal
+            // ordinates give that ordinate
+            const double top = std::max(g1, g0);
+            ord = top + std::log(pi * std::exp(g1 - top) + (1.0 - pi) * std::exp(g0 - top));
+        }
     }
     return alpha;
 }

@@ -70,16 +70,16 @@ arma::rowvec sequential(const arma::vec& y, const arma::vec& m, double alpha, in
 // formed once: bit for bit pdft1_(x, mu + shift, s2, nu), whose value at
 // its centre is the constant.
 struct tlogdens {
-    double K, c, nus2, shift;
-    void set(double s2, double nu, double sh) {
-        K = pdft1_(0.0, 0.0, s2, nu);
-        c = -(nu + 1.0) * 0.5;
-        nus2 = nu * s2;
+    double K, c, s2, nu, shift;
+    void set(double var, double df, double sh) {
+        K = pdft1_(0.0, 0.0, var, df);
+        c = (df + 1.0) * 0.5;
+        s2 = var;
+        nu = df;
         shift = sh;
     }
     double operator()(double x, double mu) const {
-        const double d = x - (mu + shift);
-        return K + c * std::log(d * d / nus2 + 1.0);
+        return K - kv::tkernel(c, kv::tdist(x - (mu + shift), s2, nu));
     }
 };
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "checks.h"
 #include "distributions/distributions.h"
@@ -146,6 +150,93 @@ TEST(GammaDensity, MatchesR) {
     EXPECT_EQ(pdfig1_(1.0, 1.0, 1.0), -1.0);
 }
 
+// Shapes up to 1e300, where a log b and log Gamma(a) reach 7e302 and the
+// value is a few hundred. Points and rates are powers of two, so that R's
+// dgamma (which forms x / (1 / rate)) sees the same y = b x (or b/x for the
+// inverse gamma) as the library; y is Gamma(a, 1) with a = y + w sqrt(y),
+// within an ulp of y (beyond 2^106 the next double to y lies more than a
+// million sd's away), or far from y (4 y and y/3). From shape 1e40 on, the
+// normal limit log b - log sqrt(2 pi a) - z^2/2 with z = (y - a)/sqrt(a) holds
+// to a relative 1e-15 near the mode and is a reference of its own.
+TEST(GammaDensity, LargeShapesMatchRAndTheNormalLimit) {
+    std::vector<double> x, ix, a, b, z;
+    std::vector<int> j, far;
+    for (int jj : {18, 40, 53, 133, 332, 664, 996})
+        for (int e : {0, -20, 30}) {
+            const double y = std::ldexp(1.0, jj), sy = std::sqrt(y);
+            const double shapes[] = {y,
+                                     y + sy,
+                                     y - 2.5 * sy,
+                                     y + 6.0 * sy,
+                                     std::nextafter(y, 0.0),
+                                     std::nextafter(y, 2.0 * y),
+                                     4.0 * y,
+                                     y / 3.0};
+            for (int k = 0; k < 8; ++k) {
+                x.push_back(std::ldexp(1.0, jj - e));
+                ix.push_back(std::ldexp(1.0, e - jj));
+                b.push_back(std::ldexp(1.0, e));
+                a.push_back(shapes[k]);
+                z.push_back((y - shapes[k]) / std::sqrt(shapes[k]));
+                j.push_back(jj);
+                far.push_back(k >= 6);
+            }
+        }
+    rtest::assign("x", Rcpp::wrap(x));
+    rtest::assign("ix", Rcpp::wrap(ix));
+    rtest::assign("a", Rcpp::wrap(a));
+    rtest::assign("b", Rcpp::wrap(b));
+    const arma::vec g = r("dgamma(x, a, rate = b, log = TRUE)");
+    const arma::vec ig = r("dgamma(1 / ix, a, rate = b, log = TRUE) - 2 * log(ix)");
+    const arma::rowvec ar(a), br(b);
+    const arma::rowvec grow = pdfg1r_(x[0], ar, br), igrow = pdfig1r_(ix[0], ar, br);
+    const arma::vec gvec = pdfg1_(arma::vec(x), arma::vec(a), arma::vec(b)),
+                    igvec = pdfig1vvv_(arma::vec(ix), arma::vec(a), arma::vec(b));
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE("b x = 2^" + std::to_string(j[i]) + ", b = " + std::to_string(b[i]) +
+                     ", a = " + std::to_string(a[i]));
+        const double got = pdfg1_(x[i], a[i], b[i]), igot = pdfig1_(ix[i], a[i], b[i]);
+        // at 2^18 some terms stay within the bound and the written form stands
+        const auto tol = [&](double want) {
+            return j[i] == 18 ? 0x1p-29 : 1e-13 * std::max(1.0, std::fabs(want));
+        };
+        EXPECT_NEAR(got, g(i), tol(g(i)));
+        EXPECT_NEAR(igot, ig(i), tol(ig(i)));
+        EXPECT_EQ(gvec(i), got);
+        EXPECT_EQ(igvec(i), igot);
+        if (j[i] >= 133 && !far[i]) {
+            const double limit = std::log(b[i]) - 0.5 * std::log(2 * M_PI * a[i]) - z[i] * z[i] / 2;
+            const double ilimit = limit - 2 * std::log(ix[i]);
+            EXPECT_NEAR(got, limit, 1e-15 * std::fabs(limit));
+            EXPECT_NEAR(igot, ilimit, 1e-15 * std::fabs(ilimit));
+        }
+    }
+    // the row forms at one x: entry i as the scalar density
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(grow(i), pdfg1_(x[0], a[i], b[i]));
+        EXPECT_EQ(igrow(i), pdfig1_(ix[0], a[i], b[i]));
+    }
+}
+
+// Around the switch between the forms (shapes 1e4 to 2e6, where the terms'
+// magnitudes pass 2^22) both are within 2^-29 of the written formula in long
+// double (whose own rounding is below 1e-11 here), for both densities.
+TEST(GammaDensity, AgreesWithLongDoubleAcrossTheSwitch) {
+    using ld = long double;
+    for (double a : {1e4, 1e5, 3e5, 6e5, 1e6, 2e6})
+        for (double b : {1.0, 0.37, 12.5})
+            for (double z : {0.0, 1.5, -3.0}) {
+                SCOPED_TRACE("a = " + std::to_string(a) + ", b = " + std::to_string(b) +
+                             ", z = " + std::to_string(z));
+                const double y = a + z * std::sqrt(a), x = y / b, ix = b / y;
+                const ld A = a, B = b, X = x, IX = ix;
+                const ld g = ((A * logl(B) - lgammal(A)) + (A - 1) * logl(X)) - B * X;
+                const ld ig = ((A * logl(B) - lgammal(A)) - (A + 1) * logl(IX)) - B / IX;
+                EXPECT_NEAR(pdfg1_(x, a, b), double(g), 0x1p-29);
+                EXPECT_NEAR(pdfig1_(ix, a, b), double(ig), 0x1p-29);
+            }
+}
+
 TEST(GammaDensity, VectorAndMatrixFormsAreElementWise) {
     const arma::mat X{{0.3, 1.0, 2.5}, {4.0, 0.2, 1.1}}, A{{0.5, 1.0, 2.0}, {7.5, 3.0, 1.2}},
         B{{2.0, 1.0, 0.5}, {1.5, 4.0, 0.9}};
@@ -264,6 +355,37 @@ TEST(StudentTDensity, PropertiesAndEdges) {
     EXPECT_TRUE(std::isnan(pdft1_(1.0, 0.0, 1.0, 0.0)));
     EXPECT_EQ(pdft1_(arma::vec(), arma::vec(), 1.0, 3.0).n_elem, 0u);
     EXPECT_EQ(pdft1v_(arma::vec(), 0.0, 1.0, 3.0).n_elem, 0u);
+}
+
+// nu up to 1e300 against R's dt, whose constant and kernel come from
+// Loader's bd0 and stirlerr, and, as nu grows, the normal density; the
+// squared scale 1e10 at nu = 1e300 makes nu s2 overflow.
+TEST(StudentTDensity, LargeDegreesOfFreedomMatchRAndTheNormal) {
+    const arma::vec x{0.0, 0.7, -3.0, 12.0, 3e5}, mu{0.0, 0.2, 1.0, -2.0, 0.0},
+        s2{1.0, 2.5, 0.04, 9.0, 1e10};
+    rtest::assign("x", Rcpp::wrap(x));
+    rtest::assign("mu", Rcpp::wrap(mu));
+    rtest::assign("s2", Rcpp::wrap(s2));
+    for (double nu : {1e5, 4e5, 1e7, 1e9, 1e12, 1e15, 1e16, 1e50, 1e300}) {
+        SCOPED_TRACE(nu);
+        rtest::assign("nu", Rcpp::wrap(nu));
+        const arma::vec want = r("dt((x - mu) / sqrt(s2), nu, log = TRUE) - 0.5 * log(s2)");
+        arma::vec scalar(x.n_elem);
+        for (arma::uword i = 0; i < x.n_elem; ++i) scalar(i) = pdft1_(x(i), mu(i), s2(i), nu);
+        EXPECT_CLOSE(scalar, want, within::abs(0x1p-29));
+        EXPECT_CLOSE(pdft1vvv_(x, mu, s2, nu), want, within::abs(0x1p-29));
+        for (double v : {2.5, 1e10}) {
+            arma::vec one(x.n_elem), at0(x.n_elem);
+            for (arma::uword i = 0; i < x.n_elem; ++i) {
+                one(i) = pdft1_(x(i), mu(i), v, nu);
+                at0(i) = pdft1_(x(i), 0.4, v, nu);
+            }
+            EXPECT_CLOSE(pdft1_(x, mu, v, nu), one, within::ofwant(1e-15));
+            EXPECT_CLOSE(pdft1vv_(x, mu, v, nu), one, within::ofwant(1e-15));
+            EXPECT_CLOSE(pdft1v_(x, 0.4, v, nu), at0, within::ofwant(1e-15));
+        }
+        if (nu >= 1e50) EXPECT_CLOSE(scalar, pdfnor1_(x, mu, s2), within::ofwant(1e-14));
+    }
 }
 
 TEST(StudentTDensity, SizeErrors) {

@@ -99,6 +99,28 @@ TEST(MvDensity, ComponentsScaleThePrecision) {
                 tol);
 }
 
+// From nu = 1e14 on every Student-t member is its normal counterpart within
+// 1e-12 (the difference is of order q^2/nu); the log-gamma values of the
+// constant are then 1e15 and more, the distances q/nu below rounding.
+TEST(MvDensity, TAtLargeDegreesOfFreedomIsNormal) {
+    const arma::rowvec mu{0.0, 1.0, -2.0}, w{1.0, 0.25, 4.0};
+    const arma::vec xv = col(X, 0), mv = col(M, 0);
+    const double x = 0.7, c = 2.0, h = 2.5;
+    for (double nu : {1e14, 1e20, 1e300}) {
+        SCOPED_TRACE(nu);
+        const arma::vec n = pdfmvn1_(X, M, P);
+        EXPECT_CLOSE(pdfmvt1_(X, M, P, nu), n, within::ofwant(1e-12));
+        EXPECT_CLOSE(pdfmvt1a_(X, M, P, nu), n, within::ofwant(1e-12));
+        for (arma::uword i = 0; i < 4; ++i)
+            EXPECT_NEAR(pdfmvt1_(col(X, i), col(M, i), P, nu), n(i), 1e-12);
+        EXPECT_NEAR(pdfmvt1_(x, 0.3, h, nu), pdfnor11_(arma::vec{x}, arma::vec{0.3}, h)(0), 1e-12);
+        const arma::vec nus(3, arma::fill::value(nu));
+        EXPECT_CLOSE(pdfmvt2_(xv, mv, P, w, nus), pdfmvn2_(xv, mv, P, w), within::ofwant(1e-12));
+        EXPECT_CLOSE(pdfmvt2r_(x, mu, c, w, nus), pdfmvn2_(x, mu, c, w), within::ofwant(1e-12));
+        EXPECT_CLOSE(pdfmvt2_(x, 1.0, c, w, nus), pdfmvn2_(x, 1.0, c, w), within::ofwant(1e-12));
+    }
+}
+
 TEST(MvDensity, UpperTriangleIsReadWithoutSymmetrising) {
     arma::mat A = P;
     A(2, 0) = 0.3;  // only the lower triangle changes

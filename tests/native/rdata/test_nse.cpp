@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
 #include "expect_error.h"
 #include "rdata/rdata.h"
 #include "rsession.h"
+#include "toolkit/reductions.h"
 
 namespace {
 
@@ -78,6 +80,22 @@ TEST(Nse, InvarianceAndDegenerateRows) {
 
     arma::mat withzero = arma::join_cols(M, arma::rowvec(M.n_cols, arma::fill::zeros));
     EXPECT_TRUE(std::isnan(margnse_(withzero, 20)));
+}
+
+// The stated expression stands while the terms stay within 2^22 in
+// magnitude (bitwise, rounding and all); beyond, the exact sum; infinite or
+// NaN terms keep the stated IEEE result.
+TEST(Nse, LogMarginalSumKeepsTheStatedFormUnlessTermsCancel) {
+    const double a = -30.1, b = 12.7, c = -4.2;
+    const double stated = (a + b) - c + 1e-15;  // a stated value that rounds its own way
+    EXPECT_EQ(kv::logmargsum(stated, {a, b, -c}), stated);
+    EXPECT_EQ(kv::logmargsum(stated, {a, 2e6, -2e6}), stated);
+    const double big = -1.6e31;
+    EXPECT_EQ(kv::logmargsum(0.0, {a, big, b, -big, -c}), kv::exactsum({a, b, -c}));
+    EXPECT_EQ(kv::logmargsum(0.0, {a, 5e6, -5e6}), a);
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(kv::logmargsum(-inf, {a, -inf, b}), -inf);
+    EXPECT_TRUE(std::isnan(kv::logmargsum(std::nan(""), {a, std::nan(""), big, -big})));
 }
 
 TEST(Nse, Errors) {

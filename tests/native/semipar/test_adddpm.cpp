@@ -352,3 +352,34 @@ TEST(AddDpm, LogMarginalLikelihoodAboveTheMixtureBoundCarriesAnInfiniteNse) {
         EXPECT_EQ(above, c.above) << "s2mean " << c.s2mean;
     }
 }
+
+// A concentration or variance prior of sd 1e-30 and 1e-100 about 0.3 holds
+// its parameter there, far below the spacing of doubles at the posterior
+// mean: the log marginal likelihood stays that of the fit at sd 1e-6 within
+// a few nse (before, exactly 0: the huge prior ordinate swallowed the rest).
+TEST(AddDpm, TightPriorsHoldTheirParameter) {
+    const Design d = additive(43, 30, "rnorm(n, 0, 0.3)");
+    for (const bool scale : {false, true})
+        for (const bool alpha : {true, false}) {
+            if (!alpha && !scale) continue;  // the location-and-scale fit has no s2 ordinate
+            const auto fit = [&](double sd) {
+                Priors p;
+                p.alphamean = 0.3;
+                p.alphasd = alpha ? sd : 0.3;
+                if (!alpha) {
+                    p.s2mean = 0.3;
+                    p.s2sd = sd;
+                }
+                return scale ? sc(d, 5.0, p, 50, 300, 4) : ls(d, 0.0, 1.0, p, 50, 300, 4);
+            };
+            const run ref = fit(1e-6);
+            for (double sd : {1e-30, 1e-100}) {
+                SCOPED_TRACE(std::string(scale ? "scale" : "location and scale") +
+                             (alpha ? ", alphasd " : ", s2sd ") + std::to_string(std::log10(sd)));
+                const run r = fit(sd);
+                ASSERT_TRUE(std::isfinite(r.R.logmarg) && std::isfinite(r.R.nse));
+                EXPECT_NE(r.R.logmarg, 0.0);
+                EXPECT_NEAR(r.R.logmarg, ref.R.logmarg, 4 * std::max(r.R.nse, ref.R.nse));
+            }
+        }
+}

@@ -86,6 +86,22 @@ TEST(Reductions, NaNHandlingOfExtremes) {
         EXPECT_EQ(maxc_(p.a, p.b), p.want) << p.a << ", " << p.b;
 }
 
+// Terms that cancel to far below their rounding, in any order: the sum of
+// their exact values, against long double (exact for these) and Python-style
+// cases of fsum.
+TEST(Reductions, ExactSumKeepsWhatCancels) {
+    EXPECT_EQ(kv::exactsum({}), 0.0);
+    EXPECT_EQ(kv::exactsum({1e170, 1.5, -1e170, 2.25}), 3.75);
+    EXPECT_EQ(kv::exactsum({-1e170, 2.25, 1.5, 1e170}), 3.75);
+    EXPECT_EQ(kv::exactsum({1e100, 1.0, -1e100, 1e-100, 1e50, -1.0, -1e50}), 1e-100);
+    EXPECT_EQ(kv::exactsum({0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}), 1.0);
+    EXPECT_EQ(kv::exactsum({1.0, 0x1p-53, 0x1p-53}), 1.0 + 0x1p-52);
+    const long double want = (long double)3.25e16 + 1.125 - 3.25e16 + 0.5;
+    EXPECT_EQ(kv::exactsum({3.25e16, 1.125, -3.25e16, 0.5}), double(want));
+    // the plain left-to-right sum of the first case loses everything
+    EXPECT_NE(((1e170 + 1.5) + -1e170) + 2.25, 3.75);
+}
+
 TEST(Reductions, Errors) {
     EXPECT_ERROR(maxc_(arma::vec()), std::logic_error, "max(): object has no elements");
     EXPECT_ERROR(minc_(arma::vec()), std::logic_error, "min(): object has no elements");

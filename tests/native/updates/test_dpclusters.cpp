@@ -264,6 +264,23 @@ TEST_F(DpClusters, ConcentrationOrdinateFiniteInTails) {
     }
 }
 
+// A concentration prior of sd 1e-30 to 1e-100 about 0.3: its shape a0 and
+// rate b0 swallow k and -log eta, so both components of the conditional are
+// the prior itself, and at an alphastar one spacing of doubles off 0.3 (1e14
+// sd's and more) the ordinate must be that prior's log density exactly,
+// though it is -1e28 and beyond (log pi inside it would be lost).
+TEST_F(DpClusters, ConcentrationOrdinateOfATightPrior) {
+    const arma::mat y(60, 1), C(2, 4);
+    for (double sd : {1e-30, 1e-50, 1e-100}) {
+        const double a0 = 0.09 / (sd * sd), b0 = 0.3 / (sd * sd);
+        for (double a : {0.3, std::nextafter(0.3, 1.0), std::nextafter(0.3, 0.0)}) {
+            double ord = 0;
+            alphadpmgen_(y, C, 0.4, a0, b0, 1, a, ord);
+            EXPECT_EQ(ord, pdfg1_(a, a0, b0)) << sd << " " << a;
+        }
+    }
+}
+
 // An observation whose every weight underflows opens a cluster of its own;
 // a shared starting value gives one starting cluster.
 TEST_F(DpClusters, UnderflowOpensCluster) {

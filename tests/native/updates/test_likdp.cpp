@@ -96,6 +96,25 @@ TEST_F(LikDp, EdgeCases) {
     for (double v : big) EXPECT_NEAR(v, gauss, 1e-4);
 }
 
+// Degrees of freedom up to 1e300 (a variance prior far tighter than its
+// mean: nu0 = 2 (mean^2/sd^2 + 2)): every predictive density is the normal
+// one, whatever the clustering, in the scale mixture at s2 = 0.8 and in the
+// location-and-scale mixture with d0 = 0.7 nu0 and cluster means held at 0
+// (tau = 1e-12), so each entry is the Gaussian log-likelihood.
+TEST_F(LikDp, HugeDegreesOfFreedomGiveTheNormalLikelihood) {
+    rtest::assign("y", Rcpp::wrap(y6));
+    rtest::assign("m", Rcpp::wrap(m6));
+    const double sc = rtest::num("sum(dnorm(y, m, sqrt(0.8), log = TRUE))");
+    const double ls = rtest::num("sum(dnorm(y, m, sqrt(0.7), log = TRUE))");
+    rtest::eval("set.seed(9)");
+    for (double nu : {1e12, 1e20, 1e100, 1e300}) {
+        SCOPED_TRACE(nu);
+        for (double v : likdp3_(y6, m6, 0.8, 1.0, nu, 5)) EXPECT_NEAR(v, sc, 1e-9);
+        for (double v : likdp3muis2i_(y6, m6, 1.0, 1e-12, nu, 0.7 * nu, 5))
+            EXPECT_NEAR(v, ls, 1e-9);
+    }
+}
+
 TEST_F(LikDp, Errors) {
     const arma::vec y3(3), y2(2);
     const std::string join = "join_rows() / join_horiz(): number of rows must be the same";
