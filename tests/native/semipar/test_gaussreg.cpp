@@ -137,7 +137,9 @@ TEST_F(GaussReg, EstimatesAboveTheLargestLikelihoodCarryAnInfiniteNse) {
                 SCOPED_TRACE(at.str());
                 EXPECT_TRUE(std::isfinite(r.logmarg));
                 EXPECT_EQ(std::isinf(r.nse), r.logmarg > f[i].bound);
-                EXPECT_TRUE(std::isinf(r.nse) || (r.nse > 0.0 && r.nse < 1.0));
+                EXPECT_TRUE(std::isinf(r.nse) || (r.nse >= 0.0 && r.nse < 1.0));
+                // every smoothing block held: the conjugate fits' terms are exact
+                if (i > 0 && lamstsd != 2.0) EXPECT_EQ(r.nse, 0.0);
                 if (lamstsd != 2.0) continue;
                 if (s == 1.0) {
                     EXPECT_LT(r.logmarg, f[i].bound - 10.0);
