@@ -17,6 +17,16 @@
 #include "rsession.h"
 #include "semipar/semipar.h"
 
+// The data of the stand-alone mixture samplers and the fixed prior
+// N(b0, B0) on the columns of their own design.
+struct Design {
+    arma::vec y;
+    arma::mat X, Z;
+    arma::Col<int> nknots, knottype;
+    arma::vec b0;
+    arma::mat B0;
+};
+
 struct Problem {
     arma::vec y;
     vekreg S;

@@ -10,6 +10,7 @@
 #include "adddpmreference.h"
 #include "close.h"
 #include "expect_error.h"
+#include "fixture.h"
 #include "output.h"
 #include "replay.h"
 #include "basis/basis.h"
@@ -20,16 +21,6 @@
 #include "toolkit/argchecks.h"
 
 namespace {
-
-// The data and the fixed prior N(b0, B0) on the columns of the samplers'
-// own design.
-struct Design {
-    arma::vec y;
-    arma::mat X, Z;
-    arma::Col<int> nknots, knottype;
-    arma::vec b0;
-    arma::mat B0;
-};
 
 // `data` is R code that defines y, X and Z; B0 = v I on the design's k
 // columns, b0 = 0.

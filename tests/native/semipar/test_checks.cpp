@@ -449,14 +449,7 @@ TEST(AdditiveChecks, StandAloneMixtureSamplersRefuseBadInputBeforeAnythingIsDraw
     // [-2e4, 2e4] (5 quantile knots), z3 linear: 12 coefficients
     rtest::eval("set.seed(45); n <- 20; x <- runif(n); z1 <- runif(n, 0, 500);"
                 "z2 <- runif(n, -2e4, 2e4); z3 <- rnorm(n); y <- 1 + x + rnorm(n)");
-    struct Data {
-        arma::vec y;
-        arma::mat X, Z;
-        arma::Col<int> nknots, knottype;
-        arma::vec b0;
-        arma::mat B0;
-    };
-    const Data base{rtest::vec("y"), rtest::mat("cbind(1, x)"), rtest::mat("cbind(z1, z2, z3)"),
+    const Design base{rtest::vec("y"), rtest::mat("cbind(1, x)"), rtest::mat("cbind(z1, z2, z3)"),
                     {6, 5, 3}, {0, 1, 1}, arma::zeros(12), 10.0 * arma::eye(12, 12)};
     const auto twovalued = [](arma::mat& Z, arma::uword j) {
         for (arma::uword i = 0; i < Z.n_rows; ++i) Z(i, j) = static_cast<double>(i % 2);
@@ -472,25 +465,25 @@ TEST(AdditiveChecks, StandAloneMixtureSamplersRefuseBadInputBeforeAnythingIsDraw
                                    "inverse to serve as the prior precision";
     const struct {
         const char* what;
-        std::function<void(Data&)> spoil;
+        std::function<void(Design&)> spoil;
         std::string msg;
     } cases[] = {
-        {"y short of the rows", [](Data& d) { d.y.shed_row(0); },
+        {"y short of the rows", [](Design& d) { d.y.shed_row(0); },
          "X (argument 2) must have 19 rows, one per observation of y; it has 20"},
-        {"Z short of the rows", [](Data& d) { d.Z.shed_row(3); },
+        {"Z short of the rows", [](Design& d) { d.Z.shed_row(3); },
          "Z (argument 3) must have 20 rows, one per observation of y; it has 19"},
-        {"nknots short of the columns of Z", [](Data& d) { d.nknots = {6, 5}; },
+        {"nknots short of the columns of Z", [](Design& d) { d.nknots = {6, 5}; },
          "nknots (argument 4) must have one element per column of Z, 3, not 2"},
-        {"b0 too long", [](Data& d) { d.b0.zeros(13); },
+        {"b0 too long", [](Design& d) { d.b0.zeros(13); },
          "b0 (argument 7) must hold one prior mean per column of the design, 12, not 13"},
-        {"B0 too small", [](Data& d) { d.B0 = arma::eye(11, 11); },
+        {"B0 too small", [](Design& d) { d.B0 = arma::eye(11, 11); },
          "B0 (argument 8) must be 12 x 12 (one row and column per column of the design); it is "
          "11 x 11"},
-        {"B0 not positive definite", [](Data& d) { d.B0(4, 4) = -1.0; }, covariance},
-        {"X with a zero column", [](Data& d) { d.X.col(1).zeros(); },
+        {"B0 not positive definite", [](Design& d) { d.B0(4, 4) = -1.0; }, covariance},
+        {"X with a zero column", [](Design& d) { d.X.col(1).zeros(); },
          rank + "11 for 12" + below + "column 2 of X (argument 2) is all zero"},
         {"X with a duplicated column",
-         [](Data& d) {
+         [](Design& d) {
              d.X = arma::join_rows(d.X, d.X.col(1));
              d.b0.zeros(13);
              d.B0 = arma::eye(13, 13);
@@ -498,19 +491,19 @@ TEST(AdditiveChecks, StandAloneMixtureSamplersRefuseBadInputBeforeAnythingIsDraw
          rank + "12 for 13 columns, counting singular values of its columns scaled to unit "
                 "length below " + kv::showvalue(std::sqrt(13 * arma::datum::eps)) +
              " of the largest; column 3 of X (argument 2) depends on the columns before it"},
-        {"a constant spline column", [](Data& d) { d.Z.col(0).fill(3.0); },
+        {"a constant spline column", [](Design& d) { d.Z.col(0).fill(3.0); },
          "Z (argument 3) column 1 is constant (3): a spline needs a range; give it at most 4 "
          "knots to enter linearly, or drop it"},
-        {"a constant linear column beside the intercept", [](Data& d) { d.Z.col(2).fill(3.0); },
+        {"a constant linear column beside the intercept", [](Design& d) { d.Z.col(2).fill(3.0); },
          rank + "11 for 12" + below +
              "column 3 of Z (argument 3) (entering linearly) depends on the columns before it; "
              "drop it"},
-        {"a two-valued spline column", [&](Data& d) { twovalued(d.Z, 0); },
+        {"a two-valued spline column", [&](Design& d) { twovalued(d.Z, 0); },
          rank + "8 for 12" + below +
              "column 2 of the spline basis of column 1 of Z (argument 3) (6 knots) depends on "
              "the columns before it; give that column of Z fewer knots, or at most 4 to enter "
              "linearly"},
-        {"a two-valued column on quantile knots", [&](Data& d) { twovalued(d.Z, 1); },
+        {"a two-valued column on quantile knots", [&](Design& d) { twovalued(d.Z, 1); },
          "Z (argument 3) column 2 takes its 5 knots at quantiles (knottype 1), and its knots 1 "
          "and 2 coincide at 0: it has too few distinct values for them; give it fewer knots, or "
          "equally spaced ones (another knottype)"},
@@ -519,7 +512,7 @@ TEST(AdditiveChecks, StandAloneMixtureSamplersRefuseBadInputBeforeAnythingIsDraw
         const std::string who = scale ? "bayesadddpmreg_" : "bayesadddpmmuis2ireg_";
         for (const auto& c : cases) {
             SCOPED_TRACE(who + ": " + c.what);
-            Data d = base;
+            Design d = base;
             c.spoil(d);
             rtest::eval("set.seed(1); s0 <- .Random.seed");
             std::string out;
